@@ -1,0 +1,47 @@
+# The two commands of the README, and the steps they are made of.
+#   make run    set up, build and start the reader on the sample issue
+#   make test   set up, build and run every test (release and sanitizers)
+
+.PHONY: run test build build-asan build-fuzz test-release test-asan fuzz bench clean
+
+# Seconds each fuzz target runs in `make test`.
+FUZZ_SECONDS ?= 20
+
+run:
+	@scripts/setup run
+	@cmake --preset release -DLUNACIECA_TESTS=OFF -DLUNACIECA_BENCH=OFF >/dev/null
+	@cmake --build --preset release --target lunacieca-run-files
+	@cd build/release/issue && ../src/lunacieca
+
+build:
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release
+
+build-asan:
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan
+
+build-fuzz:
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz
+
+test-release: build
+	@ctest --preset release
+
+test-asan: build-asan
+	@ctest --preset asan
+
+fuzz: build-fuzz
+	@scripts/run-fuzzers build/fuzz $(FUZZ_SECONDS)
+
+test:
+	@scripts/setup test
+	@$(MAKE) --no-print-directory test-release
+	@$(MAKE) --no-print-directory test-asan
+	@$(MAKE) --no-print-directory fuzz
+
+bench: build
+	@for b in build/release/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+clean:
+	rm -rf build

@@ -1,0 +1,129 @@
+// The PC as the reader sees it: video, keyboard, timer, files and exit.
+//
+// Every part of the reader reaches the machine through this header alone.
+// The operations are the BIOS and DOS services and the memory and ports a
+// real-mode program of the magazine's time would use; behind them stands a
+// virtual PC (machine/private) that keeps the video memories, the keyboard
+// buffer, the port-60h latch and the timer, and a front end that shows the
+// screen and delivers keys.  The same calls are meant to map one to one onto
+// real BIOS and DOS services in a DOS build.
+#pragma once
+
+#include <cstdint>
+
+// One character cell of a text screen: a code page 437 character and its
+// attribute (bits 0-3 foreground, 4-6 background, 7 blink).
+struct Cell {
+  std::uint8_t character;
+  std::uint8_t attribute;
+};
+
+// ---------------------------------------------------------------------------
+// Video (INT 10h)
+
+inline constexpr std::uint8_t kColourTextMode = 0x03;  // 80 x 25, 16 colours
+inline constexpr std::uint8_t kMonoTextMode = 0x07;    // 80 x 25 monochrome
+inline constexpr std::uint8_t kGraphicsMode = 0x13;    // 320 x 200, 256 colours
+
+// Sets the video mode.  0x13 leaves an all-black graphics plane, 0x03 a blank
+// 80 x 25 colour text screen.
+void SetVideoMode(std::uint8_t mode);
+// The current video mode; 7 means a monochrome text screen.
+std::uint8_t GetVideoMode();
+// Moves the text cursor.  Row 26 parks it below the last row, out of sight.
+void SetCursorPosition(std::uint8_t page, std::uint8_t row, std::uint8_t column);
+
+// ---------------------------------------------------------------------------
+// Text and graphics memory
+
+inline constexpr int kTextColumns = 80;
+inline constexpr int kTextRows = 25;
+inline constexpr int kTextCellCount = kTextColumns * kTextRows;  // 2000
+inline constexpr int kTextRowBytes = kTextColumns * 2;           // 160
+inline constexpr int kGraphicsWidth = 320;
+inline constexpr int kGraphicsHeight = 200;
+
+// Which text memory a store goes to: the colour one at segment B800h or the
+// monochrome one at B000h.
+enum class TextSegment : std::uint16_t { kColour = 0xB800, kMono = 0xB000 };
+
+// The text memories.  Cell (row, column) lies at byte offset
+// row * 160 + column * 2, character byte first.  Each memory is 32 KiB as on
+// a VGA: offsets 4000 and above are memory that is not displayed, and a store
+// at 32 KiB or beyond is dropped, so no store ever reaches anything else.
+struct TextMemory {
+  static constexpr std::uint32_t kSize = 0x8000;
+  static constexpr std::uint32_t kDisplayedBytes = kTextCellCount * 2;  // 4000
+
+  static void StoreByte(std::uint32_t offset, std::uint8_t value,
+                        TextSegment segment = TextSegment::kColour);
+  static void StoreCell(std::uint32_t offset, Cell cell,
+                        TextSegment segment = TextSegment::kColour);
+  static std::uint8_t LoadByte(std::uint32_t offset,
+                               TextSegment segment = TextSegment::kColour);
+  static Cell LoadCell(std::uint32_t offset, TextSegment segment = TextSegment::kColour);
+
+  // Offset of cell (row, column).
+  static constexpr std::uint32_t OffsetOf(int row, int column) {
+    return static_cast<std::uint32_t>(row * kTextRowBytes + column * 2);
+  }
+};
+
+// The 64 KiB plane at segment A000h.  Pixel (x, y) lies at offset
+// y * 320 + x; offsets wrap modulo 65,536 by their type, and offsets 64,000
+// and above are not displayed.
+struct GraphicsMemory {
+  static void StorePixel(std::uint16_t offset, std::uint8_t colour);
+  static std::uint8_t LoadPixel(std::uint16_t offset);
+};
+
+// ---------------------------------------------------------------------------
+// Keyboard (INT 16h and port 60h)
+
+// A keystroke as the BIOS keyboard service returns it: scan code in the high
+// byte, character code in the low byte (0 for cursor and page keys).
+using Keystroke = std::uint16_t;
+
+constexpr std::uint8_t ScanCodeOf(Keystroke key) { return static_cast<std::uint8_t>(key >> 8); }
+constexpr std::uint8_t CharCodeOf(Keystroke key) { return static_cast<std::uint8_t>(key & 0xFF); }
+
+// Waits for a keystroke and removes it from the keyboard buffer.
+Keystroke ReadKeystroke();
+// The last code the keyboard sent: a press code below 0x80 or a release
+// code with bit 7 set.  Takes nothing from the keyboard buffer.
+std::uint8_t ReadKeyboardPort();
+
+// ---------------------------------------------------------------------------
+// Timer (port 40h)
+
+// One byte of the running counter of timer channel 0 (1,193,182 Hz).  It
+// changes many times between two calls and serves as a random byte.
+std::uint8_t ReadTimerByte();
+
+// An empty counted loop of outer * inner iterations.  The machine turns the
+// count into time at its CPU speed; keys pressed meanwhile go on filling the
+// keyboard buffer.
+void BusyWait(std::uint32_t outer, std::uint32_t inner);
+
+// ---------------------------------------------------------------------------
+// Files (INT 21h)
+
+using FileHandle = std::int16_t;
+inline constexpr FileHandle kNoFile = -1;
+
+enum class FileAccess : std::uint8_t { kRead = 0 };
+
+// Opens an existing regular file of the current directory.  The name is a
+// plain file name (no drive, no directory) and matches without regard to
+// case.  Returns kNoFile when there is no such file or it cannot be opened.
+FileHandle OpenFile(const char* name, FileAccess access);
+// Reads up to `count` bytes from the file's current position into `buffer`
+// and returns how many were read (0 at the end, on error or for kNoFile).
+std::uint16_t ReadFile(FileHandle handle, std::uint16_t count, std::uint8_t* buffer);
+// Releases the handle; kNoFile is ignored.
+void CloseFile(FileHandle handle);
+
+// ---------------------------------------------------------------------------
+// Exit (INT 21h, function 4Ch)
+
+[[noreturn]] void ExitProgram(std::uint8_t code);

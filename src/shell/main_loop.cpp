@@ -1,0 +1,111 @@
+#include "shell/main_loop.h"
+
+#include "article/article.h"
+#include "intro/intro.h"
+#include "machine/machine.h"
+#include "menu/menu.h"
+#include "screen/screen.h"
+#include "shell/reader_state.h"
+
+namespace {
+
+void ShowTitleScreen() {
+  ShowTitlePicture();
+  DrawBars();
+  DrawFrame();
+}
+
+// The scroll keys act only on a shown article, and only where the window
+// can move: not past the page that reached the end mark, not above line 0.
+void ScrollKey(std::uint8_t scan) {
+  ReaderStateRecord& state = ReaderState;
+  if (state.ArticleShown != 1) return;
+  switch (scan) {
+    case kScanPageDown:
+      if (state.EndShown != 1) PageDown();
+      break;
+    case kScanPageUp:
+      if (state.ScrollLine != 0) {
+        state.EndShown = 0;
+        if (state.ScrollLine < 8) {
+          state.ScrollLine = 0;
+          RenderArticle();
+        } else {
+          PageUp();
+        }
+      }
+      break;
+    case kScanDown:
+      if (state.EndShown != 1) LineDown();
+      break;
+    case kScanUp:
+      if (state.ScrollLine != 0) {
+        state.EndShown = 0;
+        LineUp();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// Dispatches one keystroke of the main screen.  Enter opens the pull-down;
+// the key it may hand back (one that broke the hidden category's code) then
+// meets the scroll and highlight keys only, never Esc or Enter.
+void DispatchKey(Keystroke keystroke) {
+  ReaderStateRecord& state = ReaderState;
+  HandedBackKey key = HandBack(keystroke);
+  const std::uint8_t first_scan = ScanCodeOf(keystroke);
+
+  if (first_scan == kScanEsc) {
+    ClearScreen();
+    ExitProgram(0);
+  }
+  if (first_scan == kScanEnter) {
+    if (state.ArticleShown == 1) {
+      state.ReturnToArticle = 1;
+      state.ArticleShown = 0;
+    }
+    state.CurrentItem = 1;
+    DrawBars();
+    key = RunPulldown();
+  }
+  if (!key.present) return;
+
+  const std::uint8_t scan = ScanCodeOf(key.key);
+  switch (scan) {
+    case kScanPageDown:
+    case kScanPageUp:
+    case kScanDown:
+    case kScanUp:
+      ScrollKey(scan);
+      break;
+    case kScanLeft:
+      if (state.CurrentCategory != 1) {
+        --state.CurrentCategory;
+        DrawBars();
+      }
+      break;
+    case kScanRight:
+      if (state.CurrentCategory != state.CategoryCount) {
+        ++state.CurrentCategory;
+        DrawBars();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void MainLoop() {
+  RunIntro();
+  ClearScreen();
+  ShowTitleScreen();
+
+  for (;;) {
+    if (ReaderState.ArticleShown != 1) ShowTitleScreen();
+    DispatchKey(ReadKeystroke());
+  }
+}

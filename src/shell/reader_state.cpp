@@ -1,0 +1,3 @@
+#include "shell/reader_state.h"
+
+constinit ReaderStateRecord ReaderState{};
