@@ -325,3 +325,22 @@ TEST(IntroEndTest, TheMainLoopStartsInTextModeWithAnEmptyBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The outlines grow about 200 times a virtual second (a 5 ms pause a
+// frame), while the machine presents the picture at most 60 times.
+TEST(IntroRunTest, FramesOutpaceThePresentationsWhichStayNearSixtyASecond) {
+  ReaderHarness harness(false);
+  harness.script().At(1000 * kMs, PressOf(NamedKey::kEnter));
+  int graphics = 0;
+  harness.script().SetOnPresent([&](const ScreenView& view) {
+    if (view.video_mode == kGraphicsMode) ++graphics;
+  });
+  harness.Run(RunIntro);
+  EXPECT_NEAR(ReaderState.IntroSize, 200, 3);
+  EXPECT_GE(graphics, 58);
+  EXPECT_LE(graphics, 61);
+}
+
+}  // namespace
