@@ -274,10 +274,12 @@ TEST(IntroEndTest, KeystrokesBeforeTheEndingEnter) {
        20 * kMs,
        0,
        0},
+      // Pressed and released within 0.4 us, between two reads of the port:
+      // the scripted machine's clock moves in whole microseconds here.
       {"quick enter",
        true,
-       {{100 * kMs, enter},
-        {100 * kMs + 200'000, ReleaseOf(enter)},
+       {{100 * kMs + 500, enter},
+        {100 * kMs + 900, ReleaseOf(enter)},
         {300 * kMs, enter},
         {400 * kMs, ReleaseOf(enter)}},
        300 * kMs,
