@@ -330,8 +330,13 @@ CheckResult CheckArticle(std::string_view file_bytes, std::uintmax_t file_size, 
     CheckResult plain;
     bool plain_end = false;
     Walk(ReaderBuffer(file_bytes, false), kTextLimit, file_size, plain, plain_end);
-    if (plain_end && plain.problem_count == 0) {
+    if (file_size == 0) {
+      message += " (the file is empty)";
+    } else if (plain_end && plain.problem_count == 0) {
       message += " (it reads as a plain text: it was not scrambled)";
+    } else if (file_size > kTextLimit) {
+      message += " within the first " + limit + " bytes (the file has " + Grouped(file_size) +
+                 "; the reader loads only the first " + limit + ")";
     } else {
       message += " (scrambled with other offsets, or not an article)";
     }

@@ -66,6 +66,8 @@ These are errors, each reported as SRC/Fnn.txt:LINE:COLUMN: message
   - a line of more than 77 characters, the width of the reading window;
   - a text of more than 50,000 bytes with its line ends and end mark, the most
     the reader loads.
+Two sources of one article (names that differ only in case), a source that
+cannot be read and one far too large for an article are errors too.
 
 Any error stops the build, and nothing is written.  OUT is made if it does not
 exist (its parent must).  The files are written as temporary files inside OUT
@@ -204,7 +206,6 @@ int Show(const Arguments& arguments) {
   const issue::FilePrefix file = issue::ReadFilePrefix(path, issue::kTextLimit);
   const issue::ShownText shown = issue::ShowText(file.bytes, hidden);
   Print(stdout, shown.utf8);
-  if (std::fflush(stdout) != 0) throw issue::ToolError("cannot write the text");
   if (!shown.end_found) {
     PrintLine(stderr, path + ": no end mark within the first " + issue::Grouped(issue::kTextLimit) +
                           " bytes" + (hidden ? " (is it scrambled?)" : ""));
@@ -240,10 +241,9 @@ int Run(const std::vector<std::string>& arguments) {
       Print(stdout, kMainHelp);
       return kOk;
     }
+    if (rest.size() > 1) return UsageError("help takes one command", nullptr);
     const char* help = HelpOf(rest.front());
-    if (help == nullptr || rest.size() > 1) {
-      return UsageError("help: no command '" + rest.front() + "'", nullptr);
-    }
+    if (help == nullptr) return UsageError("help: no command '" + rest.front() + "'", nullptr);
     Print(stdout, help);
     return kOk;
   }
@@ -261,9 +261,19 @@ int Run(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
+// What went to standard output must have arrived: a full disk or a closed
+// output is a failure too.
+int Flushed(int status) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    PrintLine(stderr, std::string(kProgram) + ": cannot write the output");
+    return kFailed;
+  }
+  return status;
+}
+
 int main(int argc, char** argv) {
   try {
-    return Run(std::vector<std::string>(argv + 1, argv + argc));
+    return Flushed(Run(std::vector<std::string>(argv + 1, argv + argc)));
   } catch (const issue::ToolError& error) {
     PrintLine(stderr, error.what());
   } catch (const std::exception& error) {

@@ -242,6 +242,16 @@ TEST(CheckArticleTest, TheHiddenArticleMustUnscrambleToATextWithItsEndMark) {
                  {{0,
                    "does not unscramble to a text with its end mark (it reads as a plain "
                    "text: it was not scrambled)"}});
+  ExpectProblems("", true,
+                 {{0,
+                   "does not unscramble to a text with its end mark (the file is "
+                   "empty)"}});
+  std::string cut = std::string(50000, 'a') + "\xF5";
+  Scramble(cut);
+  ExpectProblems(cut, true,
+                 {{0,
+                   "does not unscramble to a text with its end mark within the first 50,000 "
+                   "bytes (the file has 50,001;"}});
   const Offsets others = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
   std::string wrong = "abcdefghijklmnopqrstuvwxyz\r\n\xF5";
   Scramble(wrong, others);
