@@ -103,3 +103,11 @@ class KeyRecorder {
   std::size_t next_ = 0;
   std::vector<WaitState> waits_;
 };
+
+// What row `row` of the reading window shows from column 2 to 78, without
+// the blank cells at its end.
+inline std::string Shown(int row) {
+  std::string text = RowCharacters(row, 2, 78);
+  while (!text.empty() && text.back() == '\0') text.pop_back();
+  return text;
+}
