@@ -31,6 +31,8 @@ constexpr std::uint8_t kSelectedItemAttr = 0x0E;  // yellow on black
 constexpr std::uint8_t kBoxBlankAttr = 0x00;      // black on black
 constexpr std::uint8_t kBoxBlank = 0x20;
 constexpr int kBoxColumnStep = 15;
+constexpr int kRightmostBoxColumn = 77;
+constexpr int kLowestBoxBottomRow = 7;
 
 // The lists and widths keep the box inside the screen and every item
 // inside its box; the drawing rests on that.
@@ -43,8 +45,8 @@ constexpr bool ListsFitTheirBoxes() {
   for (int index = 0; index < kListCategories; ++index) {
     const char* list = ItemLists[index];
     const int width = PulldownWidths[index];
-    if (*list == '\0' || index * kBoxColumnStep + width + 1 > kTextColumns - 3) return false;
-    if (kFrameTopRow + ItemsOf(list) + 1 > 7) return false;
+    if (*list == '\0' || index * kBoxColumnStep + width + 1 > kRightmostBoxColumn) return false;
+    if (kFrameTopRow + ItemsOf(list) + 1 > kLowestBoxBottomRow) return false;
     int length = 0;
     for (; *list != '\0'; ++list) {
       if (*list == '\r') {
