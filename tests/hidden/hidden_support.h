@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,20 +38,30 @@ inline void ShowHiddenCategoryTitleScreen() {
 }
 
 // Answers the game when it waits for a key: digit i of the current round is
-// taken from GameSequence, unless `answer` gives another key for it.
+// taken from GameSequence, unless `answer` gives another key for it.  When
+// the program waits for a key outside a round (the game won or lost), the
+// keys given to Then() are typed, in order.
 class GamePlayer {
  public:
   using Override = std::optional<KeyEvent> (*)(int round_length, int entry, std::uint8_t expected);
 
   explicit GamePlayer(ScriptedFrontEnd& script, Override answer = nullptr) : answer_(answer) {
     script.SetKeySource([this, &script]() -> std::optional<KeyEvent> {
-      const int round = ReaderState.GameIndex;
-      if (round != round_) {
-        round_ = round;
+      const ReaderStateRecord& state = ReaderState;
+      const int round = state.GameIndex;
+      if (state.GameOk == 1 && (round != round_ || finished_)) {
+        round_ = round;  // a new round, or a new game after a lost one
         entry_ = 0;
+        finished_ = false;
       }
-      if (round_ == 0 || entry_ >= round_) return std::nullopt;
-      const std::uint8_t expected = ReaderState.GameSequence[entry_];
+      if (state.GameOk != 1 || round_ == 0 || entry_ >= round_) {
+        finished_ = state.GameOk != 1;
+        if (then_.empty()) return std::nullopt;
+        const KeyEvent next = then_.front();
+        then_.pop_front();
+        return next;
+      }
+      const std::uint8_t expected = state.GameSequence[entry_];
       ++asked_;
       ask_times_.push_back(script.Now());
       ask_presentations_.push_back(script.presentations());
@@ -59,6 +70,14 @@ class GamePlayer {
       if (answer_ != nullptr) return answer_(round_, entry, expected);
       return PressOfCharacter(static_cast<std::uint8_t>('0' + expected));
     });
+  }
+  GamePlayer(const GamePlayer&) = delete;
+  GamePlayer& operator=(const GamePlayer&) = delete;
+
+  void Then(const KeyEvent& key) { then_.push_back(key); }
+  void Then(NamedKey key) { then_.push_back(PressOf(key)); }
+  void ThenText(const std::string& text) {
+    for (const char c : text) then_.push_back(PressOfCharacter(static_cast<std::uint8_t>(c)));
   }
 
   int asked() const { return asked_; }
@@ -72,10 +91,12 @@ class GamePlayer {
   Override answer_;
   int round_ = -1;
   int entry_ = 0;
+  bool finished_ = false;
   int asked_ = 0;
   std::vector<std::uint64_t> ask_times_;
   std::vector<int> rounds_asked_;
   std::vector<int> ask_presentations_;
+  std::deque<KeyEvent> then_;
 };
 
 // The lamps lit on a screen, as a bit per lamp (bit 0 for lamp 1), read
