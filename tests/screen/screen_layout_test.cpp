@@ -51,7 +51,10 @@ INSTANTIATE_TEST_SUITE_P(Categories, MenuBarTest,
                                            Highlight{3, 29, 37}, Highlight{4, 44, 52},
                                            Highlight{5, 59, 65}, Highlight{6, 72, 76},
                                            Highlight{0, -1, -1}, Highlight{7, -1, -1},
-                                           Highlight{255, -1, -1}));
+                                           Highlight{255, -1, -1}),
+                         [](const ::testing::TestParamInfo<Highlight>& info) {
+                           return "Category" + std::to_string(info.param.category);
+                         });
 
 TEST(TitleBarTest, CyanBarWithTheTitleInColumns21To53) {
   ReaderHarness harness(false);
