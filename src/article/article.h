@@ -1,17 +1,45 @@
 // Article files, the article buffer, the reading window and scrolling.
+//
+// An article is a plain run of bytes: a CR (0x0D) ends a line together with
+// the one byte after it, the end mark (0xF5) ends the text, and every other
+// byte is a glyph.  The loaders read a whole file into ArticleBuffer; the
+// renderer draws 20 lines of it from line ScrollLine into rows 3 to 22 of the
+// text screen, counting line ends from byte 0 on every redraw.
 #pragma once
 
 #include <cstdint>
 
 inline constexpr std::uint16_t kArticleBufferSize = 50000;
 inline constexpr std::uint8_t EndMark = 0xF5;
+inline constexpr std::uint8_t kLineEnd = 0x0D;
+
+// Lines of the reading window, and how far a page key moves.
+inline constexpr std::uint16_t kPageLines = 20;
+inline constexpr std::uint16_t kPageStep = 8;
 
 // The text of the open article: byte i is byte i of its file.
 extern std::uint8_t ArticleBuffer[kArticleBufferSize];
+// How many bytes the last load read into ArticleBuffer.  The text ends
+// there at the latest: the renderer reads nothing beyond it, and reaching it
+// counts as reaching the end mark.
+extern std::uint16_t ArticleBytesRead;
 
+// File names as stored: seven bytes, the last of them 0.
+inline constexpr int kFileNameSize = 7;
+// The name OpenArticle built last ("F", category digit, item digit, ".lc").
+extern char ArticleFileName[kFileNameSize];
+// The hidden article's file, stored scrambled.
+extern const char SecretFileName[kFileNameSize];
+
+// Zeros the whole buffer; the text is then empty.
 void ClearArticleBuffer();
+// Loads the article of CurrentCategory and CurrentItem and shows its first
+// page in a freshly painted screen.
 void OpenArticle();
+// Loads and unscrambles the hidden article and shows its first page.
 void OpenSecretArticle();
+// Redraws the reading window from line ScrollLine; sets EndShown when the
+// page reaches the end of the text.
 void RenderArticle();
 void LineDown();
 void PageDown();

@@ -1,5 +1,6 @@
 #include "intro/intro.h"
 
+#include "data/banner_pattern.h"
 #include "machine/machine.h"
 #include "shell/reader_state.h"
 
@@ -7,24 +8,53 @@ namespace {
 
 constexpr std::uint8_t kEnterPressCode = 0x1C;
 constexpr std::uint8_t kCtrlA = 0x01;
+constexpr std::uint8_t kBannerColour = 15;  // white
+constexpr std::uint32_t kShortPauseOuter = 1000;
+constexpr std::uint32_t kPauseInner = 50;
 
 }  // namespace
 
-void DrawBanner(std::uint16_t /*offset*/, std::uint8_t /*colour*/) {}
+void DrawBanner(std::uint16_t offset, std::uint8_t colour) {
+  const char* cell = BannerPattern;
+  for (int row = 0; row < kBannerRows; ++row) {
+    std::uint16_t q = static_cast<std::uint16_t>(offset + row * kGraphicsWidth);
+    for (; *cell != '\0'; ++cell) {
+      if (*cell == kBannerInk) {
+        GraphicsMemory::StorePixel(q, colour);
+        GraphicsMemory::StorePixel(static_cast<std::uint16_t>(q + 1), colour);
+      }
+      q = static_cast<std::uint16_t>(q + 2);
+    }
+    cell += 2;  // the NUL and the filler byte after it
+  }
+}
 
-void ShortPause() { BusyWait(1000, 50); }
+void ShortPause() { BusyWait(kShortPauseOuter, kPauseInner); }
 
-// The intro's frames are not drawn yet; it waits for Enter on a black
-// graphics screen and ends as the finished one will.
+void DrawOutline(std::uint16_t size, std::uint8_t colour) {
+  TraceOutline(size, [colour](std::uint16_t p) { GraphicsMemory::StorePixel(p, colour); });
+}
+
 void RunIntro() {
+  ReaderStateRecord& state = ReaderState;
+  // An Enter still held from starting the program must not end the intro.
   while (ReadKeyboardPort() == kEnterPressCode) {
   }
   SetVideoMode(kGraphicsMode);
-  ReaderState.IntroSize = 1;
+  state.IntroSize = 1;
   do {
+    DrawBanner(kBannerOffset, kBannerColour);
     ShortPause();
+    const std::uint8_t colour = ReadTimerByte();
+    ++state.IntroSize;
+    DrawOutline(state.IntroSize, colour);
+    // Only the key event that is the latest now counts: an Enter pressed and
+    // released within one frame goes unseen here, though its keystroke stays
+    // in the buffer.
   } while (ReadKeyboardPort() != kEnterPressCode);
   SetVideoMode(kColourTextMode);
+  // Take the Enter that ended the intro (normally the first keystroke in the
+  // buffer) and any Ctrl+A keystrokes before it.
   while (CharCodeOf(ReadKeystroke()) == kCtrlA) {
   }
 }

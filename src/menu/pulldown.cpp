@@ -1,9 +1,155 @@
+// The pull-down list: a box of titles hanging from the frame's top row at
+// column (category - 1) * 15, with its own key loop.
+//
+// The box is drawn from the list text itself: every row is begun by counting
+// it into ItemCount (from 255, so that the count ends at the number of items)
+// and storing the left border and one blank; an item then fills the row up
+// to the right border and its CR begins the next row; when the byte after a
+// CR is the NUL, the row just begun becomes the bottom border.  A move of the
+// selection draws the frame and the whole box again.
+#include "article/article.h"
+#include "hidden/hidden.h"
+#include "machine/machine.h"
 #include "menu/menu.h"
-
 #include "screen/screen.h"
 
-// The pull-down is not built yet: the main screen stays as it is.
-HandedBackKey RunPulldown() {
+constexpr const char* ItemLists[kListCategories] = {
+    "INTR0\rLA ZONA SEGRETA\rPOSTA\rSALUTI\r",
+    "BACKDOOR IN UNIX\rGUIDA ALL'IRCWAR\rMANTENERE UN SITO ILLEGALE\rDIFFERENZE TRA SHELL\r",
+    "BEIGE BOX IN ITALIA\rFREQUENZE SFIZIOSE\r",
+    "AMPLIFICATORI OPERAZIONALI\rALFA e OMEGA\rBREVE STORIA DI UNIX\rIL VINO + DIVINO\r",
+    "ABSOLUTE\r29BYTES VIRUS\rVIRUS DI BOOT\rFERROVENTO\r",
+};
+
+constexpr std::uint8_t PulldownWidths[kListCategories] = {23, 28, 23, 28, 16};
+
+namespace {
+
+constexpr std::uint8_t kBoxAttr = 0x04;           // red on black
+constexpr std::uint8_t kItemAttr = 0x07;          // light grey on black
+constexpr std::uint8_t kSelectedItemAttr = 0x0E;  // yellow on black
+constexpr std::uint8_t kBoxBlankAttr = 0x00;      // black on black
+constexpr std::uint8_t kBoxBlank = 0x20;
+constexpr int kBoxColumnStep = 15;
+constexpr int kRightmostBoxColumn = 77;
+constexpr int kLowestBoxBottomRow = 7;
+
+// The lists and widths keep the box inside the screen and every item
+// inside its box; the drawing rests on that.
+constexpr int ItemsOf(const char* list) {
+  int items = 0;
+  for (; *list != '\0'; ++list) items += *list == '\r';
+  return items;
+}
+constexpr bool ListsFitTheirBoxes() {
+  for (int index = 0; index < kListCategories; ++index) {
+    const char* list = ItemLists[index];
+    const int width = PulldownWidths[index];
+    if (*list == '\0' || index * kBoxColumnStep + width + 1 > kRightmostBoxColumn) return false;
+    if (kFrameTopRow + ItemsOf(list) + 1 > kLowestBoxBottomRow) return false;
+    int length = 0;
+    for (; *list != '\0'; ++list) {
+      if (*list == '\r') {
+        length = 0;
+      } else if (++length > width - 1) {
+        return false;
+      }
+    }
+    if (list[-1] != '\r') return false;
+  }
+  return true;
+}
+static_assert(ListsFitTheirBoxes());
+
+void Put(int row, int column, std::uint8_t character, std::uint8_t attribute) {
+  TextMemory::StoreCell(TextMemory::OffsetOf(row, column), Cell{character, attribute});
+}
+
+// A border row of the box: corner, W horizontal bars, corner.
+void DrawBoxEdge(int row, int left, int width, std::uint8_t left_corner,
+                 std::uint8_t right_corner) {
+  Put(row, left, left_corner, kBoxAttr);
+  for (int column = left + 1; column <= left + width; ++column) {
+    Put(row, column, kFrameHorizontal, kBoxAttr);
+  }
+  Put(row, left + width + 1, right_corner, kBoxAttr);
+}
+
+// Draws the box of a category of 1 to 5 with CurrentItem highlighted and
+// counts its items into ItemCount.
+void DrawBox(int index) {
+  ReaderStateRecord& state = ReaderState;
+  const int left = index * kBoxColumnStep;
+  const int width = PulldownWidths[index];
+  const char* text = ItemLists[index];
+
+  DrawBoxEdge(kFrameTopRow, left, width, kFrameTopLeft, kFrameTopRight);
+  int row = kFrameTopRow;
+  for (;;) {
+    ++row;
+    ++state.ItemCount;
+    Put(row, left, kFrameVertical, kBoxAttr);
+    Put(row, left + 1, kBoxBlank, kBoxBlankAttr);
+    if (*text == '\0') break;
+
+    const int item = row - kFrameTopRow;
+    const std::uint8_t attribute = item == state.CurrentItem ? kSelectedItemAttr : kItemAttr;
+    int column = left + 2;
+    for (; *text != '\r'; ++text) Put(row, column++, static_cast<std::uint8_t>(*text), attribute);
+    ++text;  // the item's CR ends the row
+    for (; column <= left + width; ++column) Put(row, column, kBoxBlank, kBoxBlankAttr);
+    Put(row, left + width + 1, kFrameVertical, kBoxAttr);
+  }
+  DrawBoxEdge(row, left, width, kFrameBottomLeft, kFrameBottomRight);
+}
+
+// Esc, Left and Right: repaint the screen, and bring back the article that
+// was on screen when the list was opened, at its old line.
+void ClosePulldown() {
+  ReaderStateRecord& state = ReaderState;
+  ClearScreen();
+  DrawBars();
   DrawFrame();
-  return kNoKey;
+  if (state.ReturnToArticle == 1) {
+    state.ReturnToArticle = 0;
+    state.ArticleShown = 1;
+    RenderArticle();
+  }
+}
+
+}  // namespace
+
+HandedBackKey RunPulldown() {
+  ReaderStateRecord& state = ReaderState;
+  for (;;) {
+    DrawFrame();
+    state.ItemCount = 255;
+    const std::uint8_t category = state.CurrentCategory;
+    if (category == kHiddenCategory) return EnterSecretCode();
+    // The main loop keeps the highlight on 1 to 6.
+    if (category < 1 || category > kListCategories) return kNoKey;
+    DrawBox(category - 1);
+
+    // Wait for a key that closes the list, opens an item or moves the
+    // selection; a move that would leave the list is ignored, unredrawn.
+    for (;;) {
+      const std::uint8_t scan = ScanCodeOf(ReadKeystroke());
+      if (scan == kScanEsc || scan == kScanLeft || scan == kScanRight) {
+        ClosePulldown();
+        return kNoKey;
+      }
+      if (scan == kScanEnter) {
+        OpenArticle();
+        return kNoKey;
+      }
+      if (scan == kScanDown && state.CurrentItem != state.ItemCount) {
+        ++state.CurrentItem;
+        break;
+      }
+      if (scan == kScanUp && state.CurrentItem != 1) {
+        --state.CurrentItem;
+        break;
+      }
+    }
+  }
 }

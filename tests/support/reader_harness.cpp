@@ -11,6 +11,8 @@
 void ResetReader() {
   ReaderState = ReaderStateRecord{};
   for (std::uint8_t& byte : ArticleBuffer) byte = 0;
+  ArticleBytesRead = 0;
+  for (char& byte : ArticleFileName) byte = 0;
 }
 
 ReaderHarness::ReaderHarness(bool intro_enter) {

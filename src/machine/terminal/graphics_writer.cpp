@@ -1,15 +1,520 @@
 #include "machine/terminal/graphics_writer.h"
 
-// A first writer: the graphics screen shows as a black terminal.
-void GraphicsWriter::Write(const std::uint8_t* /*plane*/, const TerminalGraphics& /*terminal*/,
-                           std::string& out) {
-  if (painted_) return;
-  out += "\x1b[0;40m\x1b[2J";
-  painted_ = true;
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The default palette of mode 13h, built as the VGA BIOS builds it, in 6-bit
+// DAC values: the 16 colours of the text modes, a ramp of 16 greys, then
+// nine rings of 24 colours (three brightnesses, each at high, medium and low
+// saturation) that walk the hues from blue over magenta, red, yellow, green
+// and cyan back to blue, and 8 blacks.
+
+struct Dac {
+  std::uint8_t r, g, b;
+};
+
+constexpr Dac kTextColours[16] = {
+    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
+    {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+};
+
+constexpr std::uint8_t kGreys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
+
+// The five levels each ring mixes its colours from: the lowest, three steps
+// between and the highest.
+constexpr std::uint8_t kRingLevels[9][5] = {
+    {0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},  // bright
+    {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},  // medium
+    {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16},  // dark
+};
+
+// Colour i (0..23) of a ring: six legs of four steps, each moving one
+// component between the lowest and the highest level.
+constexpr Dac RingColour(const std::uint8_t (&level)[5], int i) {
+  const int leg = i / 4, step = i % 4;
+  const std::uint8_t lo = level[0], hi = level[4];
+  const std::uint8_t up = level[step], down = level[4 - step];
+  switch (leg) {
+    case 0:
+      return {up, lo, hi};  // blue to magenta: red rises
+    case 1:
+      return {hi, lo, down};  // magenta to red: blue falls
+    case 2:
+      return {hi, up, lo};  // red to yellow: green rises
+    case 3:
+      return {down, hi, lo};  // yellow to green: red falls
+    case 4:
+      return {lo, hi, up};  // green to cyan: blue rises
+    default:
+      return {lo, down, hi};  // cyan to blue: green falls
+  }
+}
+
+constexpr std::uint8_t Scale6To8(std::uint8_t v) {
+  return static_cast<std::uint8_t>((v * 255 + 31) / 63);
+}
+
+constexpr std::array<Rgb, 256> BuildPalette() {
+  std::array<Rgb, 256> palette{};
+  const auto put = [&palette](int index, Dac dac) {
+    palette[index] = Rgb{Scale6To8(dac.r), Scale6To8(dac.g), Scale6To8(dac.b)};
+  };
+  for (int i = 0; i < 16; ++i) put(i, kTextColours[i]);
+  for (int i = 0; i < 16; ++i) put(16 + i, Dac{kGreys[i], kGreys[i], kGreys[i]});
+  for (int ring = 0; ring < 9; ++ring) {
+    for (int i = 0; i < 24; ++i) put(32 + ring * 24 + i, RingColour(kRingLevels[ring], i));
+  }
+  for (int i = 248; i < 256; ++i) put(i, Dac{0, 0, 0});
+  return palette;
+}
+
+constexpr std::array<Rgb, 256> kPalette = BuildPalette();
+
+// The xterm colours 16-255: a 6 x 6 x 6 cube and 24 greys.
+constexpr Rgb XtermColour(int index) {
+  constexpr std::uint8_t kCube[6] = {0, 95, 135, 175, 215, 255};
+  if (index >= 232) {
+    const auto v = static_cast<std::uint8_t>(8 + 10 * (index - 232));
+    return Rgb{v, v, v};
+  }
+  const int i = index - 16;
+  return Rgb{kCube[i / 36], kCube[i / 6 % 6], kCube[i % 6]};
+}
+
+constexpr std::array<std::uint8_t, 256> BuildNearestXterm() {
+  std::array<std::uint8_t, 256> nearest{};
+  for (int p = 0; p < 256; ++p) {
+    const Rgb want = kPalette[p];
+    int best = 16, best_distance = 1 << 30;
+    for (int x = 16; x < 256; ++x) {
+      const Rgb have = XtermColour(x);
+      const int dr = want.r - have.r, dg = want.g - have.g, db = want.b - have.b;
+      const int distance = dr * dr + dg * dg + db * db;
+      if (distance < best_distance) best = x, best_distance = distance;
+    }
+    nearest[p] = static_cast<std::uint8_t>(best);
+  }
+  return nearest;
+}
+
+constexpr std::array<std::uint8_t, 256> kNearestXterm = BuildNearestXterm();
+
+// ---------------------------------------------------------------------------
+// Output helpers.
+
+void AppendNumber(std::string& out, int value) {
+  char digits[12];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, end);
+}
+
+// Moves the cursor to a cell, both counted from 0.
+void AppendCursorTo(std::string& out, int row, int column) {
+  out += "\x1b[";
+  AppendNumber(out, row + 1);
+  out += ';';
+  AppendNumber(out, column + 1);
+  out += 'H';
+}
+
+constexpr char kUpperHalfBlock[] = "\xE2\x96\x80";  // U+2580
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+// Base64 characters in each chunk of a kitty graphics transmission.
+constexpr std::size_t kKittyChunk = 4096;
+constexpr int kKittyImageId = 1;
+
+void AppendBase64(std::string& out, const std::uint8_t* data, std::size_t size) {
+  std::size_t i = 0;
+  for (; i + 3 <= size; i += 3) {
+    const std::uint32_t v = data[i] << 16 | data[i + 1] << 8 | data[i + 2];
+    out += kBase64[v >> 18 & 63];
+    out += kBase64[v >> 12 & 63];
+    out += kBase64[v >> 6 & 63];
+    out += kBase64[v & 63];
+  }
+  if (i < size) {
+    const std::uint32_t v = data[i] << 16 | (i + 1 < size ? data[i + 1] << 8 : 0);
+    out += kBase64[v >> 18 & 63];
+    out += kBase64[v >> 12 & 63];
+    out += i + 1 < size ? kBase64[v >> 6 & 63] : '=';
+    out += '=';
+  }
+}
+
+}  // namespace
+
+Rgb DefaultPaletteColour(std::uint8_t index) { return kPalette[index]; }
+std::uint8_t NearestXtermColour(std::uint8_t index) { return kNearestXterm[index]; }
+
+GraphicsWriter::Method GraphicsWriter::MethodFor(const TerminalGraphics& terminal) {
+  if (!terminal.inside_tmux) {
+    if (terminal.kitty) return Method::kKitty;
+    if (terminal.sixel) return Method::kSixel;
+  }
+  return terminal.truecolour ? Method::kHalfBlocksTrueColour : Method::kHalfBlocks256;
+}
+
+GraphicsWriter::Placement GraphicsWriter::PlacementFor(Method method,
+                                                       const TerminalGraphics& terminal) {
+  Placement p;
+  const int columns = std::max(terminal.columns, 0), rows = std::max(terminal.rows, 0);
+  const bool cell_size_known = terminal.cell_width_px > 0 && terminal.cell_height_px > 0;
+  // A cell as one pixel wide and two high, unless the terminal told its size.
+  const int cell_w = cell_size_known ? terminal.cell_width_px : 1;
+  const int cell_h = cell_size_known ? terminal.cell_height_px : 2;
+
+  if (method == Method::kHalfBlocksTrueColour || method == Method::kHalfBlocks256) {
+    p.width = std::min(columns, rows * 2 * 8 / 5);
+    p.height = p.width * 5 / 8;
+    p.column = (columns - p.width) / 2;
+    p.top = (rows * 2 - p.height) / 2;
+    p.row = p.top / 2;
+    p.columns = p.width;
+    p.rows = (p.top + p.height + 1) / 2 - p.row;
+    return p;
+  }
+  if (method == Method::kSixel && !cell_size_known) {
+    // Without the cell size the picture goes out pixel for pixel at the top
+    // left: nothing tells how many cells it covers.
+    p.width = 320;
+    p.height = 200;
+    p.columns = columns;
+    p.rows = rows;
+    return p;
+  }
+  // The area in pixels; sixel leaves the last row free so that the image
+  // never scrolls the screen.
+  const int area_w = columns * cell_w;
+  const int area_h = (method == Method::kSixel ? rows - 1 : rows) * cell_h;
+  const int width = std::max(0, std::min(area_w, area_h * 8 / 5));
+  const int height = width * 5 / 8;
+  p.columns = std::max(1, std::min(columns, (width + cell_w / 2) / cell_w));
+  p.rows = std::max(1, std::min(rows, (height + cell_h / 2) / cell_h));
+  p.column = (columns - p.columns) / 2;
+  p.row = (rows - p.rows) / 2;
+  if (method == Method::kSixel) {
+    p.width = width;
+    p.height = height;
+    p.column = (area_w - width) / 2 / cell_w;
+    p.row = (area_h - height) / 2 / cell_h;
+  } else {
+    p.width = 320;
+    p.height = 200;
+  }
+  return p;
 }
 
 void GraphicsWriter::Invalidate() { painted_ = false; }
 
-void GraphicsWriter::Clear(const TerminalGraphics& /*terminal*/, std::string& /*out*/) {
+void GraphicsWriter::Clear(const TerminalGraphics& /*terminal*/, std::string& out) {
+  if (kitty_image_shown_) {
+    out += "\x1b_Ga=d,d=I,i=";
+    AppendNumber(out, kKittyImageId);
+    out += ",q=2\x1b\\";
+    kitty_image_shown_ = false;
+  }
   painted_ = false;
+}
+
+void GraphicsWriter::Write(const std::uint8_t* plane, const TerminalGraphics& terminal,
+                           std::string& out) {
+  const Method method = MethodFor(terminal);
+  if (method != method_ || terminal.columns != terminal_.columns ||
+      terminal.rows != terminal_.rows || terminal.cell_width_px != terminal_.cell_width_px ||
+      terminal.cell_height_px != terminal_.cell_height_px) {
+    painted_ = false;
+  }
+  if (painted_ && std::memcmp(plane, last_plane_.data(), kPixels) == 0) return;
+  if (!painted_) {
+    method_ = method;
+    terminal_ = terminal;
+    placement_ = PlacementFor(method, terminal);
+    shown_.clear();
+  }
+  std::memcpy(last_plane_.data(), plane, kPixels);
+  if (terminal.columns <= 0 || terminal.rows <= 0 || placement_.width <= 0 ||
+      placement_.height <= 0) {
+    return;
+  }
+
+  if (method == Method::kKitty) {
+    WriteKitty(plane, out);
+  } else {
+    Scale(plane);
+    if (method == Method::kSixel) {
+      WriteSixel(out);
+    } else {
+      WriteHalfBlocks(terminal, out);
+    }
+  }
+  painted_ = true;
+}
+
+// Each pixel of the scaled picture stands for a block of the screen's pixels
+// (one pixel, or a part of one, when scaling up) and takes the colour most
+// of the block shows, black only where all of it is black.
+void GraphicsWriter::Scale(const std::uint8_t* plane) {
+  const int width = placement_.width, height = placement_.height;
+  canvas_.resize(static_cast<std::size_t>(width) * height);
+  std::vector<int> x0(width), x1(width);
+  for (int tx = 0; tx < width; ++tx) {
+    x0[tx] = tx * 320 / width;
+    x1[tx] = std::max(x0[tx] + 1, (tx + 1) * 320 / width);
+  }
+  std::array<std::uint16_t, 256> counts{};
+  std::array<std::uint8_t, 256> touched{};
+  for (int ty = 0; ty < height; ++ty) {
+    const int y0 = ty * 200 / height;
+    const int y1 = std::max(y0 + 1, (ty + 1) * 200 / height);
+    std::uint8_t* row = &canvas_[static_cast<std::size_t>(ty) * width];
+    for (int tx = 0; tx < width; ++tx) {
+      if (x1[tx] - x0[tx] == 1 && y1 - y0 == 1) {
+        row[tx] = plane[y0 * 320 + x0[tx]];
+        continue;
+      }
+      std::uint8_t best = 0;
+      int best_count = 0, distinct = 0;
+      for (int y = y0; y < y1; ++y) {
+        for (int x = x0[tx]; x < x1[tx]; ++x) {
+          const std::uint8_t c = plane[y * 320 + x];
+          if (c == 0) continue;
+          if (counts[c]++ == 0) touched[distinct++] = c;
+          if (counts[c] > best_count) best = c, best_count = counts[c];
+        }
+      }
+      for (int i = 0; i < distinct; ++i) counts[touched[i]] = 0;
+      row[tx] = best;
+    }
+  }
+}
+
+// shown_ holds two colour indices a cell, upper then lower, for the cells of
+// the placement; a cell is written when either differs.
+void GraphicsWriter::WriteHalfBlocks(const TerminalGraphics& terminal, std::string& out) {
+  const Placement& p = placement_;
+  const bool truecolour = method_ == Method::kHalfBlocksTrueColour;
+  const bool full = shown_.empty();
+  if (full) {
+    // The cells beside or below the picture show black.
+    out += "\x1b[0;40m\x1b[2J";
+    shown_.assign(static_cast<std::size_t>(p.columns) * p.rows * 2, 0);
+  }
+  const auto pixel = [&](int x, int y) -> std::uint8_t {
+    const int py = y - p.top;
+    if (py < 0 || py >= p.height) return 0;
+    return canvas_[static_cast<std::size_t>(py) * p.width + x];
+  };
+  const auto append_colour = [&](bool foreground, std::uint8_t index) {
+    if (truecolour) {
+      const Rgb rgb = kPalette[index];
+      out += foreground ? "38;2;" : "48;2;";
+      AppendNumber(out, rgb.r);
+      out += ';';
+      AppendNumber(out, rgb.g);
+      out += ';';
+      AppendNumber(out, rgb.b);
+    } else {
+      out += foreground ? "38;5;" : "48;5;";
+      AppendNumber(out, kNearestXterm[index]);
+    }
+  };
+
+  int pen_fg = -1, pen_bg = -1;  // not known at the start of a write
+  int cursor_row = -1, cursor_column = -1;
+  bool wrote = false;
+  for (int r = 0; r < p.rows; ++r) {
+    const int row = p.row + r;
+    if (row >= terminal.rows) break;
+    for (int c = 0; c < p.columns; ++c) {
+      const std::uint8_t upper = pixel(c, row * 2);
+      const std::uint8_t lower = pixel(c, row * 2 + 1);
+      std::uint8_t* seen = &shown_[(static_cast<std::size_t>(r) * p.columns + c) * 2];
+      if (!full && seen[0] == upper && seen[1] == lower) continue;
+      seen[0] = upper;
+      seen[1] = lower;
+      const int column = p.column + c;
+      if (cursor_row != row || cursor_column != column) {
+        if (cursor_row == row) {
+          out += "\x1b[";
+          AppendNumber(out, column + 1);
+          out += 'G';
+        } else {
+          AppendCursorTo(out, row, column);
+        }
+      }
+      if (upper != pen_fg || lower != pen_bg) {
+        out += "\x1b[";
+        if (upper != pen_fg) append_colour(true, upper);
+        if (upper != pen_fg && lower != pen_bg) out += ';';
+        if (lower != pen_bg) append_colour(false, lower);
+        out += 'm';
+        pen_fg = upper;
+        pen_bg = lower;
+      }
+      out += kUpperHalfBlock;
+      wrote = true;
+      cursor_row = row;
+      // With autowrap off the cursor stays on the last column: position
+      // afresh after it.
+      cursor_column = column + 1 < terminal.columns ? column + 1 : -1;
+    }
+  }
+  if (wrote) out += "\x1b[0m";
+}
+
+void GraphicsWriter::WriteKitty(const std::uint8_t* plane, std::string& out) {
+  const Placement& p = placement_;
+  if (!painted_) out += "\x1b[0;40m\x1b[2J";
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kPixels) * 3);
+  for (int i = 0; i < kPixels; ++i) {
+    const Rgb colour = kPalette[plane[i]];
+    rgb[i * 3] = colour.r;
+    rgb[i * 3 + 1] = colour.g;
+    rgb[i * 3 + 2] = colour.b;
+  }
+  std::string payload;
+  payload.reserve(rgb.size() / 3 * 4 + 4);
+  AppendBase64(payload, rgb.data(), rgb.size());
+
+  AppendCursorTo(out, p.row, p.column);
+  // One image id and one placement id: each new picture replaces the last
+  // in place.  C=1 leaves the cursor where it is, q=2 asks for no replies.
+  for (std::size_t at = 0; at < payload.size(); at += kKittyChunk) {
+    const bool last = at + kKittyChunk >= payload.size();
+    out += "\x1b_G";
+    if (at == 0) {
+      out += "a=T,f=24,s=320,v=200,i=";
+      AppendNumber(out, kKittyImageId);
+      out += ",p=1,c=";
+      AppendNumber(out, p.columns);
+      out += ",r=";
+      AppendNumber(out, p.rows);
+      out += ",C=1,q=2,";
+    }
+    out += last ? "m=0;" : "m=1;";
+    out.append(payload, at, kKittyChunk);
+    out += "\x1b\\";
+  }
+  kitty_image_shown_ = true;
+}
+
+// A sixel image of the rows that changed, widened to whole cell rows so that
+// it can be placed at a cell; pixels of the last six-pixel band below the
+// image's height are left transparent and do not touch the row beneath.
+void GraphicsWriter::WriteSixel(std::string& out) {
+  const Placement& p = placement_;
+  const int width = p.width, height = p.height;
+  int first = 0, last = height - 1;
+  if (!shown_.empty()) {
+    first = height;
+    last = -1;
+    for (int y = 0; y < height; ++y) {
+      const std::size_t at = static_cast<std::size_t>(y) * width;
+      if (std::memcmp(&canvas_[at], &shown_[at], width) != 0) {
+        first = std::min(first, y);
+        last = y;
+      }
+    }
+    if (last < 0) return;
+    const int cell_h = terminal_.cell_height_px;
+    if (cell_h > 0) {
+      first = first / cell_h * cell_h;
+      last = std::min(height - 1, (last / cell_h + 1) * cell_h - 1);
+    } else {
+      first = 0;  // no cell size: only the whole picture has a known place
+      last = height - 1;
+    }
+  } else {
+    out += "\x1b[0;40m\x1b[2J";
+  }
+  shown_ = canvas_;
+  const int band_height = last - first + 1;
+  const int cell_h = terminal_.cell_height_px > 0 ? terminal_.cell_height_px : 1;
+  AppendCursorTo(out, p.row + (terminal_.cell_height_px > 0 ? first / cell_h : 0), p.column);
+
+  // Colour registers are given out afresh for each image, in order of use.
+  std::array<int, 256> reg;
+  reg.fill(-1);
+  std::array<std::uint8_t, 256> reg_colour{};
+  int registers = 0;
+  for (int y = first; y <= last; ++y) {
+    const std::uint8_t* row = &canvas_[static_cast<std::size_t>(y) * width];
+    for (int x = 0; x < width; ++x) {
+      if (reg[row[x]] < 0) {
+        reg[row[x]] = registers;
+        reg_colour[registers++] = row[x];
+      }
+    }
+  }
+  out += "\x1bP0;1;0q\"1;1;";
+  AppendNumber(out, width);
+  out += ';';
+  AppendNumber(out, band_height);
+  for (int r = 0; r < registers; ++r) {
+    const Rgb rgb = kPalette[reg_colour[r]];
+    out += '#';
+    AppendNumber(out, r);
+    out += ";2;";
+    AppendNumber(out, (rgb.r * 100 + 127) / 255);
+    out += ';';
+    AppendNumber(out, (rgb.g * 100 + 127) / 255);
+    out += ';';
+    AppendNumber(out, (rgb.b * 100 + 127) / 255);
+  }
+
+  const auto append_run = [&out](char sixel, int count) {
+    if (count >= 4) {
+      out += '!';
+      AppendNumber(out, count);
+      out += sixel;
+    } else {
+      out.append(static_cast<std::size_t>(count), sixel);
+    }
+  };
+  for (int band = first; band <= last; band += 6) {
+    if (band != first) out += '-';
+    std::array<std::uint8_t, 256> used_order{};
+    int used = 0;
+    for (int x = 0; x < width; ++x) {
+      for (int i = 0; i < 6 && band + i <= last; ++i) {
+        const std::uint8_t c = canvas_[static_cast<std::size_t>(band + i) * width + x];
+        auto& columns = band_columns_[c];
+        if (columns.empty()) used_order[used++] = c;
+        if (!columns.empty() && columns.back().first == x) {
+          columns.back().second |= static_cast<std::uint8_t>(1 << i);
+        } else {
+          columns.emplace_back(x, static_cast<std::uint8_t>(1 << i));
+        }
+      }
+    }
+    for (int u = 0; u < used; ++u) {
+      auto& columns = band_columns_[used_order[u]];
+      if (u != 0) out += '$';
+      out += '#';
+      AppendNumber(out, reg[used_order[u]]);
+      int x = 0;
+      char run_sixel = 0;
+      int run = 0;
+      for (const auto& [column, bits] : columns) {
+        if (column > x) {
+          if (run_sixel != '?' && run > 0) append_run(run_sixel, run), run = 0;
+          run_sixel = '?';
+          run += column - x;
+        }
+        const char sixel = static_cast<char>(63 + bits);
+        if (sixel != run_sixel && run > 0) append_run(run_sixel, run), run = 0;
+        run_sixel = sixel;
+        ++run;
+        x = column + 1;
+      }
+      if (run > 0) append_run(run_sixel, run);
+      columns.clear();
+    }
+  }
+  out += "\x1b\\";
 }

@@ -1,8 +1,32 @@
 // Shows the 320 x 200 graphics screen on a terminal.
+//
+// Four ways, best first, chosen from what the terminal answered at start:
+//
+//  - kitty graphics: the whole picture as one 24-bit RGB image, sent again
+//    under the same image and placement id whenever a pixel changed, so the
+//    terminal swaps it in place; the terminal scales it to the cells given.
+//  - sixel: the picture scaled to the terminal's pixels; of each change only
+//    the band of cell rows that holds changed pixels is sent.
+//  - half blocks in true colour, or in the xterm 256-colour palette: every
+//    cell shows two pixels, the upper one as the foreground of U+2580 and
+//    the lower one as its background; only cells that changed are written.
+//
+// Neither image protocol is used inside tmux, which passes neither through.
+//
+// Scaling.  The picture keeps its 8:5 shape and fills as much of the
+// terminal as that allows, centred.  In half blocks a cell counts as one
+// pixel wide and two high (square pixels), so 80 x 25 cells show the picture
+// at 80 x 50 and 240 x 70 cells at 224 x 140 from column 8.  Where a terminal
+// pixel covers several of the screen's pixels it takes the colour that most
+// of them show, black counting only when all of them are black, so that the
+// one-pixel lines of the picture survive the scaling down.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 // What the terminal can do for graphics, found out at start.
 struct TerminalGraphics {
@@ -10,14 +34,44 @@ struct TerminalGraphics {
   bool sixel = false;       // sixel graphics
   bool truecolour = false;  // 24-bit colour in SGR
   bool inside_tmux = false;
-  int columns = 80;         // terminal size in cells
+  int columns = 80;  // terminal size in cells
   int rows = 25;
-  int cell_width_px = 0;    // pixel size of a cell, 0 when unknown
+  int cell_width_px = 0;  // pixel size of a cell, 0 when unknown
   int cell_height_px = 0;
 };
 
+struct Rgb {
+  std::uint8_t r = 0, g = 0, b = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// The colour of `index` in the palette the VGA loads for mode 13h, its 6-bit
+// values scaled to 8 bits.
+Rgb DefaultPaletteColour(std::uint8_t index);
+// The xterm 256-colour index nearest to palette colour `index`, from the
+// colour cube and the grey ramp (16-255), whose colours do not depend on the
+// terminal's theme.
+std::uint8_t NearestXtermColour(std::uint8_t index);
+
 class GraphicsWriter {
  public:
+  enum class Method : std::uint8_t { kKitty, kSixel, kHalfBlocksTrueColour, kHalfBlocks256 };
+
+  // Where the picture lies on the terminal: its top-left cell, its size in
+  // cells and the size of the scaled picture in the method's pixels
+  // (terminal pixels for half blocks and sixel, 320 x 200 for kitty).
+  struct Placement {
+    int column = 0, row = 0;
+    int columns = 0, rows = 0;
+    int width = 0, height = 0;
+    // Half blocks: terminal pixels from the top of the terminal to the
+    // picture's first row (the picture may begin in a cell's lower half).
+    int top = 0;
+  };
+
+  static Method MethodFor(const TerminalGraphics& terminal);
+  static Placement PlacementFor(Method method, const TerminalGraphics& terminal);
+
   // Appends to `out` what shows `plane` (the graphics plane; its first
   // 64,000 bytes are the pixels) on the terminal: only what changed since
   // the last call, or everything after Invalidate.
@@ -25,9 +79,27 @@ class GraphicsWriter {
   // The next Write paints the whole picture (after a resize or a repaint).
   void Invalidate();
   // Appends what removes the picture from the terminal when the text screen
-  // comes back.
+  // comes back: the kitty image is deleted; sixel and half-block pictures
+  // are cells that the text screen's full repaint writes over.
   void Clear(const TerminalGraphics& terminal, std::string& out);
 
  private:
+  static constexpr int kPixels = 320 * 200;
+
+  void WriteHalfBlocks(const TerminalGraphics& terminal, std::string& out);
+  void WriteKitty(const std::uint8_t* plane, std::string& out);
+  void WriteSixel(std::string& out);
+  // Scales `plane` into canvas_ at the placement's width and height.
+  void Scale(const std::uint8_t* plane);
+
+  Method method_ = Method::kHalfBlocks256;
+  TerminalGraphics terminal_;
+  Placement placement_;
   bool painted_ = false;
+  bool kitty_image_shown_ = false;
+  std::array<std::uint8_t, kPixels> last_plane_{};
+  std::vector<std::uint8_t> canvas_;  // the scaled picture, colour indices
+  std::vector<std::uint8_t> shown_;   // what the terminal shows: canvas or cell colours
+  // Sixel: the columns and six-bit columns of each colour of one band.
+  std::array<std::vector<std::pair<int, std::uint8_t>>, 256> band_columns_;
 };

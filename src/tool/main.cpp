@@ -1,0 +1,285 @@
+// lunacieca-issue: makes, checks and shows the article files of an issue.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tool/issue_folder.h"
+#include "tool/issue_text.h"
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+constexpr const char* kProgram = "lunacieca-issue";
+
+constexpr const char* kMainHelp = R"(Usage: lunacieca-issue COMMAND [ARGUMENTS]
+
+Makes, checks and shows the article files of an issue of LUNA CIECA III.
+
+Commands:
+  build SRC OUT   make the article files in OUT from the UTF-8 sources in SRC
+  check DIR       list every problem a reader of the issue in DIR would meet
+  show FILE       print an article file as UTF-8 text
+  help [COMMAND]  this text, or the help of one command
+
+Options:
+  -h, --help      print this text
+  --version       print the version
+
+An issue is a folder of article files, one a title of the menus: F11.lc to
+F14.lc, F21.lc to F24.lc, F31.lc and F32.lc, F41.lc to F44.lc, F51.lc to
+F54.lc, and the hidden article F99.LC, stored scrambled.
+
+Exit status: 0 on success, 1 when problems were found or a command failed,
+2 for a usage error.  'lunacieca-issue COMMAND --help' tells more.
+)";
+
+constexpr const char* kBuildHelp = R"(Usage: lunacieca-issue build SRC OUT
+
+Makes the article files of an issue from their sources.
+
+SRC is a folder of UTF-8 text files, one an article, named after the file the
+reader opens: F11.txt to F54.txt for the titles of the menus (F11-F14,
+F21-F24, F31-F32, F41-F44, F51-F54) and F99.txt for the hidden article.  Case
+in the names does not matter.  Other files in SRC are ignored, and F??.txt
+files that no menu item opens are skipped with a warning.  Every source
+present is built; missing ones are named in a warning and are no error (run
+'check' on OUT to see whether the issue is complete).  Lines end with LF or
+CR LF; a byte order mark at the start is ignored.
+
+Each source becomes OUT/Fnn.lc, and F99.txt becomes OUT/F99.LC: its characters
+in code page 437, every line (the last one too) ended by CR LF, then the end
+mark 0xF5.  The hidden article is scrambled as the reader expects it.
+
+These are errors, each reported as SRC/Fnn.txt:LINE:COLUMN: message
+  - a character with no code page 437 form (for the commonest, such as curly
+    quotes or a capital E with grave accent, the message says what to write);
+  - a character whose code page 437 byte is the line end 0x0D or the end mark
+    0xF5 (U+266A and U+2321);
+  - a tab or other control character: the reader expands no tabs and shows
+    those bytes as glyphs, so write spaces;
+  - bytes that are not UTF-8;
+  - a line of more than 77 characters, the width of the reading window;
+  - a text of more than 50,000 bytes with its line ends and end mark, the most
+    the reader loads.
+Two sources of one article (names that differ only in case), a source that
+cannot be read and one far too large for an article are errors too.
+
+Any error stops the build, and nothing is written.  OUT is made if it does not
+exist (its parent must).  The files are written as temporary files inside OUT
+and renamed into place only when all of them are written, so a failed build
+leaves OUT as it was.  A file in OUT whose name differs from a new one only in
+case is replaced by it; other files in OUT are left alone.
+)";
+
+constexpr const char* kCheckHelp = R"(Usage: lunacieca-issue check DIR
+
+Lists every problem a reader of the issue in DIR would meet, one a line:
+  FILE:LINE: message
+LINE counts the lines of the article as the reader does, from 1; 0 stands for
+the file as a whole.  The problems:
+  - an article file that is missing (names are matched without regard to case,
+    as the reader matches them), is not a file, or cannot be read;
+  - two files whose names differ only in case (the message says which one the
+    reader opens; that one is checked);
+  - no end mark 0xF5 within the first 50,000 bytes, the most the reader loads;
+  - a line of more than 77 glyphs, the width of the reading window;
+  - a CR right after a CR (it ends no line), an end mark right after a CR (it
+    does not end the text), or any other byte but LF after a CR (it is not
+    shown): the reader takes the byte after a CR as part of the line end;
+  - a hidden article F99.LC that does not unscramble to a text with its end
+    mark.
+Other files in DIR are ignored.  At most 20 problems are listed for a file,
+then how many more there are.
+
+Exit status: 0 when the issue is clean, 1 when a problem was found or DIR
+cannot be read, 2 for a usage error.
+)";
+
+constexpr const char* kShowHelp = R"(Usage: lunacieca-issue show [--scrambled | --plain] FILE
+
+Prints an article file as UTF-8 text on standard output, as the reader shows
+it: the text up to its end mark, every line ended by LF, each code page 437
+byte as its Unicode character (a zero byte as a blank).
+
+A file named F99.LC, in any case, is the hidden article and is unscrambled
+first.  --scrambled unscrambles any file; --plain unscrambles none.
+
+Exit status: 0 on success; 1 when the file cannot be read, or when it has no
+end mark within its first 50,000 bytes (the text up to there is printed all
+the same); 2 for a usage error.
+)";
+
+void Print(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+void PrintLine(std::FILE* stream, const std::string& line) {
+  Print(stream, line);
+  Print(stream, "\n");
+}
+
+int UsageError(const std::string& message, const char* command) {
+  PrintLine(stderr, std::string(kProgram) + ": " + message);
+  PrintLine(stderr, std::string("Try '") + kProgram + (command ? std::string(" ") + command : "") +
+                        " --help'.");
+  return kUsage;
+}
+
+bool IsHelp(std::string_view argument) { return argument == "-h" || argument == "--help"; }
+
+// Splits a command's arguments into its options and its operands; "--" ends
+// the options.
+struct Arguments {
+  std::vector<std::string> options;
+  std::vector<std::string> operands;
+  bool help = false;
+};
+Arguments Split(const std::vector<std::string>& arguments) {
+  Arguments split;
+  bool options_done = false;
+  for (const std::string& argument : arguments) {
+    if (!options_done && argument == "--") {
+      options_done = true;
+    } else if (!options_done && IsHelp(argument)) {
+      split.help = true;
+    } else if (!options_done && argument.size() > 1 && argument[0] == '-') {
+      split.options.push_back(argument);
+    } else {
+      split.operands.push_back(argument);
+    }
+  }
+  return split;
+}
+
+int Build(const Arguments& arguments) {
+  if (!arguments.options.empty()) {
+    return UsageError("build: unknown option " + arguments.options.front(), "build");
+  }
+  if (arguments.operands.size() != 2) {
+    return UsageError("build needs two folders, SRC and OUT", "build");
+  }
+  const std::string out = arguments.operands[1];
+  const issue::BuildReport report = issue::BuildIssue(arguments.operands[0], out);
+  for (const std::string& warning : report.warnings) PrintLine(stderr, "warning: " + warning);
+  for (const std::string& error : report.errors) PrintLine(stderr, error);
+  if (!report.errors.empty()) {
+    PrintLine(stderr, std::string(kProgram) + ": build failed; " + out + " is unchanged");
+    return kFailed;
+  }
+  PrintLine(stdout, std::string(kProgram) + ": " + std::to_string(report.files_made) +
+                        " article files made in " + out);
+  return kOk;
+}
+
+int Check(const Arguments& arguments) {
+  if (!arguments.options.empty()) {
+    return UsageError("check: unknown option " + arguments.options.front(), "check");
+  }
+  if (arguments.operands.size() != 1) return UsageError("check needs one folder, DIR", "check");
+  const std::vector<std::string> problems = issue::CheckIssue(arguments.operands[0]);
+  for (const std::string& problem : problems) PrintLine(stdout, problem);
+  return problems.empty() ? kOk : kFailed;
+}
+
+int Show(const Arguments& arguments) {
+  enum class Mode { kByName, kScrambled, kPlain } mode = Mode::kByName;
+  for (const std::string& option : arguments.options) {
+    if (option == "--scrambled" || option == "--plain") {
+      const Mode chosen = option == "--plain" ? Mode::kPlain : Mode::kScrambled;
+      if (mode != Mode::kByName && mode != chosen) {
+        return UsageError("show: --scrambled and --plain exclude each other", "show");
+      }
+      mode = chosen;
+    } else {
+      return UsageError("show: unknown option " + option, "show");
+    }
+  }
+  if (arguments.operands.size() != 1) return UsageError("show needs one file, FILE", "show");
+  const std::string& path = arguments.operands[0];
+  const bool hidden =
+      mode == Mode::kByName ? issue::IsHiddenArticle(path) : mode == Mode::kScrambled;
+  const issue::FilePrefix file = issue::ReadFilePrefix(path, issue::kTextLimit);
+  const issue::ShownText shown = issue::ShowText(file.bytes, hidden);
+  Print(stdout, shown.utf8);
+  if (!shown.end_found) {
+    PrintLine(stderr, path + ": no end mark within the first " + issue::Grouped(issue::kTextLimit) +
+                          " bytes" + (hidden ? " (is it scrambled?)" : ""));
+    return kFailed;
+  }
+  return kOk;
+}
+
+const char* HelpOf(std::string_view command) {
+  if (command == "build") return kBuildHelp;
+  if (command == "check") return kCheckHelp;
+  if (command == "show") return kShowHelp;
+  return nullptr;
+}
+
+int Run(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) {
+    Print(stderr, kMainHelp);
+    return kUsage;
+  }
+  const std::string& command = arguments.front();
+  const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+  if (IsHelp(command)) {
+    Print(stdout, kMainHelp);
+    return kOk;
+  }
+  if (command == "--version") {
+    PrintLine(stdout, std::string(kProgram) + " " + LUNACIECA_VERSION);
+    return kOk;
+  }
+  if (command == "help") {
+    if (rest.empty()) {
+      Print(stdout, kMainHelp);
+      return kOk;
+    }
+    if (rest.size() > 1) return UsageError("help takes one command", nullptr);
+    const char* help = HelpOf(rest.front());
+    if (help == nullptr) return UsageError("help: no command '" + rest.front() + "'", nullptr);
+    Print(stdout, help);
+    return kOk;
+  }
+  const char* help = HelpOf(command);
+  if (help == nullptr) return UsageError("unknown command '" + command + "'", nullptr);
+  const Arguments split = Split(rest);
+  if (split.help) {
+    Print(stdout, help);
+    return kOk;
+  }
+  if (command == "build") return Build(split);
+  if (command == "check") return Check(split);
+  return Show(split);
+}
+
+}  // namespace
+
+// What went to standard output must have arrived: a full disk or a closed
+// output is a failure too.
+int Flushed(int status) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    PrintLine(stderr, std::string(kProgram) + ": cannot write the output");
+    return kFailed;
+  }
+  return status;
+}
+
+int main(int argc, char** argv) {
+  try {
+    return Flushed(Run(std::vector<std::string>(argv + 1, argv + argc)));
+  } catch (const issue::ToolError& error) {
+    PrintLine(stderr, error.what());
+  } catch (const std::exception& error) {
+    PrintLine(stderr, std::string(kProgram) + ": " + error.what());
+  } catch (...) {
+    PrintLine(stderr, std::string(kProgram) + ": unexpected failure");
+  }
+  return kFailed;
+}

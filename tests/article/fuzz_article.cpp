@@ -1,0 +1,226 @@
+// Loads arbitrary bytes as an article and scrolls it with arbitrary keys.
+//
+// Input: byte 0 chooses the loader (bit 0 set: the hidden article, stored
+// scrambled), byte 1 is the number of keys K, the next K bytes are the keys
+// and the rest is the file.  Each key byte is one of the main screen's
+// scroll keys under their guards, a pull-down opened over the article and
+// closed with Esc, or the same article chosen again.
+//
+// After the load and after every key the target checks what must hold
+// whatever the text: the bars, the frame's top border and the first two
+// cells of row 3 are as the screen furniture drew them (no page reaches
+// them), EndShown tells whether the page now shown reaches the end of the
+// text, and ScrollLine stays within the text.  Address and undefined
+// behaviour sanitizers catch any read or write out of bounds, and
+// libFuzzer's timeout a redraw that does not finish.
+#include <unistd.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "article/article.h"
+#include "article/scramble.h"
+#include "machine/private/scripted_front_end.h"
+#include "machine/private/us_layout.h"
+#include "machine/private/virtual_pc.h"
+#include "menu/menu.h"
+#include "screen/screen.h"
+#include "shell/reader_state.h"
+
+namespace {
+
+// A folder of this process for the article file, removed at exit.
+struct Folder {
+  std::filesystem::path path;
+  Folder() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "lunacieca-fuzz-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    path = pattern;
+  }
+  ~Folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+const std::filesystem::path& FolderPath() {
+  static Folder folder;
+  return folder.path;
+}
+
+void Check(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+// The cells no page may reach: rows 0 to 2 and row 3's columns 0 and 1.
+constexpr std::uint32_t kUnreachableBytes = TextMemory::OffsetOf(3, 2);
+using Unreachable = std::array<std::uint8_t, kUnreachableBytes>;
+
+Unreachable ReadUnreachable() {
+  Unreachable cells{};
+  for (std::uint32_t i = 0; i < kUnreachableBytes; ++i) cells[i] = TextMemory::LoadByte(i);
+  return cells;
+}
+
+// The article view's furniture with category 1 highlighted, drawn on a
+// machine of its own.
+const Unreachable& Furniture() {
+  static const Unreachable furniture = [] {
+    ScriptedFrontEnd front_end;
+    VirtualPc pc{front_end};
+    MachineScope scope{pc};
+    ReaderState = ReaderStateRecord{};
+    ClearScreen();
+    DrawBars();
+    DrawFrame();
+    ClearTextArea();
+    return ReadUnreachable();
+  }();
+  return furniture;
+}
+
+// Line ends before the end of the text, counted as the format defines
+// them: a CR and the byte after it; the text ends at the end mark or with
+// the bytes read.
+std::uint32_t LineEndsOfText() {
+  std::uint32_t line_ends = 0;
+  for (std::uint32_t i = 0; i < ArticleBytesRead; ++i) {
+    if (ArticleBuffer[i] == EndMark) break;
+    if (ArticleBuffer[i] == kLineEnd) {
+      ++line_ends;
+      ++i;
+    }
+  }
+  return line_ends;
+}
+
+void CheckPage(std::uint32_t line_ends) {
+  const ReaderStateRecord& state = ReaderState;
+  Check(ReadUnreachable() == Furniture());
+  Check(state.ArticleShown == 1);
+  Check(state.ScrollLine <= line_ends);
+  Check(state.EndShown == (line_ends - state.ScrollLine < kPageLines ? 1 : 0));
+  if (line_ends >= kPageLines) Check(state.ScrollLine <= line_ends - 12);
+}
+
+// The scroll keys of the main screen under their guards.
+void ScrollKey(std::uint8_t scan) {
+  ReaderStateRecord& state = ReaderState;
+  if (state.ArticleShown != 1) return;
+  if (scan == kScanPageDown && state.EndShown != 1) PageDown();
+  if (scan == kScanPageUp && state.ScrollLine != 0) {
+    state.EndShown = 0;
+    if (state.ScrollLine < 8) {
+      state.ScrollLine = 0;
+      RenderArticle();
+    } else {
+      PageUp();
+    }
+  }
+  if (scan == kScanDown && state.EndShown != 1) LineDown();
+  if (scan == kScanUp && state.ScrollLine != 0) {
+    state.EndShown = 0;
+    LineUp();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const Unreachable& furniture = Furniture();
+  (void)furniture;
+  const bool hidden = (data[0] & 1) != 0;
+  const std::size_t keys = data[1] < size - 2 ? data[1] : size - 2;
+  const std::uint8_t* key = data + 2;
+  const std::uint8_t* file = key + keys;
+  const std::size_t file_size = size - 2 - keys;
+
+  const char* name = hidden ? "F99.LC" : "F11.lc";
+  {
+    std::ofstream out(FolderPath() / name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(file), static_cast<std::streamsize>(file_size));
+  }
+
+  ScriptedFrontEnd front_end;
+  VirtualPc pc{front_end};
+  MachineScope scope{pc};
+  pc.SetDirectory(FolderPath());
+  ReaderState = ReaderStateRecord{};
+  ReaderState.CurrentCategory = 1;
+  ReaderState.CurrentItem = 1;
+  DrawBars();
+  DrawFrame();
+
+  auto load = [&] {
+    if (hidden) {
+      OpenSecretArticle();
+    } else {
+      OpenArticle();
+    }
+  };
+  load();
+
+  // The buffer holds what was read, unscrambled for the hidden article, and
+  // zeros (or copies of the offset table) behind it.
+  const std::size_t read = file_size < kArticleBufferSize ? file_size : kArticleBufferSize;
+  Check(ArticleBytesRead == read);
+  for (std::size_t i = 0; i < kArticleBufferSize; ++i) {
+    const std::uint8_t stored = i < read ? file[i] : 0;
+    const std::uint8_t offset = hidden ? ScrambleOffsets[i % 10] : 0;
+    Check(ArticleBuffer[i] == static_cast<std::uint8_t>(stored + offset));
+  }
+  const std::uint32_t line_ends = LineEndsOfText();
+  Check(ReaderState.ScrollLine == 0);
+  CheckPage(line_ends);
+
+  for (std::size_t k = 0; k < keys; ++k) {
+    switch (key[k] % 8) {
+      case 0:
+      case 4:
+        ScrollKey(kScanPageDown);
+        break;
+      case 1:
+        ScrollKey(kScanPageUp);
+        break;
+      case 2:
+      case 5:
+        ScrollKey(kScanDown);
+        break;
+      case 3:
+        ScrollKey(kScanUp);
+        break;
+      case 6: {
+        // A pull-down over the article, closed with Esc: the same page.
+        ReaderStateRecord& state = ReaderState;
+        const std::uint16_t line = state.ScrollLine;
+        const std::uint8_t end_shown = state.EndShown;
+        state.ReturnToArticle = 1;
+        state.ArticleShown = 0;
+        state.CurrentItem = 1;
+        DrawBars();
+        front_end.Type(PressOf(NamedKey::kEsc));
+        try {
+          Check(!RunPulldown().present);
+        } catch (const ScriptEnded&) {
+          __builtin_trap();  // the box asked for a key more than it was given
+        }
+        Check(state.ScrollLine == line && state.EndShown == end_shown);
+        Check(state.ReturnToArticle == 0);
+        break;
+      }
+      case 7:
+        load();
+        Check(ReaderState.ScrollLine == 0);
+        break;
+    }
+    CheckPage(line_ends);
+  }
+  return 0;
+}

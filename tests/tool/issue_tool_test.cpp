@@ -1,0 +1,349 @@
+// The issue tool run as a program, on fixture folders made in a temporary
+// folder: what people who make an issue see, exit status included.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "article/scramble.h"
+#include "tool/issue_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+void Spit(const fs::path& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary);
+  file << bytes;
+}
+
+// The names in a folder with the bytes of each file, to tell whether a
+// command changed anything in it.
+std::vector<std::pair<std::string, std::string>> Contents(const fs::path& folder) {
+  std::vector<std::pair<std::string, std::string>> contents;
+  for (const std::string& name : issue::ListFolder(folder)) {
+    contents.emplace_back(name, fs::is_regular_file(folder / name) ? Slurp(folder / name) : "/");
+  }
+  return contents;
+}
+
+class IssueToolTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/lunacieca-issue-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    fs::create_directory(root_ / "src");
+  }
+  void TearDown() override {
+    std::error_code error;
+    fs::permissions(root_ / "src", fs::perms::owner_all, error);
+    fs::remove_all(root_, error);
+  }
+
+  // Runs the tool with `arguments`, in the temporary folder.
+  ToolRun Tool(const std::vector<std::string>& arguments) {
+    ToolRun run;
+    const fs::path out = root_ / ".stdout";
+    const fs::path err = root_ / ".stderr";
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (out_fd < 0 || err_fd < 0 || ::chdir(root_.c_str()) != 0) ::_exit(127);
+      ::dup2(out_fd, 1);
+      ::dup2(err_fd, 2);
+      std::vector<char*> argv;
+      std::string program = LUNACIECA_ISSUE_TOOL;
+      argv.push_back(program.data());
+      std::vector<std::string> copies = arguments;
+      for (std::string& argument : copies) argv.push_back(argument.data());
+      argv.push_back(nullptr);
+      ::execv(program.c_str(), argv.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.out = Slurp(out);
+    run.err = Slurp(err);
+    fs::remove(out);
+    fs::remove(err);
+    return run;
+  }
+
+  void Source(const std::string& name, const std::string& text) {
+    Spit(root_ / "src" / name, text);
+  }
+
+  // A source for every article of the issue: its name, accented letters,
+  // a box and enough lines to scroll.
+  void AllSources() {
+    for (const issue::Article& article : issue::kArticles) {
+      std::string text =
+          "╔══════════════╗\n║ ARTICOLO " + std::string(article.stem) + "   ║\n╚══════════════╝\n";
+      for (int line = 1; line <= 45; ++line) {
+        text += "Riga " + std::to_string(line) + ": perché è così? Città, virtù, però.\n";
+      }
+      Source(std::string(article.stem) + ".txt", text);
+    }
+  }
+
+  fs::path root_;
+};
+
+TEST_F(IssueToolTest, BuildThenShowGivesEveryTextBackAndTheIssueChecksClean) {
+  AllSources();
+  Source("F12.txt", "CR LF \r\nàèéìòù ÉÇü\r\n┌─┐│└┘ ░▒▓█\r\nno final line end");
+  Source("F99.txt", "La zona segreta: ╔═╗ è qui.\n");
+  Source("README", "not an article\n");
+
+  const ToolRun build = Tool({"build", "src", "out"});
+  ASSERT_EQ(build.status, 0) << build.err;
+  EXPECT_EQ(build.err, "");
+  EXPECT_EQ(build.out, "lunacieca-issue: 19 article files made in out\n");
+
+  std::vector<std::string> names;
+  for (const issue::Article& article : issue::kArticles) names.push_back(article.file_name);
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> made = issue::ListFolder(root_ / "out");
+  EXPECT_EQ(made, names);  // F99.LC in upper case; no temporary file left
+
+  // Byte for byte: code page 437, CR LF, end mark; the hidden one scrambled.
+  EXPECT_EQ(Slurp(root_ / "out/F12.lc"),
+            "CR LF \r\n\x85\x8A\x82\x8D\x95\x97 \x90\x80\x81\r\n"
+            "\xDA\xC4\xBF\xB3\xC0\xD9 \xB0\xB1\xB2\xDB\r\nno final line end\r\n\xF5");
+  const std::string hidden = Slurp(root_ / "out/F99.LC");
+  EXPECT_EQ(static_cast<std::uint8_t>(hidden[0]), ('L' - ScrambleOffsets[0]) & 0xFF);
+  EXPECT_EQ(hidden.size(), 27u + 2u + 1u);
+
+  for (const issue::Article& article : issue::kArticles) {
+    SCOPED_TRACE(article.file_name);
+    const ToolRun show = Tool({"show", "out/"s + article.file_name});
+    EXPECT_EQ(show.status, 0) << show.err;
+    std::string source = Slurp(root_ / "src" / (std::string(article.stem) + ".txt"));
+    std::erase(source, '\r');
+    if (source.back() != '\n') source += '\n';
+    EXPECT_EQ(show.out, source);
+  }
+  // The hidden article is told by its name in any case, or by a flag.
+  fs::rename(root_ / "out/F99.LC", root_ / "out/f99.lc");
+  EXPECT_EQ(Tool({"show", "out/f99.lc"}).out, "La zona segreta: ╔═╗ è qui.\n");
+  fs::copy(root_ / "out/f99.lc", root_ / "secret.bin");
+  EXPECT_EQ(Tool({"show", "--scrambled", "secret.bin"}).out, "La zona segreta: ╔═╗ è qui.\n");
+  EXPECT_EQ(Tool({"show", "--plain", "out/F12.lc"}).status, 0);
+  const ToolRun unscrambled = Tool({"show", "--plain", "out/f99.lc"});
+  EXPECT_EQ(unscrambled.status, 1);
+  EXPECT_NE(unscrambled.err.find("no end mark within the first 50,000 bytes"), std::string::npos);
+
+  const ToolRun check = Tool({"check", "out"});
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_EQ(check.out, "");
+}
+
+TEST_F(IssueToolTest, BuildErrorsNameFileLineAndColumnAndLeaveOutAsItWas) {
+  AllSources();
+  Source("F23.txt", "riga uno\nl’apostrofo\n\t\n");
+  Source("F41.txt", "ok\n" + std::string(78, 'x') + "\n");
+  Source("F15.txt", "no menu item opens this one\n");
+  fs::create_directory(root_ / "out");
+  Spit(root_ / "out/F11.lc", "the old article\r\n\xF5");
+  Spit(root_ / "out/notes", "kept");
+  const auto before = Contents(root_ / "out");
+
+  const ToolRun build = Tool({"build", "src", "out"});
+  EXPECT_EQ(build.status, 1);
+  EXPECT_EQ(build.out, "");
+  EXPECT_EQ(build.err,
+            "warning: src/F15.txt: no menu item opens F15; skipped\n"
+            "src/F23.txt:2:2: character U+2019 '’' has no code page 437 form: write ' instead\n"
+            "src/F23.txt:3:1: tab: the reader expands no tabs (it shows the byte as a glyph); "
+            "write spaces\n"
+            "src/F41.txt:2:78: line has 78 characters; the reading window shows 77\n"
+            "lunacieca-issue: build failed; out is unchanged\n");
+  EXPECT_EQ(Contents(root_ / "out"), before);
+
+  // A folder that is not there is not made when the build fails.
+  EXPECT_EQ(Tool({"build", "src", "new"}).status, 1);
+  EXPECT_FALSE(fs::exists(root_ / "new"));
+
+  // A text too long for the reader's buffer.
+  std::string longest;
+  for (int i = 0; i < 700; ++i) longest += std::string(76, 'x') + "\n";
+  Source("F23.txt", longest);
+  Source("F41.txt", "ok\n");
+  const ToolRun too_long = Tool({"build", "src", "out"});
+  EXPECT_EQ(too_long.status, 1);
+  EXPECT_NE(too_long.err.find("src/F23.txt:642:2: the text is 54,601 bytes"), std::string::npos)
+      << too_long.err;
+  EXPECT_EQ(Contents(root_ / "out"), before);
+}
+
+TEST_F(IssueToolTest, BuildMakesWhatItHasAndReplacesNamesThatDifferInCase) {
+  Source("f11.TXT", "solo questo\n");
+  fs::create_directory(root_ / "out");
+  Spit(root_ / "out/f11.LC", "old");
+  Spit(root_ / "out/F12.lc", "left alone");
+  const ToolRun build = Tool({"build", "src", "out"});
+  EXPECT_EQ(build.status, 0);
+  EXPECT_EQ(build.err,
+            "warning: src: no source for F12 F13 F14 F21 F22 F23 F24 F31 F32 F41 F42 F43 F44 "
+            "F51 F52 F53 F54 F99; the issue will lack their files\n");
+  EXPECT_EQ(issue::ListFolder(root_ / "out"), (std::vector<std::string>{"F11.lc", "F12.lc"}));
+  EXPECT_EQ(Slurp(root_ / "out/F11.lc"), "solo questo\r\n\xF5");
+  EXPECT_EQ(Slurp(root_ / "out/F12.lc"), "left alone");
+
+  Source("F11.txt", "two sources of one article\n");
+  const ToolRun twice = Tool({"build", "src", "out"});
+  EXPECT_EQ(twice.status, 1);
+  EXPECT_NE(twice.err.find("src/F11.txt: f11.TXT is a source of the same article; keep one"),
+            std::string::npos)
+      << twice.err;
+}
+
+TEST_F(IssueToolTest, CheckReportsEveryProblemAReaderWouldMeet) {
+  AllSources();
+  ASSERT_EQ(Tool({"build", "src", "issue"}).status, 0);
+  const fs::path issue = root_ / "issue";
+  fs::remove(issue / "F13.lc");                    // missing
+  Spit(issue / "f11.LC", "a second F11\r\n\xF5");  // differs in case
+  fs::remove(issue / "F14.lc");
+  Spit(issue / "f14.LC", "found in any case\r\n\xF5");  // fine
+  fs::remove(issue / "F21.lc");
+  fs::create_directory(issue / "F21.lc");                                 // a folder
+  Spit(issue / "F22.lc", "no end mark\r\n");                              // no end mark
+  Spit(issue / "F23.lc", "one\r\n" + std::string(78, 'x') + "\r\n\xF5");  // too long
+  Spit(issue / "F24.lc", "one\r\ntwo\r\rthree\r\n\xF5");                  // CR CR
+  Spit(issue / "F31.lc",
+       "one\r\ntwo\r\xF5"
+       "three\r\n\xF5");                            // end mark after CR
+  Spit(issue / "F32.lc", "one\rtwo\r\n\xF5");       // CR without LF
+  Spit(issue / "F41.lc", std::string(60000, 'x'));  // no end mark in reach
+  Spit(issue / "F99.LC", "not scrambled\r\n\xF5");
+
+  const ToolRun check = Tool({"check", "issue"});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.err, "");
+  EXPECT_EQ(check.out,
+            "issue/f11.LC:0: differs from F11.lc only in case; the reader opens F11.lc\n"
+            "issue/F13.lc:0: missing (no file of that name in any case)\n"
+            "issue/F21.lc:0: is a folder, not a file\n"
+            "issue/F22.lc:0: no end mark (0xF5): the text does not end\n"
+            "issue/F23.lc:2: line has 78 glyphs; the reading window shows 77\n"
+            "issue/F24.lc:2: CR right after a CR: the second is taken as part of the first "
+            "one's line end and ends no line\n"
+            "issue/F31.lc:2: end mark right after a CR: it is taken as part of the line end "
+            "and does not end the text\n"
+            "issue/F32.lc:1: CR followed by byte 0x74 instead of LF: that byte is taken as part "
+            "of the line end and not shown\n"
+            "issue/F41.lc:0: no end mark within the first 50,000 bytes (the file has 60,000; "
+            "the reader loads only the first 50,000)\n"
+            "issue/F41.lc:1: line has 50000 glyphs; the reading window shows 77\n"
+            "issue/F99.LC:0: does not unscramble to a text with its end mark (it reads as a "
+            "plain text: it was not scrambled)\n");
+}
+
+TEST_F(IssueToolTest, BadInputGetsAClearMessageAndNoCrash) {
+  AllSources();
+  Spit(root_ / "garbage",
+       "\x7F"
+       "ELF\x01\x02\x00\x00\xFF\xFE\r\r\xF5\xF5"s +
+           std::string(3000, '\x90'));
+  Spit(root_ / "a file", "x");
+  fs::create_directory(root_ / "folder");
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    const char* message;  // the start of the first line on stderr
+  } cases[] = {
+      {{}, 2, "Usage: lunacieca-issue COMMAND"},
+      {{"frobnicate"}, 2, "lunacieca-issue: unknown command 'frobnicate'"},
+      {{"build", "src"}, 2, "lunacieca-issue: build needs two folders, SRC and OUT"},
+      {{"build", "--fast", "src", "out"}, 2, "lunacieca-issue: build: unknown option --fast"},
+      {{"check"}, 2, "lunacieca-issue: check needs one folder, DIR"},
+      {{"check", "a", "b"}, 2, "lunacieca-issue: check needs one folder, DIR"},
+      {{"show"}, 2, "lunacieca-issue: show needs one file, FILE"},
+      {{"show", "--plain", "--scrambled", "x"}, 2, "lunacieca-issue: show: --scrambled and"},
+      {{"help", "nothing"}, 2, "lunacieca-issue: help: no command 'nothing'"},
+      {{"show", "nowhere"}, 1, "nowhere: cannot open: No such file or directory"},
+      {{"show", "folder"}, 1, "folder: is a folder, not a file"},
+      {{"show", "garbage"}, 0, ""},
+      {{"check", "nowhere"}, 1, "nowhere: no such folder"},
+      {{"check", "a file"}, 1, "a file: is not a folder"},
+      {{"build", "nowhere", "out"}, 1, "nowhere: no such folder"},
+      {{"build", "src", "a file"}, 1, "a file: is not a folder"},
+      {{"build", "src", "nowhere/out"}, 1, "nowhere/out: cannot create the folder"},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const std::string& argument : c.arguments) line += argument + " ";
+    SCOPED_TRACE(line);
+    const ToolRun run = Tool(c.arguments);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
+  }
+  EXPECT_FALSE(fs::exists(root_ / "out"));
+  EXPECT_FALSE(fs::exists(root_ / "nowhere"));
+
+  // Binary garbage shows as glyphs up to its first end mark.
+  EXPECT_EQ(Tool({"show", "garbage"}).out, "⌂ELF☺☻  \u00A0■\n");
+
+  // A binary source is an error of its own, with its place.
+  Spit(root_ / "src/F11.txt",
+       "\x7F"
+       "ELF\x01\x02\x00"s);
+  const ToolRun binary = Tool({"build", "src", "out"});
+  EXPECT_EQ(binary.status, 1);
+  EXPECT_EQ(binary.err.rfind("src/F11.txt:1:1: control character U+007F", 0), 0u) << binary.err;
+
+  // A source the tool may not read.
+  if (::geteuid() != 0) {
+    fs::permissions(root_ / "src/F12.txt", fs::perms::none);
+    const ToolRun unreadable = Tool({"build", "src", "out"});
+    EXPECT_EQ(unreadable.status, 1);
+    EXPECT_NE(unreadable.err.find("src/F12.txt: cannot open: Permission denied"), std::string::npos)
+        << unreadable.err;
+  }
+}
+
+TEST_F(IssueToolTest, HelpAndVersion) {
+  const ToolRun main_help = Tool({"--help"});
+  EXPECT_EQ(main_help.status, 0);
+  EXPECT_EQ(main_help.out.rfind("Usage: lunacieca-issue COMMAND", 0), 0u);
+  EXPECT_EQ(Tool({"help"}).out, main_help.out);
+  for (const char* command : {"build", "check", "show"}) {
+    SCOPED_TRACE(command);
+    const ToolRun help = Tool({"help", command});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: lunacieca-issue "s + command, 0), 0u);
+    EXPECT_EQ(Tool({command, "--help"}).out, help.out);
+    EXPECT_EQ(Tool({command, "-h"}).out, help.out);
+  }
+  const ToolRun version = Tool({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("lunacieca-issue ", 0), 0u);
+}
+
+}  // namespace
