@@ -183,7 +183,11 @@ TEST(MemoryGameTest, ThreeWonRoundsEndTheGame) {
   EXPECT_EQ(ReaderState.GameOk, 1);
   EXPECT_EQ(ReaderState.GameIndex, 8);
   EXPECT_EQ(ReaderState.LitLamp, 0);
-  EXPECT_NE(CellAt(7, 3).character, 0xB1);  // no title picture
+  // The hidden article's view (empty here: there is no file), not the
+  // title picture.
+  EXPECT_EQ(ReaderState.ArticleShown, 1);
+  EXPECT_EQ(ReaderState.ScrollLine, 0);
+  EXPECT_EQ(CellAt(7, 3).character, 0x00);
 }
 
 // Digits typed while the lamps are still being shown wait in the keyboard
