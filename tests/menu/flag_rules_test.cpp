@@ -103,11 +103,17 @@ TEST(FlagRulesTest, ArticleHeldBackThroughTheHiddenCategory) {
   ASSERT_EQ(waits.size(), 17u);
   const WaitState& article = waits[3];
   EXPECT_EQ(article.scroll_line, 8);
+  // The code entry reads N with the article still on screen; N breaks the
+  // code and the title screen shows while D, P and U do nothing.
+  EXPECT_EQ(waits[9].screen, waits[8].screen);
   for (std::size_t k = 9; k <= 13; ++k) {
-    EXPECT_EQ(waits[k].screen, waits[9].screen) << "wait " << k;
+    if (k >= 10) {
+      EXPECT_EQ(waits[k].screen, waits[10].screen) << "wait " << k;
+    }
     EXPECT_EQ(waits[k].scroll_line, 8);
     EXPECT_EQ(waits[k].end_shown, 0);
   }
+  EXPECT_EQ(waits[10].article_shown, 0);
   EXPECT_EQ(recorder.last().scroll_line, 8);
   EXPECT_EQ(recorder.last().category, 5);
   EXPECT_EQ(Rows(recorder.last().screen, 2, 24), Rows(article.screen, 2, 24));

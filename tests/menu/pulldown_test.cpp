@@ -3,6 +3,7 @@
 #include <string>
 
 #include "article/key_script.h"
+#include "data/title_picture.h"
 #include "menu/menu.h"
 #include "screen/screen.h"
 #include "shell/reader_state.h"
@@ -12,6 +13,11 @@
 namespace {
 
 constexpr std::uint8_t kBoxAttr = 0x04;
+
+// The title picture's cell that the title screen shows at (row, column).
+Cell PictureCellOnScreen(int row, int column) {
+  return TitlePicture.cells[(row - kTextAreaTopRow) * kTextColumns + column];
+}
 
 // Cells of one box row as the characters and attributes it must hold.
 void ExpectCells(int row, int first, const std::string& characters, const std::string& attributes) {
@@ -105,11 +111,13 @@ TEST(PulldownTest, BoxOfEveryCategoryWithEverySelection) {
                         std::string(blanks, '\0') + "\x04");
       }
       EXPECT_LE(right, 77);
-      // Nothing of the box lies right of its border or under its bottom.
+      // Nothing of the box lies right of its border or under its bottom:
+      // the title picture shows there.
       if (right < 79) {
-        EXPECT_EQ(CellAt(3, right + 1).attribute, 0x07);
+        EXPECT_EQ(CellAt(3, right + 1).attribute, PictureCellOnScreen(3, right + 1).attribute);
       }
-      EXPECT_EQ(CellAt(box.bottom_row + 1, box.left + 1).character, 0x00);
+      EXPECT_EQ(CellAt(box.bottom_row + 1, box.left + 1).character,
+                PictureCellOnScreen(box.bottom_row + 1, box.left + 1).character);
     }
   }
 }
