@@ -110,9 +110,8 @@ class Params {
         return;
       }
       if (c >= '0' && c <= '9') {
-        std::uint32_t& value = current_;
-        value = have_value ? value : 0;
-        if (value < 10'000'000) value = value * 10 + (c - '0');
+        if (!have_value) current_ = 0;
+        if (current_ < 10'000'000) current_ = current_ * 10 + (c - '0');  // saturates
         have_value = true;
       } else if (c == ':') {
         Store(field, sub, have_value);
@@ -219,66 +218,45 @@ constexpr TildeKey kTildeKeys[] = {
     {34, NamedKey::kF10, kShift},
 };
 
-// The keys of CSI 1;m X and SS3 X.
-bool LetterKey(std::uint8_t final_byte, NamedKey& key) {
-  switch (final_byte) {
-    case 'A':
-      key = NamedKey::kUp;
-      return true;
-    case 'B':
-      key = NamedKey::kDown;
-      return true;
-    case 'C':
-      key = NamedKey::kRight;
-      return true;
-    case 'D':
-      key = NamedKey::kLeft;
-      return true;
-    case 'H':
-      key = NamedKey::kHome;
-      return true;
-    case 'F':
-      key = NamedKey::kEnd;
-      return true;
-    case 'E':  // keypad 5 with Num Lock off; the Linux console sends CSI G
-    case 'G':
-      key = NamedKey::kKeypadCenter;
-      return true;
-    case 'P':
-      key = NamedKey::kF1;
-      return true;
-    case 'Q':
-      key = NamedKey::kF2;
-      return true;
-    case 'R':
-      key = NamedKey::kF3;
-      return true;
-    case 'S':
-      key = NamedKey::kF4;
-      return true;
-    default:
-      return false;
-  }
-}
+// The keys that end CSI 1;m X and SS3 X, and rxvt's lower-case arrows
+// (Shift after CSI, Ctrl after SS3).
+struct FinalKey {
+  std::uint8_t final_byte;
+  NamedKey key;
+};
 
-// rxvt's lower-case arrows: Shift after CSI, Ctrl after SS3.
-bool RxvtArrow(std::uint8_t final_byte, NamedKey& key) {
-  switch (final_byte) {
-    case 'a':
-      key = NamedKey::kUp;
+constexpr FinalKey kLetterKeys[] = {
+    {'A', NamedKey::kUp},
+    {'B', NamedKey::kDown},
+    {'C', NamedKey::kRight},
+    {'D', NamedKey::kLeft},
+    {'H', NamedKey::kHome},
+    {'F', NamedKey::kEnd},
+    {'P', NamedKey::kF1},
+    {'Q', NamedKey::kF2},
+    {'R', NamedKey::kF3},
+    {'S', NamedKey::kF4},
+    // Keypad 5 with Num Lock off; the Linux console sends CSI G.
+    {'E', NamedKey::kKeypadCenter},
+    {'G', NamedKey::kKeypadCenter},
+};
+
+constexpr FinalKey kRxvtArrows[] = {
+    {'a', NamedKey::kUp},
+    {'b', NamedKey::kDown},
+    {'c', NamedKey::kRight},
+    {'d', NamedKey::kLeft},
+};
+
+template <std::size_t N>
+bool FindKey(const FinalKey (&table)[N], std::uint8_t final_byte, NamedKey& key) {
+  for (const FinalKey& entry : table) {
+    if (entry.final_byte == final_byte) {
+      key = entry.key;
       return true;
-    case 'b':
-      key = NamedKey::kDown;
-      return true;
-    case 'c':
-      key = NamedKey::kRight;
-      return true;
-    case 'd':
-      key = NamedKey::kLeft;
-      return true;
-    default:
-      return false;
+    }
   }
+  return false;
 }
 
 // The keys the kitty protocol numbers in the private use area.
@@ -394,12 +372,12 @@ void DecodeCsiSequence(const Params& params, std::uint8_t final_byte, bool alt, 
     AddEvent(out, KittyPress(first, params.Get(0, 1, 0), params.Get(2, 0, 0), modifiers), event);
     return;
   }
-  if (LetterKey(final_byte, key)) {
+  if (FindKey(kLetterKeys, final_byte, key)) {
     if (first != 1 || params.fields() > 2) return;  // CSI row;col R is a cursor report
     AddEvent(out, PressOf(key, modifiers.keys), event);
     return;
   }
-  if (RxvtArrow(final_byte, key)) {
+  if (FindKey(kRxvtArrows, final_byte, key)) {
     if (params.fields() > 0) return;
     AddEvent(out, PressOf(key, modifiers.keys | kShift), event);
     return;
@@ -453,46 +431,24 @@ void DecodeSs3Sequence(const Params& params, std::uint8_t final_byte, bool alt,
   const int modifier_field = params.fields() > 1 ? 1 : 0;
   const Modifiers modifiers = DecodeModifiers(params.Get(modifier_field, 0, 1), alt);
   NamedKey key;
-  if (LetterKey(final_byte, key)) {
+  if (FindKey(kLetterKeys, final_byte, key)) {
     AddKey(out, PressOf(key, modifiers.keys));
     return;
   }
-  if (RxvtArrow(final_byte, key)) {
+  if (FindKey(kRxvtArrows, final_byte, key)) {
     AddKey(out, PressOf(key, modifiers.keys | kCtrl));
     return;
   }
-  // The keypad in application mode: SS3 p to y are the digits.
-  if (final_byte >= 'p' && final_byte <= 'y') {
-    AddKey(out, PressOfKeypad(static_cast<std::uint8_t>('0' + (final_byte - 'p'))));
-    return;
-  }
-  switch (final_byte) {
-    case 'M':
-      AddKey(out, PressOfKeypad('\r'));
-      return;
-    case 'j':
-      AddKey(out, PressOfKeypad('*'));
-      return;
-    case 'k':
-      AddKey(out, PressOfKeypad('+'));
-      return;
-    case 'm':
-      AddKey(out, PressOfKeypad('-'));
-      return;
-    case 'n':
-      AddKey(out, PressOfKeypad('.'));
-      return;
-    case 'o':
-      AddKey(out, PressOfKeypad('/'));
-      return;
-    case 'l':
-      AddKey(out, PressOfCharacter(','));
-      return;
-    case 'X':
-      AddKey(out, PressOfCharacter('='));
-      return;
-    default:
-      return;
+  // The keypad in application mode: SS3 j to y are the character 0x40
+  // below (* + , - . / and the digits), SS3 M is Enter and SS3 X is =.  The
+  // PC keypad has no comma or equals key; they are typed as the main keys.
+  if (final_byte >= 'j' && final_byte <= 'y') {
+    const auto c = static_cast<std::uint8_t>(final_byte - 0x40);
+    AddKey(out, c == ',' ? PressOfCharacter(c) : PressOfKeypad(c));
+  } else if (final_byte == 'M') {
+    AddKey(out, PressOfKeypad('\r'));
+  } else if (final_byte == 'X') {
+    AddKey(out, PressOfCharacter('='));
   }
 }
 
