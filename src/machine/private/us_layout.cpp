@@ -80,6 +80,22 @@ KeyEvent PressOf(NamedKey key, std::uint8_t modifiers) {
     case NamedKey::kTab:
       if (alt || ctrl) return Press(0x0F, 0);
       return Press(0x0F, Stroke(0x0F, shift ? 0x00 : 0x09));
+    case NamedKey::kLeftShift:
+      return Press(0x2A, 0);
+    case NamedKey::kRightShift:
+      return Press(0x36, 0);
+    case NamedKey::kCtrlKey:
+      return Press(0x1D, 0);
+    case NamedKey::kAltKey:
+      return Press(0x38, 0);
+    case NamedKey::kCapsLock:
+      return Press(0x3A, 0);
+    case NamedKey::kNumLock:
+      return Press(0x45, 0);
+    case NamedKey::kScrollLock:
+      return Press(0x46, 0);
+    case NamedKey::kKeypadCenter:
+      return Press(0x4C, 0);
     case NamedKey::kF11:
       return Press(0x57, 0);
     case NamedKey::kF12:
@@ -142,6 +158,21 @@ KeyEvent PressOfCharacter(std::uint8_t c, std::uint8_t modifiers) {
   }
   if (c < 0x20 || c > 0x7E) return Press(0, 0);
   const CharacterKey& key = kPrintableKeys[c - 0x20];
+  if ((modifiers & kCtrl) && !alt) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+      return Press(key.scan, Stroke(key.scan, static_cast<std::uint8_t>(c & 0x1F)));
+    }
+    switch (c) {
+      case '[': case '{': return Press(key.scan, Stroke(key.scan, 0x1B));
+      case ']': case '}': return Press(key.scan, Stroke(key.scan, 0x1D));
+      case '\\': case '|': return Press(key.scan, Stroke(key.scan, 0x1C));
+      case '2': case '@': return Press(key.scan, Stroke(key.scan, 0x00));
+      case '6': case '^': return Press(key.scan, Stroke(key.scan, 0x1E));
+      case '-': case '_': return Press(key.scan, Stroke(key.scan, 0x1F));
+      case ' ': return Press(key.scan, Stroke(key.scan, ' '));
+      default: return Press(key.scan, 0);
+    }
+  }
   if (alt) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return Press(key.scan, Stroke(key.scan, 0));
     if (c >= '1' && c <= '9') return Press(key.scan, Stroke(0x78 + (c - '1'), 0));
@@ -151,4 +182,36 @@ KeyEvent PressOfCharacter(std::uint8_t c, std::uint8_t modifiers) {
     return Press(key.scan, 0);
   }
   return Press(key.scan, Stroke(key.scan, c));
+}
+
+std::uint8_t ShiftedCharacter(std::uint8_t c) {
+  if (c < 0x20 || c > 0x7E || kPrintableKeys[c - 0x20].shifted) return c;
+  const std::uint8_t scan = kPrintableKeys[c - 0x20].scan;
+  for (std::uint8_t other = 0x20; other <= 0x7E; ++other) {
+    const CharacterKey& key = kPrintableKeys[other - 0x20];
+    if (key.scan == scan && key.shifted) return other;
+  }
+  return c;
+}
+
+KeyEvent PressOfKeypad(std::uint8_t c) {
+  // Make codes of the keypad: the digits share theirs with the cursor and
+  // page keys, which is what the keypad types with Num Lock off.
+  constexpr std::uint8_t kDigitMakes[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B,
+                                            0x4C, 0x4D, 0x47, 0x48, 0x49};
+  if (c >= '0' && c <= '9') {
+    const std::uint8_t make = kDigitMakes[c - '0'];
+    return Press(make, Stroke(make, c));
+  }
+  switch (c) {
+    case '.': return Press(0x53, Stroke(0x53, '.'));
+    case '+': return Press(0x4E, Stroke(0x4E, '+'));
+    case '-': return Press(0x4A, Stroke(0x4A, '-'));
+    case '*': return Press(0x37, Stroke(0x37, '*'));
+    // The keyboard sends the grey / and Enter with an E0 prefix; the keyboard
+    // service of function 00h gives them as the main keys' scan codes.
+    case '/': return Press(0x35, Stroke(0x35, '/'));
+    case '\r': return Press(0x1C, Stroke(0x1C, 0x0D));
+    default: return Press(0, 0);
+  }
 }

@@ -46,6 +46,41 @@ class InputParser {
   void Expire(std::uint64_t now_ns, std::vector<TerminalInput>& out);
 
  private:
+  // What the bytes that arrive are taken as.
+  enum class Mode : std::uint8_t {
+    kSequence,  // keys and escape sequences, gathered in `pending_`
+    kString,    // inside a control string (DCS, OSC, APC, SOS, PM) up to its end
+    kSkip,      // inside an overlong sequence, dropped up to its final byte
+  };
+
+  // Takes one byte in the current mode.
+  void Consume(std::uint8_t byte, std::vector<TerminalInput>& out);
+  // Decodes what `pending_` begins with, again and again while it completes
+  // something; `decide` forces a decision where more bytes could follow.
+  void DecodePending(bool decide, std::vector<TerminalInput>& out);
+  // Decodes the front of `pending_` and returns how many bytes it used, or 0
+  // when they may begin a longer sequence.  Never 0 with `decide`.
+  std::size_t DecodeFront(bool decide, std::vector<TerminalInput>& out);
+  std::size_t DecodeCsi(std::size_t start, bool alt, bool decide, std::vector<TerminalInput>& out);
+  std::size_t DecodeSs3(std::size_t start, bool alt, bool decide, std::vector<TerminalInput>& out);
+  std::size_t DecodeUtf8(bool decide, std::vector<TerminalInput>& out);
+  // A control string's byte, and its end.
+  void StringByte(std::uint8_t byte, std::vector<TerminalInput>& out);
+  void FinishString(std::vector<TerminalInput>& out);
+  bool Holding() const { return !pending_.empty() || mode_ != Mode::kSequence; }
+
+  friend class InputParserProbe;  // tests read the held-back state
+
+  Mode mode_ = Mode::kSequence;
+  // Bytes held back: a prefix of one sequence, never longer than a bound.
   std::string pending_;
+  // When the last byte held back arrived.
   std::uint64_t pending_since_ = 0;
+  // The control string being skipped: whether it is an APC (where the
+  // graphics replies come), its first bytes, and an Esc that may begin ST.
+  bool string_is_apc_ = false;
+  std::string string_head_;
+  bool string_escape_ = false;
+  // Between the bracketed paste markers.
+  bool in_paste_ = false;
 };

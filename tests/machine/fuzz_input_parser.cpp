@@ -1,0 +1,152 @@
+// The input parser on arbitrary bytes, cut into arbitrary pieces arriving at
+// arbitrary times.  The input is the byte stream itself; the cuts and the
+// gaps between pieces come from a generator seeded with a hash of it, so
+// that every stored input replays the same way.
+//
+// Checked on every call: each key event is one a PC keyboard can make; what
+// is held back is bounded and has a deadline; a deadline reached decides
+// everything; nothing comes out of nothing.  And across runs: the stream cut
+// anywhere at one time stamp decodes as it does whole, and a front end that
+// calls Expire on time sees what one that never calls it sees.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <iterator>
+#include <vector>
+
+#include "machine/input_parser_probe.h"
+#include "machine/terminal/input_parser.h"
+
+namespace {
+
+using Inputs = std::vector<TerminalInput>;
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+// A small generator (splitmix64).
+class Generator {
+ public:
+  explicit Generator(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t Next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+  }
+  std::size_t Below(std::size_t n) { return static_cast<std::size_t>(Next() % n); }
+
+ private:
+  std::uint64_t state_;
+};
+
+std::uint64_t Hash(const std::uint8_t* data, std::size_t size) {
+  std::uint64_t hash = 0xCBF29CE484222325ULL;
+  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 0x100000001B3ULL;
+  return hash;
+}
+
+void CheckOutputs(const Inputs& out, std::size_t from) {
+  for (std::size_t i = from; i < out.size(); ++i) {
+    const TerminalInput& input = out[i];
+    switch (input.kind) {
+      case TerminalInput::Kind::kKey: {
+        const KeyEvent& key = input.key;
+        Check(key.make_code < 0x80);
+        Check(key.make_code <= 0x58);  // the keys of a 101-key keyboard
+        if (key.kind == KeyEvent::Kind::kRelease) {
+          Check(key.make_code != 0 && key.keystroke == 0);
+        } else {
+          Check(key.kind == KeyEvent::Kind::kPress);
+          Check(key.make_code != 0 || key.keystroke != 0);
+          // A keystroke without a key carries a character only.
+          if (key.make_code == 0) Check((key.keystroke >> 8) == 0);
+        }
+        break;
+      }
+      case TerminalInput::Kind::kDeviceAttributes:
+      case TerminalInput::Kind::kKittyGraphicsReply:
+        Check(input.value <= 1);
+        break;
+      case TerminalInput::Kind::kKittyKeyboardFlags:
+        break;
+      default:
+        Check(false);
+    }
+  }
+}
+
+void CheckHeld(const InputParser& parser) {
+  Check(InputParserProbe::KeptBytes(parser) <= 256 + 64);
+  Check(InputParserProbe::Holding(parser) == parser.Deadline().has_value());
+}
+
+// Feeds `data` in pieces; `cuts` gives the piece lengths in turn and `gaps`
+// the time between pieces.  With `on_time`, Expire is called at each
+// deadline that passes before the next piece.
+Inputs Run(const std::uint8_t* data, std::size_t size, const std::vector<std::size_t>& cuts,
+           const std::vector<std::uint64_t>& gaps, bool on_time) {
+  InputParser parser;
+  Inputs out;
+  std::uint64_t now = 1'000'000'000;
+  std::size_t at = 0;
+  for (std::size_t piece = 0; at < size; ++piece) {
+    const std::size_t length = std::min(size - at, cuts.empty() ? size : cuts[piece % cuts.size()]);
+    const std::uint64_t next = now + (gaps.empty() ? 0 : gaps[piece % gaps.size()]);
+    if (on_time) {
+      const auto deadline = parser.Deadline();
+      if (deadline && *deadline <= next) {
+        const std::size_t before = out.size();
+        parser.Expire(*deadline, out);
+        CheckOutputs(out, before);
+        Check(!parser.Deadline().has_value());
+      }
+    }
+    now = next;
+    const std::size_t before = out.size();
+    parser.Feed(data + at, length, now, out);
+    CheckOutputs(out, before);
+    CheckHeld(parser);
+    if (parser.Deadline()) Check(*parser.Deadline() == now + InputParser::kEscTimeoutNs);
+    // Expire before the deadline decides nothing.
+    const std::size_t fed = out.size();
+    parser.Expire(now + InputParser::kEscTimeoutNs - 1, out);
+    Check(out.size() == fed);
+    at += length;
+  }
+  if (const auto deadline = parser.Deadline()) {
+    const std::size_t before = out.size();
+    parser.Expire(*deadline, out);
+    CheckOutputs(out, before);
+  }
+  Check(!parser.Deadline().has_value());
+  Check(InputParserProbe::KeptBytes(parser) == 0);
+  Check(out.size() <= size);  // every input took at least one byte
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  Generator generator(Hash(data, size));
+
+  const Inputs whole = Run(data, size, {}, {}, true);
+  Check(Run(data, size, {1}, {}, true) == whole);
+
+  std::vector<std::size_t> cuts(1 + generator.Below(16));
+  for (std::size_t& cut : cuts) cut = 1 + generator.Below(generator.Below(4) == 0 ? 64 : 6);
+  Check(Run(data, size, cuts, {}, true) == whole);
+
+  // Gaps around the timeout, where the decisions change.
+  constexpr std::uint64_t kMs = 1'000'000;
+  constexpr std::uint64_t kChoices[] = {
+      0, 1, kMs, 10 * kMs, 24 * kMs, 25 * kMs - 1, 25 * kMs, 26 * kMs, 100 * kMs};
+  std::vector<std::uint64_t> gaps(1 + generator.Below(16));
+  for (std::uint64_t& gap : gaps) gap = kChoices[generator.Below(std::size(kChoices))];
+  const Inputs timed = Run(data, size, cuts, gaps, true);
+  Check(Run(data, size, cuts, gaps, false) == timed);
+  return 0;
+}
