@@ -237,6 +237,10 @@ void ScreenWriter::Write(const std::uint8_t* text, std::string& out) {
     cursor_known_ = false;
   }
   for (int row = 0; row < kTextRows; ++row) {
+    const int row_offset = row * kTextRowBytes;
+    if (!full && std::memcmp(shown_.data() + row_offset, text + row_offset, kTextRowBytes) == 0) {
+      continue;
+    }
     for (int column = 0; column < kTextColumns; ++column) {
       const int offset = (row * kTextColumns + column) * 2;
       if (!full && Look(shown_[offset]) == Look(text[offset]) &&

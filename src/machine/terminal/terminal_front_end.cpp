@@ -56,7 +56,7 @@ namespace seq = terminal_sequence;
 // How long the front end waits at start for the terminal's answers.
 constexpr std::uint64_t kDetectionTimeoutNs = 250'000'000;
 
-// A write to the terminal failed: the run ends.
+// The terminal cannot be written to or read from any more: the run ends.
 struct TerminalFailure {
   int error;
 };
@@ -346,8 +346,7 @@ int RunInTerminal(void (*program)()) {
     return exit.code;
   } catch (const TerminalFailure& failure) {
     session.Restore();
-    std::fprintf(stderr, "lunacieca: the terminal cannot be written to: %s\n",
-                 std::strerror(failure.error));
+    std::fprintf(stderr, "lunacieca: lost the terminal: %s\n", std::strerror(failure.error));
     return 1;
   }
 }
