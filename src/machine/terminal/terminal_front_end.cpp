@@ -300,6 +300,9 @@ void TerminalFrontEnd::Present(const ScreenView& screen) {
     }
     if (screen.video_mode == kGraphicsMode) {
       if (!graphics_shown_) {
+        // A mode set blanks the screen: no text stays around the picture.
+        out_ += seq::kResetAttributes;
+        out_ += seq::kClearScreen;
         graphics_.Invalidate();
         graphics_shown_ = true;
       }
