@@ -1,9 +1,355 @@
+// The terminal front end: the virtual PC on the terminal the program was
+// started in.
+//
+// Start.  Nothing is written unless standard input and output are both
+// terminals.  The session (terminal_session.h) saves the settings and takes
+// the terminal over; then the front end asks the terminal what it offers:
+// the kitty keyboard flags, kitty graphics (where such a query cannot show
+// as text) and the primary device attributes.  Nearly every terminal
+// answers the last, so its reply ends the wait; a terminal that answers
+// nothing costs kDetectionTimeoutNs.  Keys typed meanwhile are kept and
+// handed on at the first wait.
+//
+// Running.  Time is the monotonic clock.  A wait for input polls standard
+// input and the session's notice pipe until a key event is due, the
+// program's deadline passes or the parser must decide about a lone Esc.
+// Each presentation is one write: the changed text cells through the
+// ScreenWriter, or the graphics screen through the GraphicsWriter in mode
+// 13h.  A terminal smaller than 80 x 25 shows a notice instead while the
+// program goes on; any resize, and a continue after a stop, clears the
+// terminal and repaints everything.
+//
+// End.  ExitProgram's ProgramExit ends the run with its code; a write that
+// fails ends it with status 1 and a message; the session gives the
+// terminal back in both cases, and on signals by itself.
 #include "machine/terminal/terminal_front_end.h"
 
-#include <cstdio>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
 
-// The terminal front end is not built yet.
-int RunInTerminal(void (*/*program*/)()) {
-  std::fputs("lunacieca: the terminal front end is not available yet\n", stderr);
-  return 1;
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "machine/private/virtual_pc.h"
+#include "machine/terminal/graphics_writer.h"
+#include "machine/terminal/input_parser.h"
+#include "machine/terminal/screen_writer.h"
+#include "machine/terminal/terminal_sequences.h"
+#include "machine/terminal/terminal_session.h"
+
+namespace {
+
+namespace seq = terminal_sequence;
+
+// How long the front end waits at start for the terminal's answers.
+constexpr std::uint64_t kDetectionTimeoutNs = 250'000'000;
+
+// The terminal cannot be written to or read from any more: the run ends.
+struct TerminalFailure {
+  int error;
+};
+
+std::uint64_t MonotonicNs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u +
+         static_cast<std::uint64_t>(now.tv_nsec);
+}
+
+bool EnvironmentHas(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+bool StartsWith(const char* value, const char* prefix) {
+  return value != nullptr && std::strncmp(value, prefix, std::strlen(prefix)) == 0;
+}
+
+class TerminalFrontEnd final : public FrontEnd {
+ public:
+  TerminalFrontEnd(TerminalSession& session, int input_fd, int output_fd, OutputStyle style)
+      : session_(session), input_fd_(input_fd), output_fd_(output_fd), text_(style) {
+    graphics_info_.truecolour = style.truecolour;
+    graphics_info_.inside_tmux = EnvironmentHas("TMUX");
+    MeasureSize();
+  }
+
+  // Sends the queries and collects the answers (see the top of the file).
+  void Detect();
+
+  std::uint64_t Now() override { return MonotonicNs(); }
+  void WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> deadline,
+                    bool for_keystroke) override;
+  void Present(const ScreenView& screen) override;
+  bool ReportsReleases() const override { return kitty_keyboard_; }
+
+ private:
+  void MeasureSize();
+  void Send(const std::string& bytes);
+  // Reads what standard input holds and decodes it into inputs_.
+  void ReadInput();
+  // Hands the keys among inputs_ to `pc`; returns whether there were any.
+  bool DeliverKeys(VirtualPc& pc);
+
+  TerminalSession& session_;
+  const int input_fd_;
+  const int output_fd_;
+  ScreenWriter text_;
+  GraphicsWriter graphics_;
+  TerminalGraphics graphics_info_;
+  InputParser parser_;
+  std::vector<TerminalInput> inputs_;
+  bool kitty_keyboard_ = false;
+
+  // What the terminal shows.
+  bool repaint_all_ = true;      // clear it and paint everything
+  bool notice_shown_ = false;    // the terminal is too small
+  bool graphics_shown_ = false;  // the graphics screen is on it
+  std::string out_;
+};
+
+void TerminalFrontEnd::MeasureSize() {
+  winsize size{};
+  if (::ioctl(output_fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+    // A terminal that does not say its size is taken to be big enough.
+    size.ws_col = kTextColumns;
+    size.ws_row = kTextRows;
+    size.ws_xpixel = size.ws_ypixel = 0;
+  }
+  graphics_info_.columns = size.ws_col;
+  graphics_info_.rows = size.ws_row;
+  graphics_info_.cell_width_px = size.ws_xpixel / size.ws_col;
+  graphics_info_.cell_height_px = size.ws_ypixel / size.ws_row;
+}
+
+void TerminalFrontEnd::Send(const std::string& bytes) {
+  if (bytes.empty()) return;
+  if (!WriteFully(output_fd_, bytes.data(), bytes.size())) throw TerminalFailure{errno};
+}
+
+void TerminalFrontEnd::ReadInput() {
+  std::uint8_t buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(input_fd_, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (got < 0) throw TerminalFailure{errno};
+    if (got == 0) return;
+    parser_.Feed(buffer, static_cast<std::size_t>(got), Now(), inputs_);
+    if (static_cast<std::size_t>(got) < sizeof buffer) return;
+  }
+}
+
+bool TerminalFrontEnd::DeliverKeys(VirtualPc& pc) {
+  bool any = false;
+  for (const TerminalInput& input : inputs_) {
+    if (input.kind != TerminalInput::Kind::kKey) continue;  // a late reply
+    pc.DeliverKey(input.key);
+    any = true;
+  }
+  inputs_.clear();
+  return any;
+}
+
+void TerminalFrontEnd::Detect() {
+  const char* term = std::getenv("TERM");
+  // Inside tmux or screen an unknown APC string can become the window title,
+  // and the Linux console may print it: no graphics query there.
+  const bool graphics_query = !graphics_info_.inside_tmux && !StartsWith(term, "screen") &&
+                              !StartsWith(term, "tmux") && !StartsWith(term, "linux");
+  std::string query(seq::kQueryKittyKeyboard);
+  if (graphics_query) query += seq::kQueryKittyGraphics;
+  query += seq::kQueryDeviceAttributes;
+  Send(query);
+
+  bool kitty_keyboard = false;
+  bool kitty_graphics = false;
+  bool sixel = false;
+  std::vector<TerminalInput> keys;
+  const std::uint64_t end = Now() + kDetectionTimeoutNs;
+  bool answered = false;
+  while (!answered) {
+    const std::uint64_t now = Now();
+    if (now >= end) break;
+    const std::uint64_t left = end - now;
+    timespec timeout{static_cast<time_t>(left / 1'000'000'000u),
+                     static_cast<long>(left % 1'000'000'000u)};
+    pollfd input{input_fd_, POLLIN, 0};
+    const int ready = ::ppoll(&input, 1, &timeout, nullptr);
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) continue;
+    if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (input.revents & POLLIN) == 0) {
+      throw TerminalFailure{EIO};
+    }
+    ReadInput();
+    for (const TerminalInput& reply : inputs_) {
+      switch (reply.kind) {
+        case TerminalInput::Kind::kKittyKeyboardFlags:
+          kitty_keyboard = true;
+          break;
+        case TerminalInput::Kind::kKittyGraphicsReply:
+          kitty_graphics = reply.value == 1;
+          break;
+        case TerminalInput::Kind::kDeviceAttributes:
+          sixel = (reply.value & 1) != 0;
+          answered = true;
+          break;
+        case TerminalInput::Kind::kKey:
+          keys.push_back(reply);
+          break;
+      }
+    }
+    inputs_.clear();
+  }
+  inputs_ = std::move(keys);
+
+  // Graphics that tmux would not pass on are not used inside it.
+  graphics_info_.kitty = kitty_graphics && !graphics_info_.inside_tmux;
+  graphics_info_.sixel = sixel && !graphics_info_.inside_tmux;
+  if (kitty_keyboard) {
+    if (!session_.EnableKittyKeyboard()) throw TerminalFailure{errno};
+    kitty_keyboard_ = true;
+  }
+}
+
+void TerminalFrontEnd::WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> deadline,
+                                    bool /*for_keystroke*/) {
+  // Keys typed while the terminal was asked what it offers.
+  if (DeliverKeys(pc)) return;
+  for (;;) {
+    std::uint64_t now = Now();
+    if (const auto held = parser_.Deadline(); held && now >= *held) {
+      parser_.Expire(now, inputs_);
+      if (DeliverKeys(pc)) return;
+    }
+    if (deadline && now >= *deadline) return;
+
+    std::optional<std::uint64_t> until = deadline;
+    if (const auto held = parser_.Deadline()) until = until ? std::min(*until, *held) : *held;
+    timespec timeout{};
+    if (until) {
+      const std::uint64_t left = *until > now ? *until - now : 0;
+      timeout.tv_sec = static_cast<time_t>(left / 1'000'000'000u);
+      timeout.tv_nsec = static_cast<long>(left % 1'000'000'000u);
+    }
+    pollfd fds[2] = {{input_fd_, POLLIN, 0}, {session_.notice_fd(), POLLIN, 0}};
+    const int ready = ::ppoll(fds, 2, until ? &timeout : nullptr, nullptr);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      throw TerminalFailure{errno};
+    }
+    if (fds[1].revents & POLLIN) {
+      const TerminalSession::Notices notices = session_.TakeNotices();
+      if (notices.resized) MeasureSize();
+      if (notices.resized || notices.resumed) {
+        repaint_all_ = true;
+        pc.Present(true);
+      }
+    }
+    if (fds[0].revents & POLLIN) {
+      ReadInput();
+      if (DeliverKeys(pc)) return;
+    } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      throw TerminalFailure{EIO};
+    }
+  }
+}
+
+void TerminalFrontEnd::Present(const ScreenView& screen) {
+  out_.clear();
+  const bool big_enough =
+      graphics_info_.columns >= kTextColumns && graphics_info_.rows >= kTextRows;
+  if (repaint_all_) {
+    if (graphics_shown_) graphics_.Clear(graphics_info_, out_);
+    graphics_shown_ = false;
+    notice_shown_ = false;
+    out_ += seq::kResetAttributes;
+    out_ += seq::kCursorHome;
+    out_ += seq::kClearScreen;
+    text_.Invalidate();
+    graphics_.Invalidate();
+    repaint_all_ = false;
+  }
+
+  if (!big_enough) {
+    if (!notice_shown_) {
+      if (graphics_shown_) graphics_.Clear(graphics_info_, out_);
+      graphics_shown_ = false;
+      WriteSizeNotice(graphics_info_.columns, graphics_info_.rows, text_.style(), out_);
+      notice_shown_ = true;
+      text_.Invalidate();
+      graphics_.Invalidate();
+    }
+  } else {
+    if (notice_shown_) {
+      out_ += seq::kResetAttributes;
+      out_ += seq::kClearScreen;
+      notice_shown_ = false;
+    }
+    if (screen.video_mode == kGraphicsMode) {
+      if (!graphics_shown_) {
+        // A mode set blanks the screen: no text stays around the picture.
+        out_ += seq::kResetAttributes;
+        out_ += seq::kClearScreen;
+        graphics_.Invalidate();
+        graphics_shown_ = true;
+      }
+      graphics_.Write(screen.graphics, graphics_info_, out_);
+      text_.Invalidate();
+    } else {
+      if (graphics_shown_) {
+        graphics_.Clear(graphics_info_, out_);
+        graphics_shown_ = false;
+        text_.Invalidate();
+      }
+      text_.Write(screen.displayed_text(), out_);
+    }
+  }
+  Send(out_);
+}
+
+}  // namespace
+
+int RunInTerminal(void (*program)()) {
+  // Before anything else: with no terminal to take over, write nothing.
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+    std::fputs("lunacieca: standard input and output must be a terminal\n", stderr);
+    return 1;
+  }
+  std::setlocale(LC_CTYPE, "");
+  const OutputStyle style = ChooseOutputStyle(nl_langinfo(CODESET), std::getenv("COLORTERM"));
+
+  TerminalSession session;
+  if (!session.Open(STDIN_FILENO, STDOUT_FILENO)) {
+    const int error = errno;
+    session.Restore();
+    std::fprintf(stderr, "lunacieca: cannot take over the terminal: %s\n", std::strerror(error));
+    return 1;
+  }
+  try {
+    TerminalFrontEnd front_end(session, STDIN_FILENO, STDOUT_FILENO, style);
+    front_end.Detect();
+    VirtualPc pc(front_end);
+    MachineScope scope(pc);
+    program();
+    return 0;
+  } catch (const ProgramExit& exit) {
+    return exit.code;
+  } catch (const TerminalFailure& failure) {
+    session.Restore();
+    std::fprintf(stderr, "lunacieca: lost the terminal: %s\n", std::strerror(failure.error));
+    return 1;
+  }
 }

@@ -1,0 +1,297 @@
+#include "machine/terminal/terminal_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string_view>
+
+#include "machine/terminal/terminal_sequences.h"
+
+namespace {
+
+namespace seq = terminal_sequence;
+
+// Everything the handlers touch: plain data, made before they are installed.
+struct SessionState {
+  volatile sig_atomic_t active = 0;    // the terminal is taken over
+  volatile sig_atomic_t kitty = 0;     // the kitty keyboard flags are pushed
+  volatile sig_atomic_t stopping = 0;  // SIGTSTP stops the process itself
+  int input_fd = -1;
+  int output_fd = -1;
+  termios saved{};
+  termios raw{};
+  int pipe_read = -1;
+  int pipe_write = -1;
+  // What gives the terminal back, with and without popping the kitty flags.
+  char leave[96] = {};
+  std::size_t leave_size = 0;
+  char leave_kitty[96] = {};
+  std::size_t leave_kitty_size = 0;
+  // What takes it over again after a stop.
+  char enter[64] = {};
+  std::size_t enter_size = 0;
+  char enter_kitty[64] = {};
+  std::size_t enter_kitty_size = 0;
+};
+
+SessionState g_session;
+
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
+                                  SIGBUS,  SIGFPE, SIGILL, SIGABRT};
+constexpr int kNoticeSignals[] = {SIGWINCH, SIGCONT, SIGTSTP};
+constexpr std::size_t kHandled = std::size(kEndingSignals) + std::size(kNoticeSignals);
+struct sigaction g_previous[kHandled];
+struct sigaction g_previous_pipe;
+bool g_installed = false;
+
+constexpr char kResizedNote = 'W';
+constexpr char kResumedNote = 'C';
+
+// Appends `parts` to a fixed buffer; the buffers are large enough for them.
+template <std::size_t N>
+std::size_t Compose(char (&buffer)[N], std::initializer_list<std::string_view> parts) {
+  std::size_t size = 0;
+  for (std::string_view part : parts) {
+    std::memcpy(buffer + size, part.data(), part.size());
+    size += part.size();
+  }
+  return size;
+}
+
+// The writes of the handlers: whatever fails, nothing more can be done.
+void WriteFromHandler(const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(g_session.output_fd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+void Note(char note) {
+  if (g_session.pipe_write >= 0) {
+    [[maybe_unused]] const ssize_t ignored = ::write(g_session.pipe_write, &note, 1);
+  }
+}
+
+// Async-signal-safe: tcsetattr and write only.
+void GiveBackFromHandler() {
+  if (!g_session.active) return;
+  g_session.active = 0;
+  if (g_session.kitty) {
+    WriteFromHandler(g_session.leave_kitty, g_session.leave_kitty_size);
+  } else {
+    WriteFromHandler(g_session.leave, g_session.leave_size);
+  }
+  ::tcsetattr(g_session.input_fd, TCSAFLUSH, &g_session.saved);
+}
+
+void TakeOverFromHandler(bool push_kitty) {
+  ::tcsetattr(g_session.input_fd, TCSAFLUSH, &g_session.raw);
+  if (push_kitty && g_session.kitty) {
+    WriteFromHandler(g_session.enter_kitty, g_session.enter_kitty_size);
+  } else {
+    WriteFromHandler(g_session.enter, g_session.enter_size);
+  }
+  g_session.active = 1;
+}
+
+// Installed with SA_RESETHAND | SA_NODEFER: raising the signal again gives
+// it its default action at once.
+void OnEndingSignal(int signal) {
+  GiveBackFromHandler();
+  ::raise(signal);
+}
+
+void OnStop(int /*signal*/) {
+  const int saved_errno = errno;
+  const bool was_active = g_session.active;
+  GiveBackFromHandler();
+  g_session.stopping = 1;
+  ::raise(SIGSTOP);
+  // Continued.
+  g_session.stopping = 0;
+  if (was_active) {
+    TakeOverFromHandler(true);
+    Note(kResumedNote);
+  }
+  errno = saved_errno;
+}
+
+void OnContinue(int /*signal*/) {
+  const int saved_errno = errno;
+  // After a stop of our own, OnStop takes over again once it resumes.
+  if (!g_session.stopping && g_session.active) {
+    // Stopped from outside: the shell may have set its own modes meanwhile.
+    TakeOverFromHandler(false);
+    Note(kResumedNote);
+  }
+  errno = saved_errno;
+}
+
+void OnResize(int /*signal*/) {
+  const int saved_errno = errno;
+  Note(kResizedNote);
+  errno = saved_errno;
+}
+
+void Install() {
+  std::size_t slot = 0;
+  for (int signal : kEndingSignals) {
+    struct sigaction action {};
+    action.sa_handler = OnEndingSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    ::sigaction(signal, &action, &g_previous[slot++]);
+  }
+  for (int signal : kNoticeSignals) {
+    struct sigaction action {};
+    action.sa_handler = signal == SIGWINCH ? OnResize : signal == SIGCONT ? OnContinue : OnStop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(signal, &action, &g_previous[slot++]);
+  }
+  // A write to a terminal that went away fails with EPIPE instead of
+  // killing the process, so that it can still give back what it can.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, &g_previous_pipe);
+  g_installed = true;
+}
+
+void Uninstall() {
+  if (!g_installed) return;
+  std::size_t slot = 0;
+  for (int signal : kEndingSignals) ::sigaction(signal, &g_previous[slot++], nullptr);
+  for (int signal : kNoticeSignals) ::sigaction(signal, &g_previous[slot++], nullptr);
+  ::sigaction(SIGPIPE, &g_previous_pipe, nullptr);
+  g_installed = false;
+}
+
+termios RawFrom(const termios& saved) {
+  termios raw = saved;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                        IXON | IXOFF);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  // Reads return what has arrived, without waiting: the front end waits in
+  // poll.
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+}  // namespace
+
+bool WriteFully(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        pollfd out{fd, POLLOUT, 0};
+        ::poll(&out, 1, -1);
+        continue;
+      }
+      return false;
+    }
+    if (written == 0) {
+      errno = EIO;
+      return false;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool TerminalSession::Open(int input_fd, int output_fd) {
+  SessionState& s = g_session;
+  if (::tcgetattr(input_fd, &s.saved) != 0) return false;
+  s.raw = RawFrom(s.saved);
+  s.input_fd = input_fd;
+  s.output_fd = output_fd;
+
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  s.pipe_read = fds[0];
+  s.pipe_write = fds[1];
+
+  // The kitty flags belong to the alternate screen: pop them before leaving
+  // it.  The cancel comes first in case a handler cuts a sequence short.
+  s.leave_size = Compose(s.leave, {seq::kCancel, seq::kResetAttributes, seq::kAsciiCharset,
+                                   seq::kAutowrapOn, seq::kShowCursor, seq::kLeaveAlternateScreen});
+  s.leave_kitty_size =
+      Compose(s.leave_kitty,
+              {seq::kCancel, seq::kPopKittyKeyboard, seq::kResetAttributes, seq::kAsciiCharset,
+               seq::kAutowrapOn, seq::kShowCursor, seq::kLeaveAlternateScreen});
+  s.enter_size =
+      Compose(s.enter, {seq::kEnterAlternateScreen, seq::kAutowrapOff, seq::kHideCursor});
+  s.enter_kitty_size = Compose(s.enter_kitty, {seq::kEnterAlternateScreen, seq::kAutowrapOff,
+                                               seq::kHideCursor, seq::kPushKittyKeyboard});
+
+  Install();
+  s.active = 1;
+  if (::tcsetattr(input_fd, TCSAFLUSH, &s.raw) != 0) {
+    const int error = errno;
+    s.active = 0;
+    Uninstall();
+    errno = error;
+    return false;
+  }
+  return WriteFully(output_fd, s.enter, s.enter_size);
+}
+
+bool TerminalSession::EnableKittyKeyboard() {
+  const std::string_view push = seq::kPushKittyKeyboard;
+  g_session.kitty = 1;
+  return WriteFully(g_session.output_fd, push.data(), push.size());
+}
+
+void TerminalSession::Restore() {
+  SessionState& s = g_session;
+  if (!s.active) return;
+  s.active = 0;
+  if (s.kitty) {
+    WriteFully(s.output_fd, s.leave_kitty, s.leave_kitty_size);
+  } else {
+    WriteFully(s.output_fd, s.leave, s.leave_size);
+  }
+  ::tcsetattr(s.input_fd, TCSAFLUSH, &s.saved);
+}
+
+TerminalSession::~TerminalSession() {
+  Restore();
+  Uninstall();
+  SessionState& s = g_session;
+  if (s.pipe_read >= 0) ::close(s.pipe_read);
+  if (s.pipe_write >= 0) ::close(s.pipe_write);
+  s.pipe_read = s.pipe_write = -1;
+  s.kitty = 0;
+}
+
+TerminalSession::Notices TerminalSession::TakeNotices() {
+  Notices notices;
+  char notes[64];
+  for (;;) {
+    const ssize_t got = ::read(g_session.pipe_read, notes, sizeof notes);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    for (ssize_t i = 0; i < got; ++i) {
+      if (notes[i] == kResizedNote) notices.resized = true;
+      if (notes[i] == kResumedNote) notices.resumed = true;
+    }
+  }
+  return notices;
+}
+
+int TerminalSession::notice_fd() const { return g_session.pipe_read; }

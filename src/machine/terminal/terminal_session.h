@@ -1,0 +1,59 @@
+// The terminal as the program found it, and every way of giving it back.
+//
+// A session takes the terminal over (raw mode, alternate screen, autowrap
+// off, cursor hidden, and the kitty keyboard flags where the terminal offers
+// them) and gives it back exactly as it was: settings, cursor, main screen,
+// autowrap, colours, keyboard flags.  It does so when it ends, and also from
+// its signal handlers, with nothing but tcsetattr and one write of a reset
+// string made beforehand, so that it is safe at any moment:
+//
+//   SIGTERM, SIGHUP, SIGINT, SIGQUIT  give back, then die of the signal
+//   SIGSEGV, SIGBUS, SIGFPE, SIGILL,  give back, then die of the signal
+//   SIGABRT                           (with its default action: a core dump)
+//   SIGTSTP                           give back, stop; when continued take
+//                                     the terminal over again
+//   SIGCONT (after a stop from        take the raw mode and the alternate
+//   outside)                          screen again
+//   SIGWINCH                          noted for the front end
+//
+// In raw mode the terminal sends no signals of its own (Ctrl+C and Ctrl+Z
+// arrive as keys, as on the PC); these signals come from other programs.
+// The handlers tell the front end what it must redraw through a pipe, so
+// that its wait for input wakes up.  One session exists at a time.
+#pragma once
+
+#include <cstddef>
+
+class TerminalSession {
+ public:
+  TerminalSession() = default;
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+  // Gives the terminal back and removes the handlers.
+  ~TerminalSession();
+
+  // Saves the terminal settings of `input_fd`, installs the handlers, sets
+  // raw mode and enters the alternate screen on `output_fd`.  Returns false,
+  // with errno set and nothing written, when the settings cannot be read or
+  // set; false with something written when the first write fails.
+  bool Open(int input_fd, int output_fd);
+
+  // Pushes the kitty keyboard flags; every way out pops them.
+  bool EnableKittyKeyboard();
+
+  // Gives the terminal back now.  Later calls do nothing.
+  void Restore();
+
+  // What the handlers noted since the last call.
+  struct Notices {
+    bool resized = false;  // SIGWINCH
+    bool resumed = false;  // continued after a stop: the screen must be redrawn
+  };
+  Notices TakeNotices();
+  // The end of the pipe that becomes readable when there are notices.
+  int notice_fd() const;
+};
+
+// Writes all of `data` to `fd`, waiting while the terminal is slow.  Returns
+// false, with errno set, when the write fails.
+bool WriteFully(int fd, const char* data, std::size_t size);

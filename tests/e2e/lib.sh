@@ -1,0 +1,111 @@
+# Helpers of the end-to-end tests: the built program in a tmux pane of its
+# own server, driven with send-keys and read with capture-pane.  Each test
+# script is run as   script.sh PROGRAM GOLDEN_DIR   and sources this file.
+set -eu
+
+PROGRAM=$1
+GOLDEN=$2
+HERE=$(cd "$(dirname "$0")" && pwd)
+SOCKET="lc-e2e-$$-$(basename "$0" .sh)"
+WORK=$(mktemp -d)
+export TERM=${TERM:-xterm-256color}
+
+tm() { tmux -L "$SOCKET" -f /dev/null "$@"; }
+
+cleanup() {
+  tm kill-server >/dev/null 2>&1 || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  if tm has-session -t e2e 2>/dev/null; then
+    echo "--- the pane:"
+    tm capture-pane -p -t e2e || true
+  fi
+  exit 1
+}
+
+# start COLUMNS ROWS [NAME=VALUE...]: the program in a new pane of that size,
+# with those environment variables (LC_ALL and COLORTERM are always set).
+start() {
+  local columns=$1 rows=$2
+  shift 2
+  tm kill-server >/dev/null 2>&1 || true
+  rm -f "$WORK"/*
+  local command="env LC_ALL=C.UTF-8 COLORTERM="
+  local assignment
+  for assignment in "$@"; do command+=" $(printf %q "$assignment")"; done
+  command+=" $(printf %q "$HERE/run_in_pane.sh") $(printf %q "$WORK") $(printf %q "$PROGRAM")"
+  tm new-session -d -x "$columns" -y "$rows" -s e2e "$command"
+  tm pipe-pane -O -t e2e "cat >>$(printf %q "$WORK/output")"
+  touch "$WORK/go"
+  wait_until running
+  # Keys typed while the program asks the terminal what it offers are kept
+  # for it, and an Enter there would count as held down since the start:
+  # wait for the first picture, which comes once the answers are in.
+  wait_until presented
+}
+
+# wait_until COMMAND...: polls the command until it succeeds (10 s at most).
+wait_until() {
+  local tries=0
+  until "$@"; do
+    tries=$((tries + 1))
+    [ $tries -lt 200 ] || fail "timed out waiting for: $*"
+    sleep 0.05
+  done
+}
+
+pane_text() { tm capture-pane -p -t e2e; }
+shows() { pane_text | grep -qF -- "$1"; }
+# The pane's modes: alternate screen, cursor visible, autowrap.
+modes() { tm display-message -p -t e2e '#{alternate_on}#{cursor_flag}#{wrap_flag}'; }
+running() { [ -s "$WORK/pid" ] && [ "$(modes)" = 100 ]; }
+# The program cleared the screen for its first picture.
+presented() { grep -q $'\e\[2J' "$WORK/output" 2>/dev/null; }
+finished() { [ -f "$WORK/status" ]; }
+program_pid() { cat "$WORK/pid"; }
+keys() { tm send-keys -t e2e "$@"; }
+
+# matches NAME: the pane shows golden screen NAME (glyphs and colours).
+matches() {
+  tm capture-pane -p -e -N -t e2e >"$WORK/capture"
+  "$HERE/check_screen.py" "$WORK/capture" "$GOLDEN/$1.screen" >"$WORK/differences"
+}
+expect_screen() {
+  local tries=0
+  until matches "$1"; do
+    tries=$((tries + 1))
+    [ $tries -lt 200 ] || fail "screen is not $1: $(cat "$WORK/differences")"
+    sleep 0.05
+  done
+}
+
+# Past the intro to the title screen.
+enter_title_screen() {
+  keys Enter
+  wait_until shows "LUNA CIECA III"
+}
+
+# same_settings FILE FILE: two `stty -a` listings agree but for the size,
+# which follows the window.
+same_settings() {
+  diff <(sed 's/rows [0-9]*; columns [0-9]*;//' "$1") <(sed 's/rows [0-9]*; columns [0-9]*;//' "$2")
+}
+
+# expect_restored STATUS: the program ended with STATUS and left the
+# terminal as it found it.
+expect_restored() {
+  wait_until finished
+  [ "$(cat "$WORK/status")" = "$1" ] || fail "exit status $(cat "$WORK/status"), not $1"
+  same_settings "$WORK/before" "$WORK/after" || fail "terminal settings changed"
+  [ "$(modes)" = 011 ] || fail "modes $(modes): want main screen, cursor shown, autowrap on"
+  wait_until shows "after the run"
+  shows "before the run" || fail "the main screen did not come back"
+  # Colours reset: the shell's line after the run has no attributes.
+  tm capture-pane -p -e -t e2e | grep -F "after the run" | grep -q $'\e\[' &&
+    fail "attributes left set after the run"
+  return 0
+}

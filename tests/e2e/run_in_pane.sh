@@ -1,0 +1,18 @@
+#!/bin/sh
+# What a test pane runs: notes the terminal settings, runs the program (its
+# process id in WORK/pid), then notes its exit status and the settings after
+# it, and stays so that the pane can still be captured.  It starts once
+# WORK/go exists, so that the test can first listen to the pane's output.
+#   run_in_pane.sh WORK PROGRAM [ARGUMENT...]
+work=$1
+shift
+while [ ! -e "$work/go" ]; do sleep 0.02; done
+ulimit -c 0
+printf 'before the run\n'
+stty -a >"$work/before"
+sh -c 'echo $$ >"$0/pid"; exec "$@"' "$work" "$@"
+echo $? >"$work/status.part"
+stty -a >"$work/after"
+printf 'after the run\n'
+mv "$work/status.part" "$work/status"
+exec sleep 600

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Signals from outside: those that end the program give the terminal back
+# first; SIGTSTP gives it back and stops, SIGCONT takes it over again.
+. "$(dirname "$0")/lib.sh"
+
+for signal in TERM HUP INT QUIT SEGV; do
+  start 80 25
+  enter_title_screen
+  kill -s "$signal" "$(program_pid)"
+  expect_restored $((128 + $(kill -l "$signal")))
+done
+
+start 80 25
+enter_title_screen
+kill -s TSTP "$(program_pid)"
+wait_until eval '[ "$(modes)" = 011 ]'
+stty -a -F "$(tm display-message -p -t e2e '#{pane_tty}')" >"$WORK/stopped"
+same_settings "$WORK/before" "$WORK/stopped" || fail "terminal settings not given back while stopped"
+kill -s CONT "$(program_pid)"
+wait_until running
+expect_screen shell/golden/start
+keys Right  # raw mode again: the key reaches the program
+expect_screen shell/golden/category2
+keys Escape
+expect_restored 0
+echo PASS

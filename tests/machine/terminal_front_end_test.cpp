@@ -1,0 +1,257 @@
+// The terminal front end on a pseudo-terminal: a child process runs a small
+// program through RunInTerminal while the test plays the terminal, answers
+// its queries, types keys and reads every byte it writes.
+#include "machine/terminal/terminal_front_end.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "machine/machine.h"
+#include "machine/terminal/terminal_sequences.h"
+#include "machine/vterm_decoder.h"
+
+namespace {
+
+namespace seq = terminal_sequence;
+
+// The program the child runs: "READY" at the top left, then every key's
+// character in the cells after it, until 'q' ends it with status 7.
+void EchoProgram() {
+  const char* ready = "READY";
+  for (int i = 0; ready[i]; ++i) {
+    TextMemory::StoreCell(TextMemory::OffsetOf(0, i),
+                          Cell{static_cast<std::uint8_t>(ready[i]), 0x1E});
+  }
+  for (int column = 0;; ++column) {
+    const std::uint8_t c = CharCodeOf(ReadKeystroke());
+    if (c == 'q') ExitProgram(7);
+    TextMemory::StoreCell(TextMemory::OffsetOf(1, column % kTextColumns), Cell{c, 0x07});
+  }
+}
+
+// A program that keeps the screen changing and never ends by itself.
+void BusyProgram() {
+  for (std::uint8_t i = 0;; ++i) {
+    TextMemory::StoreCell(0, Cell{static_cast<std::uint8_t>('0' + i % 10), 0x07});
+    BusyWait(1, 100'000);
+  }
+}
+
+class PtyTerminal {
+ public:
+  explicit PtyTerminal(void (*program)()) {
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 25;
+    EXPECT_EQ(::openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
+    ::tcgetattr(slave_, &before_);
+    int err[2];
+    EXPECT_EQ(::pipe(err), 0);
+    child_ = ::fork();
+    if (child_ == 0) {
+      ::dup2(slave_, STDIN_FILENO);
+      ::dup2(slave_, STDOUT_FILENO);
+      ::dup2(err[1], STDERR_FILENO);
+      ::close(master_);
+      ::setenv("LC_ALL", "C.UTF-8", 1);
+      ::setenv("COLORTERM", "truecolor", 1);
+      ::setenv("TERM", "xterm-256color", 1);
+      ::unsetenv("TMUX");
+      ::_exit(RunInTerminal(program));
+    }
+    ::close(err[1]);
+    errors_ = err[0];
+  }
+
+  ~PtyTerminal() {
+    if (child_ > 0 && !exited_) {
+      ::kill(child_, SIGKILL);
+      ::waitpid(child_, nullptr, 0);
+    }
+    if (master_ >= 0) ::close(master_);
+    ::close(slave_);
+    ::close(errors_);
+  }
+
+  // Reads what the program writes until `done` holds for it (5 s at most).
+  template <typename Done>
+  bool ReadUntil(Done done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done(output_)) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          end - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd fd{master_, POLLIN, 0};
+      if (::poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
+      char buffer[4096];
+      const ssize_t got = ::read(master_, buffer, sizeof buffer);
+      if (got <= 0) return done(output_);
+      output_.append(buffer, static_cast<std::size_t>(got));
+    }
+    return true;
+  }
+  bool ReadUntilContains(std::string_view text) {
+    return ReadUntil([&](const std::string& out) { return out.find(text) != std::string::npos; });
+  }
+
+  void Type(std::string_view bytes) {
+    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  // Waits for the child to end and returns its exit status.
+  int Wait() {
+    int status = 0;
+    for (int i = 0; i < 500; ++i) {
+      // Keep draining the output so that the child never blocks on it.
+      pollfd fd{master_, POLLIN, 0};
+      if (master_ >= 0 && ::poll(&fd, 1, 10) > 0) {
+        char buffer[4096];
+        const ssize_t got = ::read(master_, buffer, sizeof buffer);
+        if (got > 0) output_.append(buffer, static_cast<std::size_t>(got));
+      }
+      if (::waitpid(child_, &status, WNOHANG) == child_) {
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      if (master_ < 0) ::usleep(10'000);
+    }
+    return -1;
+  }
+
+  void HangUp() {
+    ::close(master_);
+    master_ = -1;
+  }
+
+  std::string Errors() {
+    std::string text;
+    char buffer[512];
+    ssize_t got;
+    while ((got = ::read(errors_, buffer, sizeof buffer)) > 0) text.append(buffer, got);
+    return text;
+  }
+
+  const std::string& output() const { return output_; }
+  const termios& before() const { return before_; }
+  termios Now() const {
+    termios now{};
+    ::tcgetattr(slave_, &now);
+    return now;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  int errors_ = -1;
+  pid_t child_ = -1;
+  bool exited_ = false;
+  termios before_{};
+  std::string output_;
+};
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+std::string Leave(bool kitty) {
+  std::string leave(seq::kCancel);
+  if (kitty) leave += seq::kPopKittyKeyboard;
+  leave += std::string(seq::kResetAttributes) + std::string(seq::kAsciiCharset) +
+           std::string(seq::kAutowrapOn) + std::string(seq::kShowCursor) +
+           std::string(seq::kLeaveAlternateScreen);
+  return leave;
+}
+
+TEST(TerminalFrontEndTest, TakesOverShowsTheScreenAndGivesTheTerminalBack) {
+  PtyTerminal terminal(EchoProgram);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+  const std::string start = terminal.output();
+  // The alternate screen, autowrap off and the cursor hidden come first;
+  // then the queries, the kitty keyboard one first and DA1 last.
+  EXPECT_EQ(start.rfind(std::string(seq::kEnterAlternateScreen) + std::string(seq::kAutowrapOff) +
+                            std::string(seq::kHideCursor),
+                        0),
+            0u);
+  const auto kitty_query = start.find(seq::kQueryKittyKeyboard);
+  const auto graphics_query = start.find(seq::kQueryKittyGraphics);
+  const auto da1 = start.find(seq::kQueryDeviceAttributes);
+  EXPECT_NE(kitty_query, std::string::npos);
+  EXPECT_NE(graphics_query, std::string::npos);
+  EXPECT_LT(kitty_query, da1);
+  EXPECT_LT(graphics_query, da1);
+  EXPECT_FALSE(SameSettings(terminal.Now(), terminal.before())) << "not in raw mode";
+
+  terminal.Type("\x1b[?62;22c");  // a terminal with neither kitty protocol
+  ASSERT_TRUE(terminal.ReadUntilContains("READY"));
+  terminal.Type("ab");
+  VtermDecoder decoder(80, 25);
+  ASSERT_TRUE(terminal.ReadUntil([&](const std::string& out) {
+    VtermDecoder d(80, 25);
+    d.Feed(out);
+    return d.RowText(1).rfind("ab ", 0) == 0;
+  }));
+  decoder.Feed(terminal.output());
+  const DecodedCell r = decoder.CellAt(0, 0);
+  EXPECT_EQ(r.character, U'R');
+  EXPECT_EQ(r.foreground_rgb, 0xFFFF55u);
+  EXPECT_EQ(r.background_rgb, 0x0000AAu);
+
+  terminal.Type("q");
+  EXPECT_EQ(terminal.Wait(), 7);
+  const std::string& out = terminal.output();
+  EXPECT_EQ(out.find(seq::kPushKittyKeyboard), std::string::npos);
+  const std::string leave = Leave(false);
+  ASSERT_GE(out.size(), leave.size());
+  EXPECT_EQ(out.substr(out.size() - leave.size()), leave);
+  EXPECT_TRUE(SameSettings(terminal.Now(), terminal.before()));
+  EXPECT_EQ(terminal.Errors(), "");
+}
+
+TEST(TerminalFrontEndTest, KittyKeyboardIsPushedOnTheAlternateScreenAndPopped) {
+  PtyTerminal terminal(EchoProgram);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+  // Keys typed before the answers are kept for the program.
+  terminal.Type("x");
+  terminal.Type("\x1b[?0u\x1b_Gi=31;OK\x1b\\\x1b[?62;4c");
+  ASSERT_TRUE(terminal.ReadUntilContains("READY"));
+  const std::string& out = terminal.output();
+  const auto push = out.find(seq::kPushKittyKeyboard);
+  ASSERT_NE(push, std::string::npos);
+  EXPECT_GT(push, out.find(seq::kEnterAlternateScreen));
+  EXPECT_LT(push, out.find("READY"));
+
+  // With kitty flag 8 every key comes as an escape code: 'q' is CSI 113 u.
+  terminal.Type("\x1b[113u");
+  EXPECT_EQ(terminal.Wait(), 7);
+  VtermDecoder decoder(80, 25);
+  decoder.Feed(out.substr(0, out.rfind(seq::kCancel)));
+  EXPECT_EQ(decoder.RowText(1).substr(0, 2), "x ");
+  const std::string leave = Leave(true);
+  ASSERT_GE(out.size(), leave.size());
+  EXPECT_EQ(out.substr(out.size() - leave.size()), leave);
+  EXPECT_TRUE(SameSettings(terminal.Now(), terminal.before()));
+}
+
+TEST(TerminalFrontEndTest, TerminalThatGoesAwayEndsTheRunWithAMessage) {
+  PtyTerminal terminal(BusyProgram);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+  terminal.Type("\x1b[?62c");
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kClearScreen));
+  terminal.HangUp();
+  EXPECT_EQ(terminal.Wait(), 1);
+  const std::string errors = terminal.Errors();
+  EXPECT_EQ(errors.rfind("lunacieca: lost the terminal: ", 0), 0u) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
+}  // namespace

@@ -1,0 +1,343 @@
+// The screen writer's output, read back by a real terminal emulator, shows
+// the text memory cell for cell: glyph, colours and blink.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "machine/cp437.h"
+#include "machine/terminal/screen_writer.h"
+#include "machine/terminal/terminal_sequences.h"
+#include "machine/vterm_decoder.h"
+
+namespace {
+
+using Screen = std::array<std::uint8_t, TextMemory::kDisplayedBytes>;
+
+constexpr OutputStyle kStyles[] = {
+    {.utf8 = true, .truecolour = true},
+    {.utf8 = true, .truecolour = false},
+    {.utf8 = false, .truecolour = true},
+    {.utf8 = false, .truecolour = false},
+};
+
+std::string Name(const OutputStyle& style) {
+  return std::string(style.utf8 ? "UTF-8" : "ASCII") +
+         (style.truecolour ? " 24-bit" : " 16-colour");
+}
+
+// The Unicode character libvterm shows for a DEC line drawing byte.
+char32_t DecLineDrawing(char c) {
+  static constexpr char32_t kTable[] = {
+      0x25C6, 0x2592, 0x2409, 0x240C, 0x240D, 0x240A, 0x00B0, 0x00B1,  // ` a-g
+      0x2424, 0x240B, 0x2518, 0x2510, 0x250C, 0x2514, 0x253C, 0x23BA,  // h-o
+      0x23BB, 0x2500, 0x23BC, 0x23BD, 0x251C, 0x2524, 0x2534, 0x252C,  // p-w
+      0x2502, 0x2A7D, 0x2A7E, 0x03C0, 0x2260, 0x00A3, 0x00B7,          // x-~
+  };
+  return c >= 0x60 && c <= 0x7E ? kTable[c - 0x60] : static_cast<char32_t>(c);
+}
+
+// Whether `got` shows character `character` with attribute `attribute`.
+::testing::AssertionResult Shows(const DecodedCell& got, std::uint8_t character,
+                                 std::uint8_t attribute, const OutputStyle& style) {
+  char32_t want;
+  std::uint8_t foreground = attribute & 0x0F;
+  std::uint8_t background = (attribute >> 4) & 0x07;
+  if (style.utf8) {
+    want = character == 0x00 || character == 0xFF ? U' ' : Cp437ToUnicode(character);
+  } else {
+    const FallbackGlyph glyph = FallbackGlyphOf(character);
+    want = glyph.line_drawing ? DecLineDrawing(glyph.character)
+                              : static_cast<char32_t>(glyph.character);
+    if (glyph.solid) background = foreground;
+  }
+  const char32_t shown = got.character == 0 ? U' ' : got.character;
+  auto fail = [&](const std::string& what) {
+    char text[96];
+    std::snprintf(text, sizeof text, "cell %02X/%02X: %s (shows U+%04X)", character, attribute,
+                  what.c_str(), static_cast<unsigned>(shown));
+    return ::testing::AssertionFailure() << text;
+  };
+  if (shown != want) return fail("wrong character");
+  if (got.width != 1) return fail("not one column wide");
+  if (got.foreground_default || got.background_default) return fail("default colour");
+  if (got.bold || got.reverse || got.underline) return fail("bold, reverse or underline");
+  if (got.blink != ((attribute & 0x80) != 0)) return fail("wrong blink");
+  if (style.truecolour) {
+    if (got.foreground_indexed || got.foreground_rgb != kVgaTextPalette[foreground]) {
+      return fail("wrong foreground RGB");
+    }
+    if (got.background_indexed || got.background_rgb != kVgaTextPalette[background]) {
+      return fail("wrong background RGB");
+    }
+  } else {
+    const auto index = [](std::uint8_t vga) {
+      return static_cast<std::uint8_t>(kVgaToAnsi[vga & 7] + (vga & 8));
+    };
+    if (!got.foreground_indexed || got.foreground_index != index(foreground)) {
+      return fail("wrong foreground colour");
+    }
+    if (!got.background_indexed || got.background_index != index(background)) {
+      return fail("wrong background colour");
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Whether the decoder shows every cell of `screen`.
+::testing::AssertionResult ShowsScreen(const VtermDecoder& decoder, const Screen& screen,
+                                       const OutputStyle& style) {
+  for (int row = 0; row < kTextRows; ++row) {
+    for (int column = 0; column < kTextColumns; ++column) {
+      const std::size_t offset = TextMemory::OffsetOf(row, column);
+      auto result = Shows(decoder.CellAt(row, column), screen[offset], screen[offset + 1], style);
+      if (!result) return result << " at row " << row << ", column " << column;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A terminal as the front end leaves it before the first presentation.
+std::unique_ptr<VtermDecoder> Terminal(const OutputStyle& style, int columns = 80, int rows = 25) {
+  auto decoder = std::make_unique<VtermDecoder>(columns, rows, style.utf8);
+  decoder->Feed(terminal_sequence::kAutowrapOff);
+  return decoder;
+}
+
+Screen Filled(std::uint8_t character, std::uint8_t attribute) {
+  Screen screen;
+  for (std::size_t i = 0; i < screen.size(); i += 2) {
+    screen[i] = character;
+    screen[i + 1] = attribute;
+  }
+  return screen;
+}
+
+TEST(ScreenWriterTest, EveryCharacterWithSeveralAttributes) {
+  constexpr std::uint8_t kAttributes[] = {0x07, 0x1E, 0x70, 0x00, 0x4C, 0x8F, 0xF1, 0x2A, 0x39};
+  constexpr int kCount = std::size(kAttributes);
+  for (const OutputStyle& style : kStyles) {
+    SCOPED_TRACE(Name(style));
+    // Screen k gives character i attribute k + i, so that every character
+    // meets every attribute and every neighbour changes the colours.
+    for (int k = 0; k < kCount; ++k) {
+      Screen screen;
+      for (int cell = 0; cell < kTextCellCount; ++cell) {
+        screen[cell * 2] = static_cast<std::uint8_t>(cell);
+        screen[cell * 2 + 1] = kAttributes[(cell / 256 + cell + k) % kCount];
+      }
+      ScreenWriter writer(style);
+      std::string out;
+      writer.Write(screen.data(), out);
+      EXPECT_EQ(StrayControlIn(out, style.utf8), "");
+      auto terminal = Terminal(style);
+      terminal->Feed(out);
+      ASSERT_TRUE(ShowsScreen(*terminal, screen, style)) << "screen " << k;
+    }
+  }
+}
+
+TEST(ScreenWriterTest, ControlCharactersNeverReachTheTerminal) {
+  // Every control code, alone and in runs, where a terminal would act on it.
+  Screen screen = Filled(0x1B, 0x07);
+  for (int cell = 0; cell < kTextCellCount; ++cell) {
+    const int code = cell % 33;
+    screen[cell * 2] = static_cast<std::uint8_t>(code == 32 ? 0x7F : code);
+  }
+  for (const OutputStyle& style : kStyles) {
+    ScreenWriter writer(style);
+    std::string out;
+    writer.Write(screen.data(), out);
+    EXPECT_EQ(StrayControlIn(out, style.utf8), "") << Name(style);
+  }
+}
+
+TEST(ScreenWriterTest, RandomScreensAndPartialUpdates) {
+  for (const OutputStyle& style : kStyles) {
+    for (const int columns : {80, 100}) {
+      SCOPED_TRACE(Name(style) + " on " + std::to_string(columns) + " columns");
+      std::mt19937 random(columns * 7 + style.utf8 * 2 + style.truecolour);
+      const auto byte = [&] { return static_cast<std::uint8_t>(random() & 0xFF); };
+      Screen screen;
+      for (std::uint8_t& b : screen) b = byte();
+      ScreenWriter writer(style);
+      auto terminal = Terminal(style, columns, 30);
+      std::string out;
+      writer.Write(screen.data(), out);
+      terminal->Feed(out);
+      ASSERT_TRUE(ShowsScreen(*terminal, screen, style));
+
+      for (int step = 0; step < 300; ++step) {
+        switch (random() % 5) {
+          case 0:  // a few cells anywhere
+            for (int n = random() % 8 + 1; n > 0; --n) {
+              screen[(random() % kTextCellCount) * 2 + random() % 2] = byte();
+            }
+            break;
+          case 1: {  // a box, as a pull-down draws it
+            const int top = random() % kTextRows, left = random() % kTextColumns;
+            const int height = random() % 10 + 1, width = random() % 30 + 1;
+            const std::uint8_t attribute = byte();
+            for (int r = top; r < std::min(kTextRows, top + height); ++r) {
+              for (int c = left; c < std::min(kTextColumns, left + width); ++c) {
+                screen[TextMemory::OffsetOf(r, c)] = byte();
+                screen[TextMemory::OffsetOf(r, c) + 1] = attribute;
+              }
+            }
+            break;
+          }
+          case 2: {  // one attribute changes along a run, as a highlight moves
+            const int row = random() % kTextRows, left = random() % kTextColumns;
+            const std::uint8_t attribute = byte();
+            for (int c = left; c < std::min(kTextColumns, left + 12); ++c) {
+              screen[TextMemory::OffsetOf(row, c) + 1] = attribute;
+            }
+            break;
+          }
+          case 3:  // every other cell of a row: gaps the writer may rewrite
+            for (int c = random() % 3; c < kTextColumns; c += random() % 4 + 2) {
+              screen[TextMemory::OffsetOf(random() % kTextRows, c)] = byte();
+            }
+            break;
+          default:  // a new screen
+            for (std::uint8_t& b : screen) b = byte();
+            break;
+        }
+        out.clear();
+        writer.Write(screen.data(), out);
+        ASSERT_EQ(StrayControlIn(out, style.utf8), "") << "step " << step;
+        terminal->Feed(out);
+        ASSERT_TRUE(ShowsScreen(*terminal, screen, style)) << "step " << step;
+      }
+    }
+  }
+}
+
+TEST(ScreenWriterTest, WritesOnlyWhatChanged) {
+  const OutputStyle style{.utf8 = true, .truecolour = true};
+  Screen screen = Filled(0x00, 0x07);
+  ScreenWriter writer(style);
+  std::string out;
+  writer.Write(screen.data(), out);
+
+  // Nothing changed, or only one blank for another: nothing to send.
+  out.clear();
+  writer.Write(screen.data(), out);
+  EXPECT_EQ(out, "");
+  screen[TextMemory::OffsetOf(3, 3)] = 0x20;
+  screen[TextMemory::OffsetOf(3, 4)] = 0xFF;
+  writer.Write(screen.data(), out);
+  EXPECT_EQ(out, "");
+
+  // One cell in the colours the terminal already has: a move and a glyph.
+  screen[TextMemory::OffsetOf(10, 20)] = 'A';
+  writer.Write(screen.data(), out);
+  EXPECT_EQ(out, "\x1b[11;21HA");
+
+  // Two cells close together on a row: one move, the gap rewritten.
+  out.clear();
+  screen[TextMemory::OffsetOf(12, 0)] = 'B';
+  screen[TextMemory::OffsetOf(12, 2)] = 'C';
+  writer.Write(screen.data(), out);
+  EXPECT_EQ(out, "\x1b[13HB C");
+
+  // A new colour is one SGR, sent once for the run it covers; the two
+  // blanks before it cost less than a move.
+  out.clear();
+  for (int c = 5; c < 9; ++c) screen[TextMemory::OffsetOf(12, c) + 1] = 0x1E;
+  writer.Write(screen.data(), out);
+  EXPECT_EQ(out, "  \x1b[38;2;255;255;85;48;2;0;0;170m    ");
+
+  // Far apart on a row: a move forward.
+  out.clear();
+  screen[TextMemory::OffsetOf(12, 40) + 1] = 0x1E;
+  writer.Write(screen.data(), out);
+  EXPECT_EQ(out, "\x1b[31C ");
+}
+
+TEST(ScreenWriterTest, InvalidateRepaintsEverything) {
+  for (const OutputStyle& style : kStyles) {
+    Screen screen = Filled('x', 0x1E);
+    ScreenWriter writer(style);
+    std::string out;
+    writer.Write(screen.data(), out);
+    // Something else scribbled on the terminal; the writer is told.
+    auto terminal = Terminal(style);
+    terminal->Feed(out);
+    terminal->Feed("\x1b[0m\x1b[2J\x1b[5;5Hgarbage\x1b(0");
+    writer.Invalidate();
+    out.clear();
+    writer.Write(screen.data(), out);
+    terminal->Feed(out);
+    EXPECT_TRUE(ShowsScreen(*terminal, screen, style)) << Name(style);
+  }
+}
+
+TEST(ScreenWriterTest, LineDrawingStandsInForBoxCharactersWithoutUtf8) {
+  const OutputStyle style{.utf8 = false, .truecolour = false};
+  Screen screen = Filled(0x00, 0x07);
+  const std::uint8_t frame[] = {0xC9, 0xCD, 0xBB, 0xBA, 0xC8, 0xBC, 0xDA, 0xC4, 0xBF, 0xB3};
+  for (std::size_t i = 0; i < std::size(frame); ++i) screen[i * 2] = frame[i];
+  screen[20] = 0x8A;  // è
+  ScreenWriter writer(style);
+  std::string out;
+  writer.Write(screen.data(), out);
+  auto terminal = Terminal(style);
+  terminal->Feed(out);
+  EXPECT_EQ(terminal->RowText(0).substr(0, 31), "┌─┐│└┘┌─┐│e");
+}
+
+TEST(ScreenWriterTest, StyleFollowsTheLocaleAndColorterm) {
+  struct Case {
+    const char* codeset;
+    const char* colorterm;
+    OutputStyle style;
+  };
+  const Case cases[] = {
+      {"UTF-8", "truecolor", {true, true}},
+      {"UTF-8", "24bit", {true, true}},
+      {"utf8", nullptr, {true, false}},
+      {"UTF-8", "", {true, false}},
+      {"ANSI_X3.4-1968", "truecolor", {false, true}},
+      {"ISO-8859-1", "yes", {false, false}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChooseOutputStyle(c.codeset, c.colorterm), c.style)
+        << c.codeset << " " << (c.colorterm ? c.colorterm : "(unset)");
+  }
+}
+
+TEST(ScreenWriterTest, SizeNoticeFitsTheSmallTerminal) {
+  struct Case {
+    int columns, rows;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {70, 20, {"This screen needs a terminal of 80 x 25; this one is 70 x 20."}},
+      {24, 10, {"This screen needs a", "terminal of 80 x 25;", "this one is 24 x 10."}},
+      {12, 2, {"This screen", "needs a"}},
+  };
+  for (const Case& c : cases) {
+    for (const OutputStyle& style : kStyles) {
+      std::string out;
+      WriteSizeNotice(c.columns, c.rows, style, out);
+      EXPECT_EQ(StrayControlIn(out, style.utf8), "");
+      VtermDecoder terminal(c.columns, c.rows, style.utf8);
+      terminal.Feed("\x1b[31;42mold picture");
+      terminal.Feed(out);
+      std::string want;
+      for (int row = 0; row < c.rows; ++row) {
+        std::string line = row < static_cast<int>(c.lines.size()) ? c.lines[row] : "";
+        line.resize(static_cast<std::size_t>(c.columns), ' ');
+        want += (row ? "\n" : "") + line;
+      }
+      EXPECT_EQ(terminal.Text(), want) << c.columns << " x " << c.rows;
+      // The whole terminal in explicit colours, light grey on black.
+      EXPECT_TRUE(Shows(terminal.CellAt(c.rows - 1, c.columns - 1), ' ', 0x07, style));
+    }
+  }
+}
+
+}  // namespace
