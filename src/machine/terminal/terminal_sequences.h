@@ -46,10 +46,11 @@ inline constexpr std::string_view kQueryKittyGraphics =
 inline constexpr std::string_view kQueryDeviceAttributes = "\x1b[c";
 
 // --- kitty keyboard protocol ----------------------------------------------
-// Flags 11: disambiguate escape codes (1), report press and release (2),
-// report every key as an escape code (8).  Pushed on the alternate screen,
-// popped before leaving it.
-inline constexpr std::string_view kPushKittyKeyboard = "\x1b[>11u";
+// Flags 27: disambiguate escape codes (1), report press and release (2),
+// report every key as an escape code (8) and the text it types (16), so that
+// a key types what the user's own layout puts on it.  Pushed on the
+// alternate screen, popped before leaving it.
+inline constexpr std::string_view kPushKittyKeyboard = "\x1b[>27u";
 inline constexpr std::string_view kPopKittyKeyboard = "\x1b[<u";
 
 }  // namespace terminal_sequence
