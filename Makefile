@@ -9,9 +9,9 @@ FUZZ_SECONDS ?= 20
 
 run:
 	@scripts/setup run
-	@cmake --preset release -DLUNACIECA_TESTS=OFF -DLUNACIECA_BENCH=OFF >/dev/null
-	@cmake --build --preset release --target lunacieca-run-files
-	@cd build/release/issue && ../src/lunacieca
+	@cmake --preset run >/dev/null
+	@cmake --build --preset run --target lunacieca-run-files
+	@cd build/run/issue && ../src/lunacieca
 
 build:
 	@cmake --preset release >/dev/null
