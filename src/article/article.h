@@ -45,3 +45,9 @@ void LineDown();
 void PageDown();
 void LineUp();
 void PageUp();
+
+// Applies one of the scroll keys (Down, PgDn, Up, PgUp; by scan code) of the
+// main screen under its guard: only on a shown article, never past the page
+// that reached the end of the text, never above line 0.  Any other scan code
+// does nothing.
+void ScrollByKey(std::uint8_t scan);

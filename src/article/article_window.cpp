@@ -105,3 +105,35 @@ void PageUp() {
   ReaderState.ScrollLine = static_cast<std::uint16_t>(ReaderState.ScrollLine - kPageStep);
   RenderArticle();
 }
+
+void ScrollByKey(std::uint8_t scan) {
+  ReaderStateRecord& state = ReaderState;
+  if (state.ArticleShown != 1) return;
+  switch (scan) {
+    case kScanPageDown:
+      if (state.EndShown != 1) PageDown();
+      break;
+    case kScanPageUp:
+      if (state.ScrollLine != 0) {
+        state.EndShown = 0;
+        if (state.ScrollLine < kPageStep) {
+          state.ScrollLine = 0;
+          RenderArticle();
+        } else {
+          PageUp();
+        }
+      }
+      break;
+    case kScanDown:
+      if (state.EndShown != 1) LineDown();
+      break;
+    case kScanUp:
+      if (state.ScrollLine != 0) {
+        state.EndShown = 0;
+        LineUp();
+      }
+      break;
+    default:
+      break;
+  }
+}

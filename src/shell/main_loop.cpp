@@ -15,40 +15,6 @@ void ShowTitleScreen() {
   DrawFrame();
 }
 
-// The scroll keys act only on a shown article, and only where the window
-// can move: not past the page that reached the end mark, not above line 0.
-void ScrollKey(std::uint8_t scan) {
-  ReaderStateRecord& state = ReaderState;
-  if (state.ArticleShown != 1) return;
-  switch (scan) {
-    case kScanPageDown:
-      if (state.EndShown != 1) PageDown();
-      break;
-    case kScanPageUp:
-      if (state.ScrollLine != 0) {
-        state.EndShown = 0;
-        if (state.ScrollLine < 8) {
-          state.ScrollLine = 0;
-          RenderArticle();
-        } else {
-          PageUp();
-        }
-      }
-      break;
-    case kScanDown:
-      if (state.EndShown != 1) LineDown();
-      break;
-    case kScanUp:
-      if (state.ScrollLine != 0) {
-        state.EndShown = 0;
-        LineUp();
-      }
-      break;
-    default:
-      break;
-  }
-}
-
 // Dispatches one keystroke of the main screen.  Enter opens the pull-down;
 // the key it may hand back (one that broke the hidden category's code) then
 // meets the scroll and highlight keys only, never Esc or Enter.
@@ -78,7 +44,7 @@ void DispatchKey(Keystroke keystroke) {
     case kScanPageUp:
     case kScanDown:
     case kScanUp:
-      ScrollKey(scan);
+      ScrollByKey(scan);
       break;
     case kScanLeft:
       if (state.CurrentCategory != 1) {

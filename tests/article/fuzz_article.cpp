@@ -109,27 +109,6 @@ void CheckPage(std::uint32_t line_ends) {
   if (line_ends >= kPageLines) Check(state.ScrollLine <= line_ends - 12);
 }
 
-// The scroll keys of the main screen under their guards.
-void ScrollKey(std::uint8_t scan) {
-  ReaderStateRecord& state = ReaderState;
-  if (state.ArticleShown != 1) return;
-  if (scan == kScanPageDown && state.EndShown != 1) PageDown();
-  if (scan == kScanPageUp && state.ScrollLine != 0) {
-    state.EndShown = 0;
-    if (state.ScrollLine < 8) {
-      state.ScrollLine = 0;
-      RenderArticle();
-    } else {
-      PageUp();
-    }
-  }
-  if (scan == kScanDown && state.EndShown != 1) LineDown();
-  if (scan == kScanUp && state.ScrollLine != 0) {
-    state.EndShown = 0;
-    LineUp();
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -184,17 +163,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (key[k] % 8) {
       case 0:
       case 4:
-        ScrollKey(kScanPageDown);
+        ScrollByKey(kScanPageDown);
         break;
       case 1:
-        ScrollKey(kScanPageUp);
+        ScrollByKey(kScanPageUp);
         break;
       case 2:
       case 5:
-        ScrollKey(kScanDown);
+        ScrollByKey(kScanDown);
         break;
       case 3:
-        ScrollKey(kScanUp);
+        ScrollByKey(kScanUp);
         break;
       case 6: {
         // A pull-down over the article, closed with Esc: the same page.
