@@ -42,6 +42,31 @@ std::vector<int> FirstRoundSequence() {
 // Every lamp box cell for cell: border and digit in the lamp's attribute,
 // the lit lamp in yellow and the others grey; the interiors and everything
 // around the boxes untouched.
+
+// What one presentation showed: when, and which lamps were lit (a bit for
+// each lamp, as LitLampsOn gives it).
+struct Shown {
+  std::uint64_t at;
+  int lit;
+};
+
+// Records every presentation of the harness's run from its making on.
+class PresentationLog {
+ public:
+  explicit PresentationLog(ReaderHarness& harness) {
+    harness.script().SetOnPresent([this, &harness](const ScreenView& view) {
+      shown_.push_back({harness.script().Now(), LitLampsOn(view.colour_text)});
+    });
+  }
+  PresentationLog(const PresentationLog&) = delete;
+  PresentationLog& operator=(const PresentationLog&) = delete;
+
+  const std::vector<Shown>& shown() const { return shown_; }
+
+ private:
+  std::vector<Shown> shown_;
+};
+
 TEST(DrawLampsTest, BoxesAndDigitsCellForCell) {
   const std::uint8_t lit_values[] = {0, 1, 2, 3, 4, 5, 0xD0, 0xFF};
   for (const std::uint8_t lit : lit_values) {
@@ -104,10 +129,6 @@ TEST(DrawLampsTest, SecondLampLitOnTheGameScreen) {
 TEST(MemoryGameTest, ShowsEachLampForOnePause) {
   ReaderHarness harness(false);
   ShowHiddenCategoryTitleScreen();
-  struct Shown {
-    std::uint64_t at;
-    int lit;
-  };
   std::vector<Shown> shown;
   harness.script().SetOnPresent([&](const ScreenView& view) {
     const int lit = LitLampsOn(view.colour_text);
@@ -249,14 +270,8 @@ TEST_P(NoLampAnswerTest, LightsNothingAndLoses) {
   ShowHiddenCategoryTitleScreen();
   GamePlayer player(harness.script(),
                     [](int, int, std::uint8_t) -> std::optional<KeyEvent> { return current.key; });
-  struct Shown {
-    std::uint64_t at;
-    int lit;
-  };
-  std::vector<Shown> shown;
-  harness.script().SetOnPresent([&](const ScreenView& view) {
-    shown.push_back({harness.script().Now(), LitLampsOn(view.colour_text)});
-  });
+  const PresentationLog log(harness);
+  const std::vector<Shown>& shown = log.shown();
   harness.TypeText(kCode);
   harness.Run(CodeEntryRun::Routine);
 
@@ -293,14 +308,8 @@ TEST(MemoryGameTest, WrongDigitIsShownBeforeTheRoundEnds) {
                       wrong = WrongDigit(expected);
                       return Digit(wrong);
                     });
-  struct Shown {
-    std::uint64_t at;
-    int lit;
-  };
-  std::vector<Shown> shown;
-  harness.script().SetOnPresent([&](const ScreenView& view) {
-    shown.push_back({harness.script().Now(), LitLampsOn(view.colour_text)});
-  });
+  const PresentationLog log(harness);
+  const std::vector<Shown>& shown = log.shown();
   harness.TypeText(kCode);
   harness.Run(CodeEntryRun::Routine);
 
