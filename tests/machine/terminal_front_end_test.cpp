@@ -46,6 +46,31 @@ void BusyProgram() {
   }
 }
 
+// Reads one keystroke, then watches port 60h for a second: "FREE" once it
+// no longer shows the press of Enter, "HELD" if it still does; 'q' ends it
+// with status 7.
+void EnterPortProgram() {
+  const auto show = [](const char* text) {
+    for (int i = 0; text[i]; ++i) {
+      TextMemory::StoreCell(TextMemory::OffsetOf(0, i),
+                            Cell{static_cast<std::uint8_t>(text[i]), 0x07});
+    }
+  };
+  ReadKeystroke();
+  const char* result = "HELD";
+  for (int i = 0; i < 100; ++i) {
+    if (ReadKeyboardPort() != 0x1C) {
+      result = "FREE";
+      break;
+    }
+    BusyWait(1, 100'000);  // 10 ms
+  }
+  show(result);
+  while (CharCodeOf(ReadKeystroke()) != 'q') {
+  }
+  ExitProgram(7);
+}
+
 class PtyTerminal {
  public:
   explicit PtyTerminal(void (*program)()) {
@@ -240,6 +265,23 @@ TEST(TerminalFrontEndTest, KittyKeyboardIsPushedOnTheAlternateScreenAndPopped) {
   ASSERT_GE(out.size(), leave.size());
   EXPECT_EQ(out.substr(out.size() - leave.size()), leave);
   EXPECT_TRUE(SameSettings(terminal.Now(), terminal.before()));
+}
+
+// A key typed while the terminal is asked what it offers comes in the
+// legacy encoding, which never reports its release, even where the kitty
+// protocol is pushed afterwards: the machine makes the release itself, so an
+// Enter typed then does not stay held down for good.
+TEST(TerminalFrontEndTest, KeyTypedBeforeTheKittyFlagsIsReleased) {
+  PtyTerminal terminal(EnterPortProgram);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+  terminal.Type("\r");
+  terminal.Type("\x1b[?0u\x1b[?62;4c");
+  ASSERT_TRUE(terminal.ReadUntil([](const std::string& out) {
+    return out.find("FREE") != std::string::npos || out.find("HELD") != std::string::npos;
+  }));
+  EXPECT_NE(terminal.output().find("FREE"), std::string::npos);
+  terminal.Type("\x1b[113u");
+  EXPECT_EQ(terminal.Wait(), 7);
 }
 
 TEST(TerminalFrontEndTest, TerminalThatGoesAwayEndsTheRunWithAMessage) {

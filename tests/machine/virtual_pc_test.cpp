@@ -75,6 +75,19 @@ TEST(KeyboardTest, ReportedReleasesAreNotSynthesised) {
   EXPECT_EQ(ReadKeyboardPort(), 0x9C);
 }
 
+// A release still to be made for a key whose release could not be reported
+// does not overwrite a later reported press that is still held.
+TEST(KeyboardTest, ReportedPressOutdatesAPendingSynthesisedRelease) {
+  ReaderHarness harness(false);
+  harness.script().At(1'000'000, PressOf(NamedKey::kEnter));
+  BusyWait(1, 20'000);  // 2 ms: down, its release due at 121 ms
+  EXPECT_EQ(ReadKeyboardPort(), 0x1C);
+  harness.script().SetReportsReleases(true);
+  harness.script().At(50'000'000, PressOf(NamedKey::kEnter));
+  BusyWait(200, 10'000);  // 202 ms: the second press is still held
+  EXPECT_EQ(ReadKeyboardPort(), 0x1C);
+}
+
 TEST(BusyWaitTest, CountsTurnIntoVirtualTime) {
   ReaderHarness harness(false);
   const std::uint64_t start = harness.script().Now();

@@ -225,7 +225,10 @@ void VirtualPc::ExitProgram(std::uint8_t code) { throw ProgramExit{code}; }
 
 void VirtualPc::DeliverKey(const KeyEvent& event) {
   if (event.kind == KeyEvent::Kind::kRelease) {
-    if (event.make_code != 0) latch_ = event.make_code | 0x80;
+    if (event.make_code != 0) {
+      latch_ = event.make_code | 0x80;
+      if (front_end_.ReportsReleases()) release_due_.reset();
+    }
     return;
   }
   if (event.make_code != 0) {
@@ -233,6 +236,10 @@ void VirtualPc::DeliverKey(const KeyEvent& event) {
     if (!front_end_.ReportsReleases()) {
       release_due_ = front_end_.Now() + kSynthesisedReleaseNs;
       release_code_ = latch_ | 0x80;
+    } else {
+      // A reported press outdates a release still to be made for an earlier
+      // key whose release could not be reported.
+      release_due_.reset();
     }
   }
   // A keystroke that arrives while the buffer is full is lost, as on the PC.

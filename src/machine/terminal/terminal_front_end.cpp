@@ -93,7 +93,9 @@ class TerminalFrontEnd final : public FrontEnd {
   void WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> deadline,
                     bool for_keystroke) override;
   void Present(const ScreenView& screen) override;
-  bool ReportsReleases() const override { return kitty_keyboard_; }
+  // Keys typed before the kitty flags were pushed came in the legacy
+  // encoding, whose releases never come: the machine makes those itself.
+  bool ReportsReleases() const override { return kitty_keyboard_ && !delivering_legacy_keys_; }
 
  private:
   void MeasureSize();
@@ -112,6 +114,7 @@ class TerminalFrontEnd final : public FrontEnd {
   InputParser parser_;
   std::vector<TerminalInput> inputs_;
   bool kitty_keyboard_ = false;
+  bool delivering_legacy_keys_ = false;
 
   // What the terminal shows.
   bool repaint_all_ = true;      // clear it and paint everything
@@ -227,7 +230,10 @@ void TerminalFrontEnd::Detect() {
 void TerminalFrontEnd::WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> deadline,
                                     bool /*for_keystroke*/) {
   // Keys typed while the terminal was asked what it offers.
-  if (DeliverKeys(pc)) return;
+  delivering_legacy_keys_ = true;
+  const bool typed_meanwhile = DeliverKeys(pc);
+  delivering_legacy_keys_ = false;
+  if (typed_meanwhile) return;
   for (;;) {
     std::uint64_t now = Now();
     if (const auto held = parser_.Deadline(); held && now >= *held) {
