@@ -25,7 +25,9 @@ void DrawBanner(std::uint16_t offset, std::uint8_t colour) {
       }
       q = static_cast<std::uint16_t>(q + 2);
     }
-    cell += 2;  // the NUL and the filler byte after it
+    // The NUL and the filler byte after it; the last row has no filler, and
+    // the walk stops at its NUL, the last byte of the pattern.
+    if (row + 1 < kBannerRows) cell += 2;
   }
 }
 
