@@ -277,10 +277,24 @@ std::vector<std::string> CheckIssue(const fs::path& folder) {
                       "name in any case)");
       continue;
     }
-    // The reader tries the exact name first, then the others in byte order.
+    // The reader takes the exact name if it leads to something, otherwise
+    // the first of the others in byte order that does: a dangling link is
+    // passed over.  With none, the exact name (or the first) is reported.
+    const auto leads_somewhere = [&](const std::string& name) {
+      struct stat info {};
+      return ::stat((folder / name).c_str(), &info) == 0;
+    };
     std::string opened = variants.front();
     if (std::find(variants.begin(), variants.end(), article.file_name) != variants.end()) {
       opened = article.file_name;
+    }
+    if (!leads_somewhere(opened) || opened != article.file_name) {
+      for (const std::string& name : variants) {
+        if (leads_somewhere(name)) {
+          opened = name;
+          break;
+        }
+      }
     }
     const fs::path path = folder / opened;
     for (const std::string& name : variants) {

@@ -265,6 +265,26 @@ TEST_F(IssueToolTest, CheckReportsEveryProblemAReaderWouldMeet) {
             "plain text: it was not scrambled)\n");
 }
 
+TEST_F(IssueToolTest, CheckPassesOverADanglingLinkAsTheReaderDoes) {
+  AllSources();
+  ASSERT_EQ(Tool({"build", "src", "issue"}).status, 0);
+  const fs::path issue = root_ / "issue";
+  // The exact name leads nowhere: the reader opens the other one.
+  fs::rename(issue / "F11.lc", issue / "f11.lc");
+  Spit(issue / "f11.lc", "no end mark\r\n");
+  fs::create_symlink("nowhere", issue / "F11.lc");
+  // A dangling link first in byte order: the one after it is opened.
+  fs::rename(issue / "F12.lc", issue / "f12.lc");
+  fs::create_symlink("nowhere", issue / "F12.LC");
+
+  const ToolRun check = Tool({"check", "issue"});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.out,
+            "issue/F11.lc:0: differs from f11.lc only in case; the reader opens f11.lc\n"
+            "issue/f11.lc:0: no end mark (0xF5): the text does not end\n"
+            "issue/F12.LC:0: differs from f12.lc only in case; the reader opens f12.lc\n");
+}
+
 TEST_F(IssueToolTest, BadInputGetsAClearMessageAndNoCrash) {
   AllSources();
   Spit(root_ / "garbage",
