@@ -171,8 +171,10 @@ int Build(const Arguments& arguments) {
     PrintLine(stderr, std::string(kProgram) + ": build failed; " + out + " is unchanged");
     return kFailed;
   }
-  PrintLine(stdout, std::string(kProgram) + ": " + std::to_string(report.files_made) +
-                        " article files made in " + out);
+  PrintLine(stdout,
+            std::string(kProgram) + ": " + std::to_string(report.files_made) +
+                (report.files_made == 1 ? " article file made in " : " article files made in ") +
+                out);
   return kOk;
 }
 

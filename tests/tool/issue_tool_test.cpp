@@ -208,6 +208,7 @@ TEST_F(IssueToolTest, BuildMakesWhatItHasAndReplacesNamesThatDifferInCase) {
   Spit(root_ / "out/F12.lc", "left alone");
   const ToolRun build = Tool({"build", "src", "out"});
   EXPECT_EQ(build.status, 0);
+  EXPECT_EQ(build.out, "lunacieca-issue: 1 article file made in out\n");
   EXPECT_EQ(build.err,
             "warning: src: no source for F12 F13 F14 F21 F22 F23 F24 F31 F32 F41 F42 F43 F44 "
             "F51 F52 F53 F54 F99; the issue will lack their files\n");
