@@ -213,6 +213,18 @@ BuildReport BuildIssue(const fs::path& sources, const fs::path& out) {
     return report;
   }
 
+  // A folder where an article file belongs cannot be replaced by it: that
+  // is found before anything is written.
+  for (const Made& file : made) {
+    const fs::path target = out / file.article->file_name;
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+      report.errors.push_back(target.string() + ": is a folder; the article file cannot take " +
+                              "its place");
+    }
+  }
+  if (!report.errors.empty()) return report;
+
   // Temporary files inside OUT, renamed into place once all are written.
   std::vector<fs::path> temporaries;
   const auto remove_temporaries = [&] {
@@ -247,6 +259,7 @@ BuildReport BuildIssue(const fs::path& sources, const fs::path& out) {
       for (std::size_t j = i; j < made.size(); ++j) fs::remove(temporaries[j], error);
       report.errors.push_back(target.string() + ": cannot put in place: " + SystemError(failure) +
                               (i > 0 ? " (the files before it were replaced)" : ""));
+      report.out_changed = i > 0;
       return report;
     }
     ++report.files_made;

@@ -168,7 +168,8 @@ int Build(const Arguments& arguments) {
   for (const std::string& warning : report.warnings) PrintLine(stderr, "warning: " + warning);
   for (const std::string& error : report.errors) PrintLine(stderr, error);
   if (!report.errors.empty()) {
-    PrintLine(stderr, std::string(kProgram) + ": build failed; " + out + " is unchanged");
+    PrintLine(stderr, std::string(kProgram) + ": build failed; " + out +
+                          (report.out_changed ? " is partly rebuilt" : " is unchanged"));
     return kFailed;
   }
   PrintLine(stdout,

@@ -199,6 +199,19 @@ TEST_F(IssueToolTest, BuildErrorsNameFileLineAndColumnAndLeaveOutAsItWas) {
   EXPECT_NE(too_long.err.find("src/F23.txt:642:2: the text is 54,601 bytes"), std::string::npos)
       << too_long.err;
   EXPECT_EQ(Contents(root_ / "out"), before);
+
+  // A folder in the place of an article file: found before F11.lc is
+  // replaced, so OUT stays as it was.
+  Source("F23.txt", "ok\n");
+  fs::create_directory(root_ / "out/F12.lc");
+  const auto with_folder = Contents(root_ / "out");
+  const ToolRun folder = Tool({"build", "src", "out"});
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_EQ(folder.err,
+            "warning: src/F15.txt: no menu item opens F15; skipped\n"
+            "out/F12.lc: is a folder; the article file cannot take its place\n"
+            "lunacieca-issue: build failed; out is unchanged\n");
+  EXPECT_EQ(Contents(root_ / "out"), with_folder);
 }
 
 TEST_F(IssueToolTest, BuildMakesWhatItHasAndReplacesNamesThatDifferInCase) {
