@@ -213,6 +213,18 @@ BuildReport BuildIssue(const fs::path& sources, const fs::path& out) {
     return report;
   }
 
+  // A folder where an article file belongs cannot be replaced by it: that
+  // is found before anything is written.
+  for (const Made& file : made) {
+    const fs::path target = out / file.article->file_name;
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+      report.errors.push_back(target.string() + ": is a folder; the article file cannot take " +
+                              "its place");
+    }
+  }
+  if (!report.errors.empty()) return report;
+
   // Temporary files inside OUT, renamed into place once all are written.
   std::vector<fs::path> temporaries;
   const auto remove_temporaries = [&] {
@@ -247,6 +259,7 @@ BuildReport BuildIssue(const fs::path& sources, const fs::path& out) {
       for (std::size_t j = i; j < made.size(); ++j) fs::remove(temporaries[j], error);
       report.errors.push_back(target.string() + ": cannot put in place: " + SystemError(failure) +
                               (i > 0 ? " (the files before it were replaced)" : ""));
+      report.out_changed = i > 0;
       return report;
     }
     ++report.files_made;
@@ -277,10 +290,24 @@ std::vector<std::string> CheckIssue(const fs::path& folder) {
                       "name in any case)");
       continue;
     }
-    // The reader tries the exact name first, then the others in byte order.
+    // The reader takes the exact name if it leads to something, otherwise
+    // the first of the others in byte order that does: a dangling link is
+    // passed over.  With none, the exact name (or the first) is reported.
+    const auto leads_somewhere = [&](const std::string& name) {
+      struct stat info {};
+      return ::stat((folder / name).c_str(), &info) == 0;
+    };
     std::string opened = variants.front();
     if (std::find(variants.begin(), variants.end(), article.file_name) != variants.end()) {
       opened = article.file_name;
+    }
+    if (!leads_somewhere(opened) || opened != article.file_name) {
+      for (const std::string& name : variants) {
+        if (leads_somewhere(name)) {
+          opened = name;
+          break;
+        }
+      }
     }
     const fs::path path = folder / opened;
     for (const std::string& name : variants) {

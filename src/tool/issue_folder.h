@@ -55,6 +55,7 @@ struct BuildReport {
   std::vector<std::string> errors;
   std::vector<std::string> warnings;
   std::size_t files_made = 0;
+  bool out_changed = false;  // a failure after some files were put in place
 };
 BuildReport BuildIssue(const std::filesystem::path& sources, const std::filesystem::path& out);
 

@@ -168,11 +168,14 @@ int Build(const Arguments& arguments) {
   for (const std::string& warning : report.warnings) PrintLine(stderr, "warning: " + warning);
   for (const std::string& error : report.errors) PrintLine(stderr, error);
   if (!report.errors.empty()) {
-    PrintLine(stderr, std::string(kProgram) + ": build failed; " + out + " is unchanged");
+    PrintLine(stderr, std::string(kProgram) + ": build failed; " + out +
+                          (report.out_changed ? " is partly rebuilt" : " is unchanged"));
     return kFailed;
   }
-  PrintLine(stdout, std::string(kProgram) + ": " + std::to_string(report.files_made) +
-                        " article files made in " + out);
+  PrintLine(stdout,
+            std::string(kProgram) + ": " + std::to_string(report.files_made) +
+                (report.files_made == 1 ? " article file made in " : " article files made in ") +
+                out);
   return kOk;
 }
 

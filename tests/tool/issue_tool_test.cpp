@@ -199,6 +199,19 @@ TEST_F(IssueToolTest, BuildErrorsNameFileLineAndColumnAndLeaveOutAsItWas) {
   EXPECT_NE(too_long.err.find("src/F23.txt:642:2: the text is 54,601 bytes"), std::string::npos)
       << too_long.err;
   EXPECT_EQ(Contents(root_ / "out"), before);
+
+  // A folder in the place of an article file: found before F11.lc is
+  // replaced, so OUT stays as it was.
+  Source("F23.txt", "ok\n");
+  fs::create_directory(root_ / "out/F12.lc");
+  const auto with_folder = Contents(root_ / "out");
+  const ToolRun folder = Tool({"build", "src", "out"});
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_EQ(folder.err,
+            "warning: src/F15.txt: no menu item opens F15; skipped\n"
+            "out/F12.lc: is a folder; the article file cannot take its place\n"
+            "lunacieca-issue: build failed; out is unchanged\n");
+  EXPECT_EQ(Contents(root_ / "out"), with_folder);
 }
 
 TEST_F(IssueToolTest, BuildMakesWhatItHasAndReplacesNamesThatDifferInCase) {
@@ -208,6 +221,7 @@ TEST_F(IssueToolTest, BuildMakesWhatItHasAndReplacesNamesThatDifferInCase) {
   Spit(root_ / "out/F12.lc", "left alone");
   const ToolRun build = Tool({"build", "src", "out"});
   EXPECT_EQ(build.status, 0);
+  EXPECT_EQ(build.out, "lunacieca-issue: 1 article file made in out\n");
   EXPECT_EQ(build.err,
             "warning: src: no source for F12 F13 F14 F21 F22 F23 F24 F31 F32 F41 F42 F43 F44 "
             "F51 F52 F53 F54 F99; the issue will lack their files\n");
@@ -263,6 +277,26 @@ TEST_F(IssueToolTest, CheckReportsEveryProblemAReaderWouldMeet) {
             "issue/F41.lc:1: line has 50000 glyphs; the reading window shows 77\n"
             "issue/F99.LC:0: does not unscramble to a text with its end mark (it reads as a "
             "plain text: it was not scrambled)\n");
+}
+
+TEST_F(IssueToolTest, CheckPassesOverADanglingLinkAsTheReaderDoes) {
+  AllSources();
+  ASSERT_EQ(Tool({"build", "src", "issue"}).status, 0);
+  const fs::path issue = root_ / "issue";
+  // The exact name leads nowhere: the reader opens the other one.
+  fs::rename(issue / "F11.lc", issue / "f11.lc");
+  Spit(issue / "f11.lc", "no end mark\r\n");
+  fs::create_symlink("nowhere", issue / "F11.lc");
+  // A dangling link first in byte order: the one after it is opened.
+  fs::rename(issue / "F12.lc", issue / "f12.lc");
+  fs::create_symlink("nowhere", issue / "F12.LC");
+
+  const ToolRun check = Tool({"check", "issue"});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.out,
+            "issue/F11.lc:0: differs from f11.lc only in case; the reader opens f11.lc\n"
+            "issue/f11.lc:0: no end mark (0xF5): the text does not end\n"
+            "issue/F12.LC:0: differs from f12.lc only in case; the reader opens f12.lc\n");
 }
 
 TEST_F(IssueToolTest, BadInputGetsAClearMessageAndNoCrash) {
