@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -126,6 +127,16 @@ class PtyTerminal {
     }
     return -1;
   }
+
+  // Changes the terminal's size without telling the program (as when it
+  // is stopped and the shell has the terminal meanwhile).
+  void Resize(int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ASSERT_EQ(::ioctl(master_, TIOCSWINSZ, &size), 0);
+  }
+  pid_t child() const { return child_; }
 
   void HangUp() {
     ::close(master_);
@@ -252,6 +263,16 @@ TEST(TerminalFrontEndTest, TerminalThatGoesAwayEndsTheRunWithAMessage) {
   const std::string errors = terminal.Errors();
   EXPECT_EQ(errors.rfind("lunacieca: lost the terminal: ", 0), 0u) << errors;
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
+TEST(TerminalFrontEndTest, TerminalThatGoesAwayWhileTheProgramWaitsForAKeyEndsTheRun) {
+  PtyTerminal terminal(EchoProgram);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+  terminal.Type("\x1b[?62c");
+  ASSERT_TRUE(terminal.ReadUntilContains("READY"));
+  terminal.HangUp();
+  EXPECT_EQ(terminal.Wait(), 1);
+  EXPECT_EQ(terminal.Errors().rfind("lunacieca: lost the terminal: ", 0), 0u);
 }
 
 }  // namespace
