@@ -275,4 +275,19 @@ TEST(TerminalFrontEndTest, TerminalThatGoesAwayWhileTheProgramWaitsForAKeyEndsTh
   EXPECT_EQ(terminal.Errors().rfind("lunacieca: lost the terminal: ", 0), 0u);
 }
 
+TEST(TerminalFrontEndTest, SizeIsMeasuredAgainWhenContinued) {
+  PtyTerminal terminal(EchoProgram);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+  terminal.Type("\x1b[?62c");
+  ASSERT_TRUE(terminal.ReadUntilContains("READY"));
+  // Stopped from outside; the terminal shrinks while the shell has it.
+  ::kill(terminal.child(), SIGTSTP);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kLeaveAlternateScreen));
+  terminal.Resize(70, 20);
+  ::kill(terminal.child(), SIGCONT);
+  EXPECT_TRUE(terminal.ReadUntilContains("needs a terminal of 80 x 25; this one is 70 x 20."));
+  terminal.Type("q");
+  EXPECT_EQ(terminal.Wait(), 7);
+}
+
 }  // namespace

@@ -254,7 +254,9 @@ void TerminalFrontEnd::WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> 
     }
     if (fds[1].revents & POLLIN) {
       const TerminalSession::Notices notices = session_.TakeNotices();
-      if (notices.resized) MeasureSize();
+      // A resize while the program was stopped went to the shell: measure
+      // again after a stop too.
+      if (notices.resized || notices.resumed) MeasureSize();
       if (notices.resized || notices.resumed) {
         repaint_all_ = true;
         pc.Present(true);
