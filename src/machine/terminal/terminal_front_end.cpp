@@ -82,6 +82,7 @@ class TerminalFrontEnd final : public FrontEnd {
   TerminalFrontEnd(TerminalSession& session, int input_fd, int output_fd, OutputStyle style)
       : session_(session), input_fd_(input_fd), output_fd_(output_fd), text_(style) {
     graphics_info_.truecolour = style.truecolour;
+    graphics_info_.utf8 = style.utf8;
     graphics_info_.inside_tmux = EnvironmentHas("TMUX");
     MeasureSize();
   }
