@@ -47,12 +47,23 @@ void BusyProgram() {
   }
 }
 
+// A graphics picture that fills the screen for a moment, then the echo.
+void PictureThenEchoProgram() {
+  SetVideoMode(kGraphicsMode);
+  for (int offset = 0; offset < kGraphicsWidth * kGraphicsHeight; ++offset) {
+    GraphicsMemory::StorePixel(static_cast<std::uint16_t>(offset), 15);
+  }
+  BusyWait(1, 1'000'000);  // 100 ms: the picture is shown
+  SetVideoMode(kColourTextMode);
+  EchoProgram();
+}
+
 class PtyTerminal {
  public:
-  explicit PtyTerminal(void (*program)()) {
+  explicit PtyTerminal(void (*program)(), int columns = 80, int rows = 25) {
     winsize size{};
-    size.ws_col = 80;
-    size.ws_row = 25;
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
     EXPECT_EQ(::openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
     ::tcgetattr(slave_, &before_);
     int err[2];
@@ -286,6 +297,24 @@ TEST(TerminalFrontEndTest, SizeIsMeasuredAgainWhenContinued) {
   terminal.Resize(70, 20);
   ::kill(terminal.child(), SIGCONT);
   EXPECT_TRUE(terminal.ReadUntilContains("needs a terminal of 80 x 25; this one is 70 x 20."));
+  terminal.Type("q");
+  EXPECT_EQ(terminal.Wait(), 7);
+}
+
+TEST(TerminalFrontEndTest, TextScreenAfterThePictureLeavesNoneOfItOnALargerTerminal) {
+  PtyTerminal terminal(PictureThenEchoProgram, 120, 40);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+  terminal.Type("\x1b[?62c");
+  ASSERT_TRUE(terminal.ReadUntilContains("\xE2\x96\x80"));  // the picture
+  ASSERT_TRUE(terminal.ReadUntilContains("READY"));
+  VtermDecoder decoder(120, 40);
+  decoder.Feed(terminal.output());
+  for (int row = 0; row < 40; ++row) {
+    for (int column = row < 25 ? 80 : 0; column < 120; ++column) {
+      const DecodedCell cell = decoder.CellAt(row, column);
+      ASSERT_TRUE(cell.character == 0 || cell.character == U' ') << row << "," << column;
+    }
+  }
   terminal.Type("q");
   EXPECT_EQ(terminal.Wait(), 7);
 }

@@ -314,8 +314,12 @@ void TerminalFrontEnd::Present(const ScreenView& screen) {
       text_.Invalidate();
     } else {
       if (graphics_shown_) {
+        // A mode set blanks the screen: the picture may reach beyond the
+        // 80 x 25 cells that the text screen writes over.
         graphics_.Clear(graphics_info_, out_);
         graphics_shown_ = false;
+        out_ += seq::kResetAttributes;
+        out_ += seq::kClearScreen;
         text_.Invalidate();
       }
       text_.Write(screen.displayed_text(), out_);
