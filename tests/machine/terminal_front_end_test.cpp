@@ -58,6 +58,18 @@ void PictureThenEchoProgram() {
   EchoProgram();
 }
 
+// Shows the port's latch as two hex digits at the top left, over and over.
+void LatchProgram() {
+  for (;;) {
+    const std::uint8_t latch = ReadKeyboardPort();
+    const char* digits = "0123456789ABCDEF";
+    TextMemory::StoreCell(0, Cell{static_cast<std::uint8_t>(digits[latch >> 4]), 0x07});
+    TextMemory::StoreCell(2, Cell{static_cast<std::uint8_t>(digits[latch & 15]), 0x07});
+    TextMemory::StoreCell(4, Cell{'!', 0x07});
+    BusyWait(1, 100'000);
+  }
+}
+
 class PtyTerminal {
  public:
   explicit PtyTerminal(void (*program)(), int columns = 80, int rows = 25) {
@@ -317,6 +329,18 @@ TEST(TerminalFrontEndTest, TextScreenAfterThePictureLeavesNoneOfItOnALargerTermi
   }
   terminal.Type("q");
   EXPECT_EQ(terminal.Wait(), 7);
+}
+
+TEST(TerminalFrontEndTest, KeyTypedBeforeTheKittyFlagsIsReleasedOnItsOwn) {
+  PtyTerminal terminal(LatchProgram);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+  // Enter as a plain byte, before the terminal answers: no release follows.
+  terminal.Type("\r\x1b[?0u\x1b[?62c");
+  EXPECT_TRUE(terminal.ReadUntil([](const std::string& out) {
+    VtermDecoder d(80, 25);
+    d.Feed(out);
+    return d.RowText(0).rfind("9C!", 0) == 0;
+  }));
 }
 
 }  // namespace

@@ -94,7 +94,9 @@ class TerminalFrontEnd final : public FrontEnd {
   void WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> deadline,
                     bool for_keystroke) override;
   void Present(const ScreenView& screen) override;
-  bool ReportsReleases() const override { return kitty_keyboard_; }
+  // Keys typed before the kitty flags were pushed came as plain bytes, and
+  // no release follows them.
+  bool ReportsReleases() const override { return kitty_keyboard_ && !early_keys_; }
 
  private:
   void MeasureSize();
@@ -114,6 +116,7 @@ class TerminalFrontEnd final : public FrontEnd {
   InputParser parser_;
   std::vector<TerminalInput> inputs_;
   bool kitty_keyboard_ = false;
+  bool early_keys_ = false;  // handing on the keys typed during Detect
 
   // What the terminal shows.
   bool repaint_all_ = true;      // clear it and paint everything
@@ -230,7 +233,12 @@ void TerminalFrontEnd::Detect() {
 void TerminalFrontEnd::WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> deadline,
                                     bool /*for_keystroke*/) {
   // Keys typed while the terminal was asked what it offers.
-  if (DeliverKeys(pc)) return;
+  if (!inputs_.empty()) {
+    early_keys_ = true;
+    const bool any = DeliverKeys(pc);
+    early_keys_ = false;
+    if (any) return;
+  }
   for (;;) {
     std::uint64_t now = Now();
     if (const auto held = parser_.Deadline(); held && now >= *held) {
