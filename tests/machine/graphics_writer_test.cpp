@@ -255,6 +255,37 @@ TEST(GraphicsWriterTest, HalfBlocksWriteOnlyChangedCells) {
   EXPECT_EQ(Count(out, "\xE2\x96\x80"), 96 * 30);
 }
 
+// Without UTF-8 every byte is plain ASCII: blanks in the colour of the
+// upper pixel, or of the lower one where the upper is black.
+TEST(GraphicsWriterTest, HalfBlocksWithoutUtf8AreColouredBlanks) {
+  Plane plane = BlackPlane();
+  Fill(plane, 0, 0, 4, 4, 14);        // cell (0, 0): upper yellow
+  Fill(plane, 0, 4, 4, 8, 9);         //              lower blue
+  Fill(plane, 8, 4, 12, 8, 12);       // cell (0, 2): lower red only
+  Fill(plane, 0, 196, 320, 200, 10);  // the last row: lower halves green
+  TerminalGraphics t = HalfBlocks(80, 25, true);
+  t.utf8 = false;
+  GraphicsWriter writer;
+  std::string out;
+  writer.Write(plane.data(), t, out);
+  for (const char c : out) ASSERT_LT(static_cast<unsigned char>(c), 0x80u);
+  Emulator term(25, 80);
+  term.Feed(out);
+  EXPECT_EQ(term.CellAt(0, 0).chars[0], static_cast<std::uint32_t>(' '));
+  EXPECT_EQ(RgbOf(term.CellAt(0, 0).bg), DefaultPaletteColour(14));
+  EXPECT_EQ(RgbOf(term.CellAt(0, 1).bg), DefaultPaletteColour(0));
+  EXPECT_EQ(RgbOf(term.CellAt(0, 2).bg), DefaultPaletteColour(12));
+  EXPECT_EQ(RgbOf(term.CellAt(24, 40).bg), DefaultPaletteColour(10));
+
+  // A change writes the changed cell only.
+  Fill(plane, 0, 0, 4, 4, 0);
+  out.clear();
+  writer.Write(plane.data(), t, out);
+  term.Feed(out);
+  EXPECT_EQ(RgbOf(term.CellAt(0, 0).bg), DefaultPaletteColour(9));
+  EXPECT_LT(out.size(), 40u);
+}
+
 // Pixels at offsets 64,000 and above are not displayed.
 TEST(GraphicsWriterTest, OffsetsBeyondTheScreenShowNothing) {
   const TerminalGraphics t = HalfBlocks(80, 25, false);

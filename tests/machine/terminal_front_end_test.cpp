@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -71,12 +72,35 @@ void EnterPortProgram() {
   ExitProgram(7);
 }
 
+// A graphics picture that fills the screen for a moment, then the echo.
+void PictureThenEchoProgram() {
+  SetVideoMode(kGraphicsMode);
+  for (int offset = 0; offset < kGraphicsWidth * kGraphicsHeight; ++offset) {
+    GraphicsMemory::StorePixel(static_cast<std::uint16_t>(offset), 15);
+  }
+  BusyWait(1, 1'000'000);  // 100 ms: the picture is shown
+  SetVideoMode(kColourTextMode);
+  EchoProgram();
+}
+
+// Shows the port's latch as two hex digits at the top left, over and over.
+void LatchProgram() {
+  for (;;) {
+    const std::uint8_t latch = ReadKeyboardPort();
+    const char* digits = "0123456789ABCDEF";
+    TextMemory::StoreCell(0, Cell{static_cast<std::uint8_t>(digits[latch >> 4]), 0x07});
+    TextMemory::StoreCell(2, Cell{static_cast<std::uint8_t>(digits[latch & 15]), 0x07});
+    TextMemory::StoreCell(4, Cell{'!', 0x07});
+    BusyWait(1, 100'000);
+  }
+}
+
 class PtyTerminal {
  public:
-  explicit PtyTerminal(void (*program)()) {
+  explicit PtyTerminal(void (*program)(), int columns = 80, int rows = 25) {
     winsize size{};
-    size.ws_col = 80;
-    size.ws_row = 25;
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
     EXPECT_EQ(::openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
     ::tcgetattr(slave_, &before_);
     int err[2];
@@ -151,6 +175,16 @@ class PtyTerminal {
     }
     return -1;
   }
+
+  // Changes the terminal's size without telling the program (as when it
+  // is stopped and the shell has the terminal meanwhile).
+  void Resize(int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ASSERT_EQ(::ioctl(master_, TIOCSWINSZ, &size), 0);
+  }
+  pid_t child() const { return child_; }
 
   void HangUp() {
     ::close(master_);
@@ -294,6 +328,61 @@ TEST(TerminalFrontEndTest, TerminalThatGoesAwayEndsTheRunWithAMessage) {
   const std::string errors = terminal.Errors();
   EXPECT_EQ(errors.rfind("lunacieca: lost the terminal: ", 0), 0u) << errors;
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
+TEST(TerminalFrontEndTest, TerminalThatGoesAwayWhileTheProgramWaitsForAKeyEndsTheRun) {
+  PtyTerminal terminal(EchoProgram);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+  terminal.Type("\x1b[?62c");
+  ASSERT_TRUE(terminal.ReadUntilContains("READY"));
+  terminal.HangUp();
+  EXPECT_EQ(terminal.Wait(), 1);
+  EXPECT_EQ(terminal.Errors().rfind("lunacieca: lost the terminal: ", 0), 0u);
+}
+
+TEST(TerminalFrontEndTest, SizeIsMeasuredAgainWhenContinued) {
+  PtyTerminal terminal(EchoProgram);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+  terminal.Type("\x1b[?62c");
+  ASSERT_TRUE(terminal.ReadUntilContains("READY"));
+  // Stopped from outside; the terminal shrinks while the shell has it.
+  ::kill(terminal.child(), SIGTSTP);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kLeaveAlternateScreen));
+  terminal.Resize(70, 20);
+  ::kill(terminal.child(), SIGCONT);
+  EXPECT_TRUE(terminal.ReadUntilContains("needs a terminal of 80 x 25; this one is 70 x 20."));
+  terminal.Type("q");
+  EXPECT_EQ(terminal.Wait(), 7);
+}
+
+TEST(TerminalFrontEndTest, TextScreenAfterThePictureLeavesNoneOfItOnALargerTerminal) {
+  PtyTerminal terminal(PictureThenEchoProgram, 120, 40);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+  terminal.Type("\x1b[?62c");
+  ASSERT_TRUE(terminal.ReadUntilContains("\xE2\x96\x80"));  // the picture
+  ASSERT_TRUE(terminal.ReadUntilContains("READY"));
+  VtermDecoder decoder(120, 40);
+  decoder.Feed(terminal.output());
+  for (int row = 0; row < 40; ++row) {
+    for (int column = row < 25 ? 80 : 0; column < 120; ++column) {
+      const DecodedCell cell = decoder.CellAt(row, column);
+      ASSERT_TRUE(cell.character == 0 || cell.character == U' ') << row << "," << column;
+    }
+  }
+  terminal.Type("q");
+  EXPECT_EQ(terminal.Wait(), 7);
+}
+
+TEST(TerminalFrontEndTest, KeyTypedBeforeTheKittyFlagsIsReleasedOnItsOwn) {
+  PtyTerminal terminal(LatchProgram);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+  // Enter as a plain byte, before the terminal answers: no release follows.
+  terminal.Type("\r\x1b[?0u\x1b[?62c");
+  EXPECT_TRUE(terminal.ReadUntil([](const std::string& out) {
+    VtermDecoder d(80, 25);
+    d.Feed(out);
+    return d.RowText(0).rfind("9C!", 0) == 0;
+  }));
 }
 
 }  // namespace

@@ -225,7 +225,8 @@ void GraphicsWriter::Write(const std::uint8_t* plane, const TerminalGraphics& te
                            std::string& out) {
   const Method method = MethodFor(terminal);
   if (method != method_ || terminal.columns != terminal_.columns ||
-      terminal.rows != terminal_.rows || terminal.cell_width_px != terminal_.cell_width_px ||
+      terminal.rows != terminal_.rows || terminal.utf8 != terminal_.utf8 ||
+      terminal.cell_width_px != terminal_.cell_width_px ||
       terminal.cell_height_px != terminal_.cell_height_px) {
     painted_ = false;
   }
@@ -298,6 +299,8 @@ void GraphicsWriter::Scale(const std::uint8_t* plane) {
 void GraphicsWriter::WriteHalfBlocks(const TerminalGraphics& terminal, std::string& out) {
   const Placement& p = placement_;
   const bool truecolour = method_ == Method::kHalfBlocksTrueColour;
+  // Without UTF-8 no half block can be sent: a blank shows one colour.
+  const bool blanks = !terminal.utf8;
   const bool full = shown_.empty();
   if (full) {
     // The cells beside or below the picture show black.
@@ -347,16 +350,27 @@ void GraphicsWriter::WriteHalfBlocks(const TerminalGraphics& terminal, std::stri
           AppendCursorTo(out, row, column);
         }
       }
-      if (upper != pen_fg || lower != pen_bg) {
-        out += "\x1b[";
-        if (upper != pen_fg) append_colour(true, upper);
-        if (upper != pen_fg && lower != pen_bg) out += ';';
-        if (lower != pen_bg) append_colour(false, lower);
-        out += 'm';
-        pen_fg = upper;
-        pen_bg = lower;
+      if (blanks) {
+        const std::uint8_t colour = upper != 0 ? upper : lower;
+        if (colour != pen_bg) {
+          out += "\x1b[";
+          append_colour(false, colour);
+          out += 'm';
+          pen_bg = colour;
+        }
+        out += ' ';
+      } else {
+        if (upper != pen_fg || lower != pen_bg) {
+          out += "\x1b[";
+          if (upper != pen_fg) append_colour(true, upper);
+          if (upper != pen_fg && lower != pen_bg) out += ';';
+          if (lower != pen_bg) append_colour(false, lower);
+          out += 'm';
+          pen_fg = upper;
+          pen_bg = lower;
+        }
+        out += kUpperHalfBlock;
       }
-      out += kUpperHalfBlock;
       wrote = true;
       cursor_row = row;
       // With autowrap off the cursor stays on the last column: position

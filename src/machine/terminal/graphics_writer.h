@@ -10,6 +10,8 @@
 //  - half blocks in true colour, or in the xterm 256-colour palette: every
 //    cell shows two pixels, the upper one as the foreground of U+2580 and
 //    the lower one as its background; only cells that changed are written.
+//    Where the terminal takes no UTF-8 a cell is a blank in the colour of
+//    its upper pixel, or of the lower one where the upper is black.
 //
 // Neither image protocol is used inside tmux, which passes neither through.
 //
@@ -33,6 +35,7 @@ struct TerminalGraphics {
   bool kitty = false;       // kitty graphics protocol
   bool sixel = false;       // sixel graphics
   bool truecolour = false;  // 24-bit colour in SGR
+  bool utf8 = true;         // the terminal takes UTF-8 (else plain bytes only)
   bool inside_tmux = false;
   int columns = 80;  // terminal size in cells
   int rows = 25;

@@ -82,6 +82,7 @@ class TerminalFrontEnd final : public FrontEnd {
   TerminalFrontEnd(TerminalSession& session, int input_fd, int output_fd, OutputStyle style)
       : session_(session), input_fd_(input_fd), output_fd_(output_fd), text_(style) {
     graphics_info_.truecolour = style.truecolour;
+    graphics_info_.utf8 = style.utf8;
     graphics_info_.inside_tmux = EnvironmentHas("TMUX");
     MeasureSize();
   }
@@ -100,8 +101,9 @@ class TerminalFrontEnd final : public FrontEnd {
  private:
   void MeasureSize();
   void Send(const std::string& bytes);
-  // Reads what standard input holds and decodes it into inputs_.
-  void ReadInput();
+  // Reads what standard input holds and decodes it into inputs_; returns
+  // whether there was anything to read.
+  bool ReadInput();
   // Hands the keys among inputs_ to `pc`; returns whether there were any.
   bool DeliverKeys(VirtualPc& pc);
 
@@ -142,16 +144,18 @@ void TerminalFrontEnd::Send(const std::string& bytes) {
   if (!WriteFully(output_fd_, bytes.data(), bytes.size())) throw TerminalFailure{errno};
 }
 
-void TerminalFrontEnd::ReadInput() {
+bool TerminalFrontEnd::ReadInput() {
   std::uint8_t buffer[4096];
+  bool any = false;
   for (;;) {
     const ssize_t got = ::read(input_fd_, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return any;
     if (got < 0) throw TerminalFailure{errno};
-    if (got == 0) return;
+    if (got == 0) return any;
+    any = true;
     parser_.Feed(buffer, static_cast<std::size_t>(got), Now(), inputs_);
-    if (static_cast<std::size_t>(got) < sizeof buffer) return;
+    if (static_cast<std::size_t>(got) < sizeof buffer) return any;
   }
 }
 
@@ -193,10 +197,9 @@ void TerminalFrontEnd::Detect() {
     const int ready = ::ppoll(&input, 1, &timeout, nullptr);
     if (ready < 0 && errno != EINTR) break;
     if (ready <= 0) continue;
-    if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (input.revents & POLLIN) == 0) {
-      throw TerminalFailure{EIO};
-    }
-    ReadInput();
+    // A terminal that hung up stays readable with nothing to read.
+    const bool hung_up = (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    if (!ReadInput() && hung_up) throw TerminalFailure{EIO};
     for (const TerminalInput& reply : inputs_) {
       switch (reply.kind) {
         case TerminalInput::Kind::kKittyKeyboardFlags:
@@ -258,18 +261,19 @@ void TerminalFrontEnd::WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> 
     }
     if (fds[1].revents & POLLIN) {
       const TerminalSession::Notices notices = session_.TakeNotices();
-      if (notices.resized) MeasureSize();
+      // A resize while the program was stopped went to the shell: measure
+      // again after a stop too.
+      if (notices.resized || notices.resumed) MeasureSize();
       if (notices.resized || notices.resumed) {
         repaint_all_ = true;
         pc.Present(true);
       }
     }
-    if (fds[0].revents & POLLIN) {
-      ReadInput();
-      if (DeliverKeys(pc)) return;
-    } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-      throw TerminalFailure{EIO};
-    }
+    // A terminal that hung up stays readable with nothing to read.
+    const bool hung_up = (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    const bool read_any = (fds[0].revents & POLLIN) != 0 && ReadInput();
+    if (DeliverKeys(pc)) return;
+    if (hung_up && !read_any) throw TerminalFailure{EIO};
   }
 }
 
@@ -316,8 +320,12 @@ void TerminalFrontEnd::Present(const ScreenView& screen) {
       text_.Invalidate();
     } else {
       if (graphics_shown_) {
+        // A mode set blanks the screen: the picture may reach beyond the
+        // 80 x 25 cells that the text screen writes over.
         graphics_.Clear(graphics_info_, out_);
         graphics_shown_ = false;
+        out_ += seq::kResetAttributes;
+        out_ += seq::kClearScreen;
         text_.Invalidate();
       }
       text_.Write(screen.displayed_text(), out_);
