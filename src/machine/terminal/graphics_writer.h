@@ -83,7 +83,8 @@ class GraphicsWriter {
   void Invalidate();
   // Appends what removes the picture from the terminal when the text screen
   // comes back: the kitty image is deleted; sixel and half-block pictures
-  // are cells that the text screen's full repaint writes over.
+  // are cells, which the front end clears with the rest of the terminal
+  // before it repaints the text screen.
   void Clear(const TerminalGraphics& terminal, std::string& out);
 
  private:
