@@ -10,8 +10,7 @@ cd "$ISSUE"
 start 80 25
 enter_title_screen
 keys Right Right Right Right Right Enter
-keys -l QUARZO
-"$HERE/play_lamps.py" "$SOCKET" e2e 4 6 8 || fail "the game could not be played"
+"$HERE/play_lamps.py" "$SOCKET" e2e QUARZO 4 6 8 || fail "the game could not be played"
 wait_until shows "D I E T R O   L A   L U N A"
 keys PageDown
 wait_until eval '! shows "D I E T R O"'

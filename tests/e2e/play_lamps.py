@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Plays the memory game in a tmux pane as a person would: watches the four
-lamps light one after another, then types their digits, for rounds of the
-given lengths.  Exit status 0 when every round was typed.
+"""Plays the memory game in a tmux pane as a person would: types the code,
+watches the four lamps light one after another, then types their digits,
+for rounds of the given lengths.  Exit status 0 when every round was typed.
 
-    play_lamps.py SOCKET SESSION LENGTH...
+    play_lamps.py SOCKET SESSION CODE LENGTH...
+
+The code is typed only once the watching has begun, since the first lamp
+lights as soon as the code is complete.
 """
 import re
 import subprocess
@@ -34,8 +37,8 @@ def lit_lamp(socket, session):
 
 
 def main():
-    socket, session = sys.argv[1], sys.argv[2]
-    lengths = [int(n) for n in sys.argv[3:]]
+    socket, session, code = sys.argv[1], sys.argv[2], sys.argv[3]
+    lengths = [int(n) for n in sys.argv[4:]]
     deadline = time.monotonic() + 60
     last = 0
 
@@ -50,6 +53,8 @@ def main():
             time.sleep(0.01)
         sys.exit("timed out watching the lamps")
 
+    last = lit_lamp(socket, session)
+    tmux(socket, "send-keys", "-t", session, "-l", code)
     for length in lengths:
         sequence = [next_lit() for _ in range(length)]
         tmux(socket, "send-keys", "-t", session, "-l", "".join(map(str, sequence)))
