@@ -1,0 +1,241 @@
+// The web page in a real browser: Debian's chromium, headless, with real key
+// events (playwright's keyboard goes through the browser's input pipeline).
+//   node page_test.mjs PAGE_DIR DRIVER_DIR LUNACIECA
+// PAGE_DIR is the built page (build/web), DRIVER_DIR the folder playwright-core
+// is installed in, LUNACIECA the host program, whose --picture of the same
+// keys is what the canvas must show.
+import assert from 'node:assert/strict';
+import {copyFileSync, mkdtempSync, readdirSync, rmSync} from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+import * as browser from './browser.mjs';
+
+if (process.argv.length !== 5) {
+  console.error('usage: node page_test.mjs PAGE_DIR DRIVER_DIR LUNACIECA');
+  process.exit(2);
+}
+const [pageDir, driverDir, lunacieca] = process.argv.slice(2).map((arg) => path.resolve(arg));
+const chromium = browser.findChromium();
+if (!chromium) browser.skip('no chromium on PATH');
+const playwright = browser.loadPlaywright(driverDir);
+if (!playwright) {
+  console.error(`playwright-core is not installed in ${driverDir} (scripts/setup test installs it)`);
+  process.exit(1);
+}
+
+// ---------------------------------------------------------------------------
+// Pictures.
+
+// The canvas as RGB bytes, with its size.
+async function canvasPicture(page) {
+  const {width, height, base64} = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const {data} = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    let binary = '';
+    const rgb = new Uint8Array(canvas.width * canvas.height * 3);
+    for (let i = 0, j = 0; i < data.length; i += 4, j += 3) {
+      rgb[j] = data[i];
+      rgb[j + 1] = data[i + 1];
+      rgb[j + 2] = data[i + 2];
+    }
+    for (let i = 0; i < rgb.length; i += 0x8000) {
+      binary += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
+    }
+    return {width: canvas.width, height: canvas.height, base64: btoa(binary)};
+  });
+  return {width, height, rgb: Buffer.from(base64, 'base64')};
+}
+
+function differingPixels(a, b) {
+  if (a.width !== b.width || a.height !== b.height) return Infinity;
+  let count = 0;
+  for (let i = 0; i < a.rgb.length; i += 3) {
+    if (a.rgb[i] !== b.rgb[i] || a.rgb[i + 1] !== b.rgb[i + 1] || a.rgb[i + 2] !== b.rgb[i + 2]) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+// Waits until the canvas shows exactly `expected`.
+async function untilCanvasIs(page, expected, what) {
+  let last = null;
+  try {
+    await browser.until(what, async () => {
+      last = await canvasPicture(page);
+      return differingPixels(last, expected) === 0;
+    });
+  } catch (error) {
+    const size = `${last.width} x ${last.height}`;
+    throw new Error(`${error.message}: the canvas (${size}) differs in ` +
+                    `${differingPixels(last, expected)} pixels from ${expected.width} x ` +
+                    `${expected.height} expected`);
+  }
+}
+
+const pictures = new Map();
+function pictureOf(keys, issueDir = pageDir) {
+  const key = `${issueDir}\n${keys}`;
+  if (!pictures.has(key)) pictures.set(key, browser.pictureOf(lunacieca, issueDir, keys));
+  return pictures.get(key);
+}
+
+const isWhite = (picture, i) =>
+  picture.rgb[i] === 255 && picture.rgb[i + 1] === 255 && picture.rgb[i + 2] === 255;
+
+// ---------------------------------------------------------------------------
+// The page.
+
+async function openPage(context, url) {
+  const page = await context.newPage();
+  const problems = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
+  });
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  await page.goto(url);
+  return {page, problems};
+}
+
+const run = (page, what) => page.evaluate(`window.lunacieca.run && window.lunacieca.run.${what}`);
+const pictureMode = (page) => page.evaluate(() => {
+  const canvas = document.getElementById('screen');
+  return `${canvas.width}x${canvas.height}`;
+});
+
+// ---------------------------------------------------------------------------
+// The tests, in the order a user meets things.
+
+const tests = [];
+const test = (name, body) => tests.push({name, body});
+
+let shared = null;  // the page most tests walk through
+
+test('the page loads and the intro is drawn', async ({server, context}) => {
+  shared = await openPage(context, server.url);
+  await browser.until('the first intro frame', async () => (await pictureMode(shared.page)) === '320x200');
+  assert.equal(await shared.page.evaluate(() => document.activeElement.id), 'reader',
+               'the screen has the keyboard from the start');
+});
+
+test("the intro shows the banner's white pixels at their place", async () => {
+  // The banner is what stays white in two pictures of the intro a while
+  // apart; the outline around it changes colour every frame.
+  const early = pictureOf('wait:300'), late = pictureOf('wait:900');
+  assert.equal(`${early.width}x${early.height}`, '320x200');
+  const banner = [];
+  for (let i = 0; i < early.rgb.length; i += 3) {
+    if (isWhite(early, i) && isWhite(late, i)) banner.push(i);
+  }
+  assert.ok(banner.length > 200, `the banner has ${banner.length} white pixels`);
+  await browser.until('the banner on the canvas', async () => {
+    const canvas = await canvasPicture(shared.page);
+    return canvas.width === 320 && banner.every((i) => isWhite(canvas, i));
+  });
+});
+
+test('a held Enter ends the intro, and the title screen is the renderer\'s picture', async () => {
+  const {page} = shared;
+  const framesBefore = await run(page, 'frames');
+  await page.keyboard.down('Enter');
+  // The intro ends while Enter is still held.
+  await browser.until('the title screen', async () => (await pictureMode(page)) === '720x400');
+  await page.keyboard.up('Enter');
+  assert.ok((await run(page, 'frames')) > framesBefore);
+  await untilCanvasIs(page, pictureOf('Enter'), 'the title screen');
+});
+
+test('Right, Enter, Down, Enter opens an article and PgDn scrolls it; the page stays put',
+     async () => {
+  const {page} = shared;
+  // Make the page taller than the window, so that a key the browser kept
+  // would scroll it.
+  await page.evaluate(() => {
+    document.documentElement.style.overflow = 'auto';
+    document.body.style.overflow = 'visible';
+    const spacer = document.createElement('div');
+    spacer.style.cssText = 'position: absolute; top: 0; width: 1px; height: 5000px';
+    document.body.appendChild(spacer);
+  });
+  assert.ok(await page.evaluate(() => document.documentElement.scrollHeight > innerHeight + 1000));
+  for (const key of ['ArrowRight', 'Enter', 'ArrowDown', 'Enter']) await page.keyboard.press(key);
+  await untilCanvasIs(page, pictureOf('Enter Right Enter Down Enter'), 'the article');
+  await page.keyboard.press('PageDown');
+  await untilCanvasIs(page, pictureOf('Enter Right Enter Down Enter PgDn'), 'the article scrolled');
+  for (const key of ['PageDown', 'ArrowDown', 'End', 'Space', 'PageUp']) {
+    await page.keyboard.press(key);
+  }
+  await untilCanvasIs(page, pictureOf('Enter Right Enter Down Enter PgDn PgDn Down End Space PgUp'),
+                      'the article after more keys');
+  assert.equal(await page.evaluate(() => scrollY), 0, 'the page did not scroll');
+});
+
+test('Esc ends the program, the page says so and starts it again', async () => {
+  const {page} = shared;
+  await page.keyboard.press('Escape');
+  await browser.until('the notice', () => page.isVisible('#notice'));
+  assert.match(await page.textContent('#message'), /The reader has ended/);
+  assert.equal(await run(page, 'exitCode'), 0);
+  assert.ok(await page.isVisible('#again'));
+  await page.click('#again');
+  await browser.until('a new intro', async () =>
+    (await run(page, 'frames')) > 0 && (await pictureMode(page)) === '320x200' &&
+    !(await page.isVisible('#notice')));
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'reader');
+});
+
+test('the page ran without a console error', async () => {
+  assert.deepEqual(shared.problems, []);
+  await shared.page.close();
+});
+
+test('a missing article file shows an empty reading window', async ({page_dir, context}) => {
+  // The same issue without F11.lc, served and given to --picture.
+  const server = await browser.serve(page_dir, new Set(['F11.lc']));
+  const issue = mkdtempSync(path.join(os.tmpdir(), 'lunacieca-issue-'));
+  try {
+    for (const name of readdirSync(page_dir)) {
+      if (/^F\d\d\.lc$/i.test(name) && name !== 'F11.lc') {
+        copyFileSync(path.join(page_dir, name), path.join(issue, name));
+      }
+    }
+    const {page} = await openPage(context, server.url);
+    await browser.until('the first intro frame', async () => (await pictureMode(page)) === '320x200');
+    await page.keyboard.down('Enter');
+    await browser.until('the title screen', async () => (await pictureMode(page)) === '720x400');
+    await page.keyboard.up('Enter');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Enter');
+    const expected = pictureOf('Enter Enter Enter', issue);
+    assert.notEqual(differingPixels(expected, pictureOf('Enter Enter Enter')), 0,
+                    'the article differs from the empty window');
+    await untilCanvasIs(page, expected, 'the empty reading window');
+    await page.close();
+  } finally {
+    await server.close();
+    rmSync(issue, {recursive: true, force: true});
+  }
+});
+
+// ---------------------------------------------------------------------------
+
+const server = await browser.serve(pageDir);
+const session = await browser.launch(playwright, chromium);
+let failed = 0;
+try {
+  for (const {name, body} of tests) {
+    try {
+      await body({server, context: session.context, page_dir: pageDir});
+      console.log(`ok: ${name}`);
+    } catch (error) {
+      ++failed;
+      console.log(`FAILED: ${name}\n  ${error.stack || error}`);
+    }
+  }
+} finally {
+  await session.close();
+  await server.close();
+}
+console.log(failed ? `${failed} of ${tests.length} failed` : `all ${tests.length} passed`);
+process.exit(failed ? 1 : 0);
