@@ -2,7 +2,7 @@
 #   make run    set up, build and start the reader on the sample issue
 #   make test   set up, build and run every test (release and sanitizers)
 
-.PHONY: run test build build-asan build-fuzz test-release test-asan fuzz bench clean
+.PHONY: run test build build-asan build-fuzz test-release test-asan fuzz bench clean web
 
 # Seconds each fuzz target runs in `make test`.
 FUZZ_SECONDS ?= 20
@@ -25,7 +25,16 @@ build-fuzz:
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz
 
-test-release: build
+# The web page in build/web (emscripten, build/web-build); the run build
+# makes the sample issue it carries.
+web:
+	@scripts/setup web
+	@cmake --preset run >/dev/null
+	@cmake --build --preset run --target sample-issue
+	@cmake --preset web >/dev/null
+	@cmake --build --preset web
+
+test-release: build web
 	@ctest --preset release
 
 test-asan: build-asan

@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "machine/cp437.h"
-#include "machine/private/pc_keyboard.h"
+#include "machine/web/browser_keys.h"
 
 // The page's side (bridge.js).
 extern "C" {
@@ -23,17 +22,6 @@ constexpr int kKeyCodeSize = 32;
 constexpr std::uint8_t kBlinkBit = 0x80;
 
 }  // namespace
-
-KeyEvent KeyEventOfBrowser(bool down, const char* code, char32_t typed, std::uint8_t state) {
-  const std::uint16_t usage = UsageOfKeyCode(code);
-  if (!down) return ReleaseOfUsage(usage);
-  KeyEvent press = PressOfUsage(usage, state);
-  if (typed != 0 && press.make_code != 0 && TypesCharacter(usage, state)) {
-    const int byte = UnicodeToCp437(typed);
-    if (byte > 0) press = WithCharacter(press, static_cast<std::uint8_t>(byte));
-  }
-  return press;
-}
 
 std::uint64_t WebFrontEnd::Now() { return static_cast<std::uint64_t>(emscripten_get_now() * 1e6); }
 

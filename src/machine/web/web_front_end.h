@@ -7,11 +7,9 @@
 // event arrives or the wait's time is over.  So the reader's code keeps
 // waiting as it did on the PC and the page stays responsive.
 //
-// Keys: page.js queues the browser's keydown and keyup events with their
-// KeyboardEvent.code, the character typed (KeyboardEvent.key when it is one
-// character) and the modifier and lock states; the front end turns each
-// into the PC keyboard's make or break code and BIOS keystroke
-// (pc_keyboard.h), with real releases.
+// Keys: page.js queues the browser's keydown and keyup events; the front end
+// turns each into the PC keyboard's make or break code and BIOS keystroke
+// (browser_keys.h), with real releases.
 //
 // Picture: the pixel renderer draws the screen at its native size (720 x 400
 // or 320 x 200) as RGBA into the page's canvas; the page scales the canvas to
@@ -24,7 +22,6 @@
 #include <span>
 #include <vector>
 
-#include "machine/private/key_event.h"
 #include "machine/private/virtual_pc.h"
 #include "machine/render/pixel_renderer.h"
 #include "machine/render/vga_font.h"
@@ -32,13 +29,6 @@
 // Where the page puts the issue's article files in the module's file system
 // before the program starts.
 inline constexpr const char* kWebIssueFolder = "/issue";
-
-// What a browser key event becomes at the PC's keyboard.  `down` is a
-// keydown (a repeat is one more), `code` its KeyboardEvent.code, `typed` the
-// Unicode character the user's layout typed (0 for none) and `state` the
-// KeyModifier and PcKeyboardState bits held.  A key the PC has not gives an
-// event with make code 0, which the virtual PC ignores.
-KeyEvent KeyEventOfBrowser(bool down, const char* code, char32_t typed, std::uint8_t state);
 
 class WebFrontEnd final : public FrontEnd {
  public:
