@@ -98,6 +98,41 @@ async function openPage(context, url) {
   return {page, problems};
 }
 
+// Where the canvas is shown, and the room the screen gives it, in CSS
+// pixels (the tests run at a device pixel ratio of 1).
+const layout = (page) => page.evaluate(() => {
+  const box = (element) => {
+    const r = element.getBoundingClientRect();
+    return {x: r.x, y: r.y, width: r.width, height: r.height};
+  };
+  const canvas = document.getElementById('screen');
+  return {canvas: box(canvas), room: box(document.getElementById('reader')),
+          rendering: getComputedStyle(canvas).imageRendering, ratio: devicePixelRatio};
+});
+
+// The 4:3 rule, written out again: whole multiples of 720 x 540 (text) or
+// 320 x 240 (mode 13h) where one fits, else the largest 4:3 rectangle.
+function expectedPlace(nativeWidth, width, height) {
+  const [baseWidth, baseHeight] = nativeWidth === 720 ? [720, 540] : [320, 240];
+  const steps = Math.min(Math.floor(width / baseWidth), Math.floor(height / baseHeight));
+  if (steps >= 1) return [baseWidth * steps, baseHeight * steps];
+  return width * 3 <= height * 4 ? [width, Math.floor(width * 3 / 4)]
+                                 : [Math.floor(height * 4 / 3), height];
+}
+
+async function checkPlace(page, nativeWidth) {
+  const {canvas, room, rendering, ratio} = await layout(page);
+  assert.equal(ratio, 1);
+  assert.equal(rendering, 'pixelated', 'the picture is scaled without smoothing');
+  const [width, height] = expectedPlace(nativeWidth, Math.floor(room.width),
+                                        Math.floor(room.height));
+  const where = `in a room of ${room.width} x ${room.height}`;
+  assert.deepEqual([canvas.width, canvas.height], [width, height], `the picture's size ${where}`);
+  assert.ok(Math.abs(canvas.x + canvas.width / 2 - (room.x + room.width / 2)) <= 0.5 &&
+            Math.abs(canvas.y + canvas.height / 2 - (room.y + room.height / 2)) <= 0.5,
+            `the picture is centred ${where}`);
+}
+
 const run = (page, what) => page.evaluate(`window.lunacieca.run && window.lunacieca.run.${what}`);
 const pictureMode = (page) => page.evaluate(() => {
   const canvas = document.getElementById('screen');
@@ -117,6 +152,7 @@ test('the page loads and the intro is drawn', async ({server, context}) => {
   await browser.until('the first intro frame', async () => (await pictureMode(shared.page)) === '320x200');
   assert.equal(await shared.page.evaluate(() => document.activeElement.id), 'reader',
                'the screen has the keyboard from the start');
+  await checkPlace(shared.page, 320);
 });
 
 test("the intro shows the banner's white pixels at their place", async () => {
@@ -144,6 +180,32 @@ test('a held Enter ends the intro, and the title screen is the renderer\'s pictu
   await page.keyboard.up('Enter');
   assert.ok((await run(page, 'frames')) > framesBefore);
   await untilCanvasIs(page, pictureOf('Enter'), 'the title screen');
+});
+
+test('the picture is 4:3 in whole steps where there is room, centred on black', async () => {
+  const {page} = shared;
+  for (const [width, height] of [[1000, 700], [1600, 1200], [600, 420], [1000, 700]]) {
+    await page.setViewportSize({width, height});
+    await browser.until('the resized picture', async () => {
+      try {
+        await checkPlace(page, 720);
+        return true;
+      } catch {
+        return false;
+      }
+    });
+    await checkPlace(page, 720);
+  }
+  assert.equal(await page.evaluate(() => getComputedStyle(document.body).backgroundColor),
+               'rgb(0, 0, 0)');
+  // The Fullscreen button, there and back; the screen keeps the keyboard.
+  const fullscreen = () => page.evaluate(() => document.fullscreenElement !== null);
+  await page.click('#fullscreen');
+  await browser.until('fullscreen', fullscreen);
+  await checkPlace(page, 720);
+  await page.click('#fullscreen');
+  await browser.until('the window again', async () => !(await fullscreen()));
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'reader');
 });
 
 test('Right, Enter, Down, Enter opens an article and PgDn scrolls it; the page stays put',
@@ -185,6 +247,20 @@ test('Esc ends the program, the page says so and starts it again', async () => {
   assert.equal(await page.evaluate(() => document.activeElement.id), 'reader');
 });
 
+test('the page says how to give the reader the keyboard, and a key gives it', async () => {
+  const {page} = shared;
+  await page.evaluate(() => document.getElementById('reader').blur());
+  assert.ok(await page.isVisible('#hint'));
+  assert.match(await page.textContent('#hint'), /Click the screen or press a key/);
+  // The key goes to the reader as well: a held Enter ends the intro.
+  await page.keyboard.down('Enter');
+  await browser.until('the title screen', async () => (await pictureMode(page)) === '720x400');
+  await page.keyboard.up('Enter');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'reader');
+  assert.ok(!(await page.isVisible('#hint')));
+  await untilCanvasIs(page, pictureOf('Enter'), 'the title screen');
+});
+
 test('the page ran without a console error', async () => {
   assert.deepEqual(shared.problems, []);
   await shared.page.close();
@@ -215,6 +291,23 @@ test('a missing article file shows an empty reading window', async ({page_dir, c
   } finally {
     await server.close();
     rmSync(issue, {recursive: true, force: true});
+  }
+});
+
+test('opened as a file, the page runs where the browser allows it and says why not elsewhere',
+     async ({page_dir, context}) => {
+  const url = `file://${path.join(page_dir, 'index.html')}`;
+  const strict = await openPage(context, url);
+  await browser.until('the notice', () => strict.page.isVisible('#notice'));
+  assert.match(await strict.page.textContent('#message'), /python3 -m http\.server/);
+  await strict.page.close();
+  const allowing = await browser.launch(playwright, chromium, ['--allow-file-access-from-files']);
+  try {
+    const {page, problems} = await openPage(allowing.context, url);
+    await browser.until('the first intro frame', async () => (await pictureMode(page)) === '320x200');
+    assert.deepEqual(problems, []);
+  } finally {
+    await allowing.close();
   }
 });
 

@@ -59,11 +59,14 @@
   window.addEventListener('resize', fit);
   document.addEventListener('fullscreenchange', fit);
 
+  // The button leaves the keyboard with the screen.
+  fullscreen.addEventListener('mousedown', (event) => event.preventDefault());
   fullscreen.addEventListener('click', () => {
     if (document.fullscreenElement) {
       document.exitFullscreen();
-    } else if (reader.requestFullscreen) {
-      reader.requestFullscreen().catch(() => {});
+    } else if (document.documentElement.requestFullscreen) {
+      // The whole page, so that the button stays there to come back.
+      document.documentElement.requestFullscreen().catch(() => {});
     }
     reader.focus();
   });
@@ -114,8 +117,8 @@
       frames: 0,
       modes: [],          // [width, height, first drawn at] for each picture size shown
       firstFrameAt: null,
-      keyAt: null,        // a key event not yet followed by a picture
-      keyToPicture: [],   // milliseconds from each such key event to the next picture
+      keyAt: null,        // a keydown not yet followed by a picture
+      keyToPicture: [],   // milliseconds from each such keydown to the next picture
     };
 
     self.takeKey = () => self.keys.shift();
@@ -201,6 +204,16 @@
     if (offerAgain) again.focus();
   }
 
+  // Most browsers keep a page opened as a file from loading the files
+  // beside it.
+  function cannotLoad(text) {
+    show(location.protocol === 'file:'
+             ? 'This browser does not let a page opened as a file load the reader. ' +
+                   'Serve the folder instead, for example with: python3 -m http.server'
+             : text,
+         false);
+  }
+
   async function start() {
     notice.hidden = true;
     const [issue, fonts] = await loaded;
@@ -232,15 +245,11 @@
       printErr: (text) => console.warn(text),
       onAbort: () => {
         thisRun.finish(1);
-        show(location.protocol === 'file:'
-                 ? 'This browser does not let a page opened as a file load the reader. ' +
-                       'Serve the folder instead, for example with: python3 -m http.server'
-                 : 'The reader could not be loaded.',
-             false);
+        cannotLoad('The reader could not be loaded.');
       },
     };
     if (!module.arguments.length) {
-      show('The reader cannot start: its font could not be loaded.', false);
+      cannotLoad('The reader cannot start: its font could not be loaded.');
       return;
     }
     reader.focus();
@@ -302,7 +311,6 @@
     if (!run || run.ended || !run.held.has(event.code)) return;
     if (keepFromBrowser(event)) event.preventDefault();
     run.held.delete(event.code);
-    run.keyAt = event.timeStamp;
     run.queue({down: false, code: event.code, typed: 0, modifiers: modifiers(event)});
   }, true);
 
