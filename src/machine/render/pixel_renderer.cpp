@@ -37,53 +37,70 @@ CellColours MonoCell(std::uint8_t attribute) {
   return CellColours{bright ? kMonoBright : kMonoNormal, kBlack, blinks, fg == 1 && bg == 0};
 }
 
-inline void Put(std::uint8_t*& p, Rgb c) {
-  p[0] = c.r;
-  p[1] = c.g;
-  p[2] = c.b;
-  p += 3;
-}
+// What one cell draws on each of its lines: its colours and glyph.
+struct CellPaint {
+  Rgb foreground;
+  Rgb background;
+  const VgaFont::Glyph* glyph;
+  bool ink_shown;      // not a blinking foreground in its hidden phase
+  bool ninth_repeats;  // a line-drawing code
+  bool underline;      // monochrome underline
+  bool cursor;         // the cursor's cell while the cursor shows
+};
 
 void RenderText(const ScreenView& screen, const VgaFont& font, BlinkPhase phase, RgbImage& out) {
   const bool mono = screen.video_mode == kMonoTextMode;
   const std::uint8_t* text = screen.displayed_text();
   const bool cursor_shown =
       phase.cursor_visible && screen.cursor_row < kTextRows && screen.cursor_column < kTextColumns;
+  static const VgaFont::Glyph kBlank{};
+  CellPaint cells[kTextColumns];
+  std::uint8_t* dst = out.pixels.data();
   for (int row = 0; row < kTextRows; ++row) {
     for (int column = 0; column < kTextColumns; ++column) {
       const std::uint8_t code = text[row * kTextRowBytes + column * 2];
       const std::uint8_t attribute = text[row * kTextRowBytes + column * 2 + 1];
       const CellColours colours = mono ? MonoCell(attribute) : ColourCell(attribute);
       const bool ink_shown = !colours.blinks || phase.characters_visible;
-      const bool ninth_repeats = code >= kFirstLineDrawingCode && code <= kLastLineDrawingCode;
-      const bool cursor_here =
-          cursor_shown && row == screen.cursor_row && column == screen.cursor_column;
-      const VgaFont::Glyph& glyph = font.GlyphOf(code);
-      for (int line = 0; line < kCellHeight; ++line) {
-        std::uint8_t bits = ink_shown ? glyph[line] : 0;
-        bool ninth = ninth_repeats && (bits & 1) != 0;
-        if ((colours.underline && ink_shown && line == kMonoUnderlineLine) ||
-            (cursor_here && line >= kCursorFirstLine && line <= kCursorLastLine)) {
-          bits = 0xFF;
-          ninth = true;
+      cells[column] =
+          CellPaint{colours.foreground,
+                    colours.background,
+                    ink_shown ? &font.GlyphOf(code) : &kBlank,
+                    ink_shown,
+                    code >= kFirstLineDrawingCode && code <= kLastLineDrawingCode,
+                    colours.underline && ink_shown,
+                    cursor_shown && row == screen.cursor_row && column == screen.cursor_column};
+    }
+    for (int line = 0; line < kCellHeight; ++line) {
+      const bool cursor_line = line >= kCursorFirstLine && line <= kCursorLastLine;
+      for (const CellPaint& cell : cells) {
+        // Nine bits, the ninth the rightmost.
+        unsigned bits = static_cast<unsigned>((*cell.glyph)[line]) << 1;
+        if (cell.ninth_repeats) bits |= (bits >> 1) & 1;
+        if ((cell.underline && line == kMonoUnderlineLine) || (cell.cursor && cursor_line)) {
+          bits = 0x1FF;
         }
-        std::uint8_t* p =
-            &out.pixels[((static_cast<std::size_t>(row) * kCellHeight + line) * kTextPictureWidth +
-                         static_cast<std::size_t>(column) * kCellWidth) *
-                        3];
-        for (int bit = 7; bit >= 0; --bit) {
-          Put(p, (bits >> bit) & 1 ? colours.foreground : colours.background);
+        for (int bit = 8; bit >= 0; --bit) {
+          const Rgb& c = (bits >> bit) & 1 ? cell.foreground : cell.background;
+          dst[0] = c.r;
+          dst[1] = c.g;
+          dst[2] = c.b;
+          dst += 3;
         }
-        Put(p, ninth ? colours.foreground : colours.background);
       }
     }
   }
 }
 
 void RenderGraphics(const ScreenView& screen, RgbImage& out) {
-  std::uint8_t* p = out.pixels.data();
+  const std::uint8_t* src = screen.graphics;
+  std::uint8_t* dst = out.pixels.data();
   for (int i = 0; i < kGraphicsWidth * kGraphicsHeight; ++i) {
-    Put(p, kDefaultPalette[screen.graphics[i]]);
+    const Rgb& c = kDefaultPalette[src[i]];
+    dst[0] = c.r;
+    dst[1] = c.g;
+    dst[2] = c.b;
+    dst += 3;
   }
 }
 
