@@ -138,12 +138,14 @@ int FourThreeHeight(int native_width, int native_height) {
   return FourThreeWidth(native_width, native_height) * 3 / 4;
 }
 
-PicturePlace FourThreePlace(int native_width, int native_height, int width, int height) {
+PicturePlace FourThreePlace(int native_width, int native_height, int width, int height,
+                            ScaleRule rule) {
   const int base_width = FourThreeWidth(native_width, native_height);
   const int base_height = FourThreeHeight(native_width, native_height);
   PicturePlace place;
+  if (width <= 0 || height <= 0 || base_width <= 0) return place;
   const int steps = std::min(width / base_width, height / base_height);
-  if (steps >= 1) {
+  if (rule == ScaleRule::kWholeSteps && steps >= 1) {
     place.width = base_width * steps;
     place.height = base_height * steps;
   } else if (width * 3 <= height * 4) {
@@ -158,13 +160,14 @@ PicturePlace FourThreePlace(int native_width, int native_height, int width, int 
   return place;
 }
 
-void ScaleToFourThree(const RgbImage& native, int width, int height, RgbImage& out) {
+void ScaleToFourThree(const RgbImage& native, int width, int height, RgbImage& out,
+                      ScaleRule rule) {
   if (out.width != width || out.height != height) {
     out.Resize(width, height);
   } else {
     std::fill(out.pixels.begin(), out.pixels.end(), 0);
   }
-  const PicturePlace place = FourThreePlace(native.width, native.height, width, height);
+  const PicturePlace place = FourThreePlace(native.width, native.height, width, height, rule);
   if (place.width <= 0 || place.height <= 0) return;
   // The source column of each output column, worked out once.
   std::vector<int> source_x(static_cast<std::size_t>(place.width));

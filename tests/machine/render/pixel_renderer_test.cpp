@@ -184,6 +184,27 @@ TEST(PixelRendererTest, IntroFramesThroughTheDefaultPalette) {
   EXPECT_EQ(DefaultPaletteColour(248), kRgb(0x000000));
 }
 
+TEST(PixelRendererTest, MonochromeAttributesAsTheMonochromeAdapterShowsThem) {
+  ReaderHarness harness(false);
+  Presented presented(harness);
+  harness.Run([] {
+    SetVideoMode(kMonoTextMode);
+    const Cell cells[] = {{0xDB, 0x07}, {0xDB, 0x0F}, {0xDB, 0x70}, {'_', 0x01}, {0xDB, 0x00}};
+    for (int i = 0; i < 5; ++i) {
+      TextMemory::StoreCell(TextMemory::OffsetOf(2, i), cells[i], TextSegment::kMono);
+    }
+    ReadKeystroke();
+  });
+  const RgbImage& image = presented.image;
+  const Rgb grey = kRgb(0xAAAAAA), white = kRgb(0xFFFFFF), black = kRgb(0);
+  ExpectCell(image, 2, 0, 0xDB, grey, black, true);
+  ExpectCell(image, 2, 1, 0xDB, white, black, true);
+  ExpectCell(image, 2, 2, 0xDB, black, grey, true);
+  ExpectCell(image, 2, 4, 0xDB, black, black, true);
+  // Underline: the last line of the cell, all nine columns.
+  for (int x = 0; x < 9; ++x) EXPECT_EQ(image.At(3 * 9 + x, 2 * 16 + 15), grey) << x;
+}
+
 // A native picture whose every pixel has its own colour, to see where each
 // lands when scaled.
 RgbImage Numbered(int width, int height) {
@@ -204,23 +225,26 @@ TEST(PixelRendererTest, FourThreeScalingOfBothModes) {
   struct Case {
     int native_width, native_height, width, height;
     PicturePlace place;
+    ScaleRule rule = ScaleRule::kWholeSteps;
   };
   const Case cases[] = {
       {720, 400, 1280, 960, {280, 210, 720, 540}},  // one whole step
       {720, 400, 1440, 1080, {0, 0, 1440, 1080}},   // two whole steps
       {720, 400, 640, 480, {0, 0, 640, 480}},       // less than a step: fit
       {720, 400, 800, 400, {133, 0, 533, 400}},     // wide: fit the height
-      {320, 200, 1280, 960, {0, 0, 1280, 960}},     // four steps
-      {320, 200, 800, 600, {80, 60, 640, 480}},     // two steps
-      {320, 200, 300, 300, {0, 37, 300, 225}},      // fit the width
+      {720, 400, 1280, 960, {0, 0, 1280, 960}, ScaleRule::kFill},
+      {320, 200, 1280, 960, {0, 0, 1280, 960}},  // four steps
+      {320, 200, 800, 600, {80, 60, 640, 480}},  // two steps
+      {320, 200, 300, 300, {0, 37, 300, 225}},   // fit the width
+      {320, 200, 1000, 600, {100, 0, 800, 600}, ScaleRule::kFill},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.native_width) + " in " + std::to_string(c.width) + "x" +
                  std::to_string(c.height));
-    EXPECT_EQ(FourThreePlace(c.native_width, c.native_height, c.width, c.height), c.place);
+    EXPECT_EQ(FourThreePlace(c.native_width, c.native_height, c.width, c.height, c.rule), c.place);
     const RgbImage native = Numbered(c.native_width, c.native_height);
     RgbImage out;
-    ScaleToFourThree(native, c.width, c.height, out);
+    ScaleToFourThree(native, c.width, c.height, out, c.rule);
     ASSERT_EQ(out.width, c.width);
     ASSERT_EQ(out.height, c.height);
     const PicturePlace& p = c.place;
