@@ -35,9 +35,7 @@ constexpr const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--picture") == 0) {
-    return RunPictureCommand(argc - 1, argv + 1, MainLoop);
-  }
+  if (WantsPicture(argc - 1, argv + 1)) return RunPictureCommand(argc - 1, argv + 1, MainLoop);
   if (argc > 1) {
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
       std::fputs(kUsage, stdout);

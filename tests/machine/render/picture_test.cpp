@@ -117,7 +117,7 @@ TEST_F(PictureTest, TitleScreenOfTheSampleIssueIsTheRenderersPicture) {
   EXPECT_EQ(aspect->width, 720);
   EXPECT_EQ(aspect->height, 540);
   EXPECT_TRUE(aspect->pixels == scaled.pixels);
-  ASSERT_EQ(Run("--picture '" + out.string() + "' --keys Enter --size 1000x600").status, 0);
+  ASSERT_EQ(Run("--size=1000x600 --keys=Enter --picture '" + out.string() + "'").status, 0);
   ScaleToFourThree(want, 1000, 600, scaled);
   aspect = ReadPng(out);
   ASSERT_TRUE(aspect);
