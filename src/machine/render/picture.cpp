@@ -67,7 +67,11 @@ int RunPicture(void (*program)(), const PictureOptions& options) {
   const RgbImage* picture = &native;
   RgbImage scaled;
   if (options.width > 0 && options.height > 0) {
-    ScaleToFourThree(native, options.width, options.height, scaled);
+    if (options.smooth) {
+      ShrinkToFourThree(native, options.width, options.height, scaled);
+    } else {
+      ScaleToFourThree(native, options.width, options.height, scaled);
+    }
     picture = &scaled;
   } else if (options.aspect) {
     ScaleToFourThree(native, FourThreeWidth(native.width, native.height),
@@ -120,6 +124,8 @@ int RunPictureCommand(int argc, char** argv, void (*program)()) {
       options.fonts.emplace_back(*v);
     } else if (option == "--aspect" && !inline_value) {
       options.aspect = true;
+    } else if (option == "--smooth" && !inline_value) {
+      options.smooth = true;
     } else if (option == "--size") {
       if (!(v = value())) return 2;
       if (!ParseSize(v->c_str(), options.width, options.height)) {

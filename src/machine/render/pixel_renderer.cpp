@@ -195,3 +195,36 @@ void ScaleToFourThree(const RgbImage& native, int width, int height, RgbImage& o
     }
   }
 }
+
+void ShrinkToFourThree(const RgbImage& native, int width, int height, RgbImage& out) {
+  out.Resize(width, height);
+  const PicturePlace place =
+      FourThreePlace(native.width, native.height, width, height, ScaleRule::kFill);
+  if (place.width <= 0 || place.height <= 0) return;
+  // Each output pixel covers native columns [x0, x1) and rows [y0, y1),
+  // at least one of each.
+  for (int y = 0; y < place.height; ++y) {
+    const int y0 = static_cast<int>(static_cast<long long>(y) * native.height / place.height);
+    const int y1 = std::max(
+        y0 + 1, static_cast<int>(static_cast<long long>(y + 1) * native.height / place.height));
+    for (int x = 0; x < place.width; ++x) {
+      const int x0 = static_cast<int>(static_cast<long long>(x) * native.width / place.width);
+      const int x1 = std::max(
+          x0 + 1, static_cast<int>(static_cast<long long>(x + 1) * native.width / place.width));
+      unsigned long sum[3] = {0, 0, 0};
+      for (int sy = y0; sy < y1; ++sy) {
+        const std::uint8_t* p =
+            &native.pixels[(static_cast<std::size_t>(sy) * native.width + x0) * 3];
+        for (int sx = x0; sx < x1; ++sx, p += 3) {
+          sum[0] += p[0];
+          sum[1] += p[1];
+          sum[2] += p[2];
+        }
+      }
+      const unsigned long count = static_cast<unsigned long>(y1 - y0) * (x1 - x0);
+      std::uint8_t* d =
+          &out.pixels[((static_cast<std::size_t>(place.y) + y) * width + place.x + x) * 3];
+      for (int c = 0; c < 3; ++c) d[c] = static_cast<std::uint8_t>((sum[c] + count / 2) / count);
+    }
+  }
+}

@@ -98,3 +98,9 @@ int FourThreeHeight(int native_width, int native_height);
 // FourThreePlace, black around it.
 void ScaleToFourThree(const RgbImage& native, int width, int height, RgbImage& out,
                       ScaleRule rule = ScaleRule::kWholeSteps);
+
+// Scales `native` into `out`, `width` x `height`, as the largest 4:3
+// rectangle that fits (centred, black around it), each output pixel the
+// average of the native pixels it covers.  For pictures smaller than the
+// screen, such as an icon, where nearest neighbour would drop lines.
+void ShrinkToFourThree(const RgbImage& native, int width, int height, RgbImage& out);

@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   Check(font->width > 0 && font->height > 0 && font->glyph_count > 0);
-  Check(font->bitmaps.size() == static_cast<std::size_t>(font->glyph_count) * font->height *
-                                    font->bytes_per_row);
+  Check(font->bitmaps.size() ==
+        static_cast<std::size_t>(font->glyph_count) * font->height * font->bytes_per_row);
   for (const auto& [character, glyph] : font->unicode) {
     Check(glyph >= 0 && glyph < font->glyph_count);
     Check(font->GlyphOf(character) == glyph);

@@ -266,6 +266,29 @@ TEST(PixelRendererTest, FourThreeScalingOfBothModes) {
   EXPECT_EQ(FourThreeHeight(320, 200), 240);
 }
 
+TEST(PixelRendererTest, ShrinkingAveragesThePixelsEachCovers) {
+  // 320 x 200 columns alternately black and white: halved, each pixel
+  // covers one of each and is their mean; around the 4:3 picture, black.
+  RgbImage native;
+  native.Resize(320, 200);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 1; x < 320; x += 2) {
+      std::uint8_t* p = &native.pixels[(static_cast<std::size_t>(y) * 320 + x) * 3];
+      p[0] = p[1] = p[2] = 255;
+    }
+  }
+  RgbImage out;
+  ShrinkToFourThree(native, 160, 160, out);
+  ASSERT_EQ(out.width, 160);
+  ASSERT_EQ(out.height, 160);
+  for (int y = 0; y < 160; ++y) {
+    const bool inside = y >= 20 && y < 140;  // 160 x 120 centred
+    for (int x = 0; x < 160; ++x) {
+      ASSERT_EQ(out.At(x, y), inside ? kRgb(0x808080) : kRgb(0)) << x << "," << y;
+    }
+  }
+}
+
 TEST(PixelRendererTest, ScalesARenderedTitleScreenAndIntroFrame) {
   // The reader's own screens through the scaler, at two sizes each.
   for (const bool intro : {false, true}) {
