@@ -64,6 +64,7 @@ class WindowFrontEnd final : public FrontEnd {
   const RgbImage& picture() const { return native_; }
   // Reads back what the window shows.  False when the renderer cannot.
   bool ReadWindow(RgbImage& out);
+  SDL_Window* window() const { return window_; }
   // The file the last screenshot went to.
   const std::filesystem::path& last_screenshot() const { return last_screenshot_; }
 
