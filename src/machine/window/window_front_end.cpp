@@ -88,30 +88,29 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& option
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Keep the desktop's compositor; the reader is no game.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  // SDL would fall back on a window nobody sees when there is no display:
-  // unless the user names a driver, only the drivers of a display.
+  // SDL would fall back on a window nobody sees, or take over the console,
+  // when there is no display: unless the user names a driver, only the
+  // drivers of the displays named in the environment.
   const char* named_driver = std::getenv("SDL_VIDEODRIVER");
+  const bool driver_named = named_driver != nullptr && named_driver[0] != '\0';
   const char* x_display = std::getenv("DISPLAY");
   const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
   const bool has_x = x_display != nullptr && x_display[0] != '\0';
   const bool has_wayland = wayland_display != nullptr && wayland_display[0] != '\0';
-  if (named_driver == nullptr || named_driver[0] == '\0') {
-    std::string drivers;
-    if (has_x) drivers += "x11,";
-    if (has_wayland) drivers += "wayland,";
-    // The Linux console's own graphics, where no display server runs.
-    if (drivers.empty()) drivers = "KMSDRM";
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  if (!driver_named) {
+    if (!has_x && !has_wayland) {
+      error = "cannot open a window: no display (DISPLAY is not set)";
+      return nullptr;
+    }
+    const char* drivers = has_x && has_wayland ? "x11,wayland" : has_x ? "x11" : "wayland";
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
   }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    if (named_driver != nullptr && named_driver[0] != '\0') {
+    if (driver_named) {
       error = std::string("cannot open a window: ") + SDL_GetError();
-    } else if (has_x) {
-      error = std::string("cannot open a window on display ") + x_display;
-    } else if (has_wayland) {
-      error = std::string("cannot open a window on display ") + wayland_display;
     } else {
-      error = "cannot open a window: no display (DISPLAY is not set)";
+      error =
+          std::string("cannot open a window on display ") + (has_x ? x_display : wayland_display);
     }
     return nullptr;
   }
