@@ -1,5 +1,6 @@
-// The window front end with a real SDL: its offscreen video driver, and key
-// events put in SDL's queue as the display would put them there.
+// The window front end with a real SDL: its dummy video driver (a window in
+// memory, drawn in software), and key events put in SDL's queue as a
+// display would put them there.
 #include "machine/window/window_front_end.h"
 
 #include <SDL.h>
@@ -43,9 +44,8 @@ void PushTypedKey(SDL_Scancode key, const char* text, Uint16 modifiers = KMOD_NO
 class WindowFrontEndTest : public testing::Test {
  protected:
   void SetUp() override {
-    // The offscreen driver's GL surface keeps its first size: draw in
-    // software, which follows the window.
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // No display and no GL: the window is memory, drawn in software.
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     ::setenv("SDL_RENDER_DRIVER", "software", 1);
     std::string error;
     std::optional<VgaFont> font = VgaFont::Load({}, error);
@@ -69,7 +69,8 @@ class WindowFrontEndTest : public testing::Test {
     if (!pictures_.empty()) std::filesystem::remove_all(pictures_, ignored);
   }
 
-  // Lets the front end take what SDL's queue holds.
+  // Lets the front end take what SDL's queue holds.  (A read of the port
+  // lasts a microsecond, which may be over before the front end is asked.)
   void TakeEvents() { BusyWait(1, 1000); }
 
   std::filesystem::path pictures_;
@@ -81,13 +82,16 @@ class WindowFrontEndTest : public testing::Test {
 TEST_F(WindowFrontEndTest, EnterSendsItsMakeCodeWhenPressedAndItsBreakCodeWhenReleased) {
   EXPECT_TRUE(front_end_->ReportsReleases());
   PushKey(SDL_KEYDOWN, SDL_SCANCODE_RETURN);
+  TakeEvents();
   EXPECT_EQ(ReadKeyboardPort(), 0x1C);
   // Held longer than a terminal's made-up release would wait: none comes.
   BusyWait(150, 10'000);
   EXPECT_EQ(ReadKeyboardPort(), 0x1C);
   PushKey(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_NONE, 1);  // typematic repeat
+  TakeEvents();
   EXPECT_EQ(ReadKeyboardPort(), 0x1C);
   PushKey(SDL_KEYUP, SDL_SCANCODE_RETURN);
+  TakeEvents();
   EXPECT_EQ(ReadKeyboardPort(), 0x9C);
   // The press and its repeat each typed Enter.
   EXPECT_EQ(pc_->KeysBuffered(), 2);
@@ -105,6 +109,7 @@ TEST_F(WindowFrontEndTest, HeldEnterEndsTheIntroAndATapBetweenTwoFramesDoesNot) 
   int graphics_waits_after_tap = 0;
   bool tapped = false, held = false;
   PushKey(SDL_KEYDOWN, SDL_SCANCODE_RETURN);
+  TakeEvents();
   front_end_->SetOnWait([&](VirtualPc& pc) {
     ++waits;
     const bool graphics = pc.GetVideoMode() == kGraphicsMode;
