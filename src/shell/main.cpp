@@ -4,6 +4,7 @@
 
 #include "machine/render/picture.h"
 #include "machine/terminal/terminal_front_end.h"
+#include "machine/window/run_in_window.h"
 #include "shell/main_loop.h"
 
 #ifndef LUNACIECA_VERSION
@@ -16,6 +17,7 @@ constexpr const char kUsage[] =
     "Usage: lunacieca [--help | --version]\n"
     "       lunacieca --picture OUT.png [--keys \"KEYS\"]\n"
     "                 [--aspect | --size WxH [--smooth]] [--font FILE]...\n"
+    "       lunacieca --window [--fullscreen] [--font FILE]...\n"
     "\n"
     "Reader of the electronic magazine LUNA CIECA III.  Start it, with no\n"
     "arguments, in the folder that holds the issue's article files.\n"
@@ -31,11 +33,19 @@ constexpr const char kUsage[] =
     "the screen as a PNG: 720 x 400 (text) or 320 x 200 (intro), with --aspect\n"
     "as the monitor showed it at 4:3, with --size at 4:3 in a WxH picture\n"
     "(--smooth averages pixels instead of repeating them, for small sizes).\n"
-    "--font takes glyphs from a PSF console font before the standard ones.\n";
+    "--font takes glyphs from a PSF console font before the standard ones.\n"
+    "\n"
+    "--window shows the reader in a window as the PC's screen showed it, at\n"
+    "4:3; closing the window ends it as Esc does.  F11 switches to full\n"
+    "screen and back; F12 saves the picture as a new PNG file in your\n"
+    "pictures folder.  Neither key reaches the reader.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--window") == 0) {
+    return RunWindowCommand(argc - 1, argv + 1, MainLoop);
+  }
   if (WantsPicture(argc - 1, argv + 1)) return RunPictureCommand(argc - 1, argv + 1, MainLoop);
   if (argc > 1) {
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
