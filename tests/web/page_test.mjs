@@ -261,6 +261,26 @@ test('the page says how to give the reader the keyboard, and a key gives it', as
   await untilCanvasIs(page, pictureOf('Enter'), 'the title screen');
 });
 
+test('the hidden category: the code typed, a round of lamps lost, the title screen back',
+     async () => {
+  // The deepest waits of the program: pauses inside the memory game inside
+  // the code entry inside a pull-down.
+  const {page} = shared;
+  for (let i = 0; i < 5; ++i) await page.keyboard.press('ArrowRight');
+  const title = pictureOf('Enter Right Right Right Right Right');
+  await untilCanvasIs(page, title, 'the hidden category chosen');
+  await page.keyboard.press('Enter');
+  for (const key of 'QUARZO') await page.keyboard.press(key);
+  // The lamps are shown.
+  await browser.until('the memory game', async () =>
+    differingPixels(await canvasPicture(page), title) > 1000);
+  // A wrong answer loses the round.
+  await page.keyboard.press('0');
+  await untilCanvasIs(page, pictureOf('Enter Right Right Right Right Right Enter Q U A R Z O 0 wait:10000'),
+                      'the title screen after the game');
+  assert.equal(await run(page, 'ended'), false);
+});
+
 test('the page ran without a console error', async () => {
   assert.deepEqual(shared.problems, []);
   await shared.page.close();
