@@ -11,7 +11,7 @@
 #include "machine/private/scripted_front_end.h"
 #include "machine/private/virtual_pc.h"
 #include "screen/screen.h"
-#include "shell/reader_state.h"
+#include "data/reader_state.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "machine/private/us_layout.h"
 #include "machine/private/virtual_pc.h"
 #include "machine/terminal/graphics_writer.h"
-#include "shell/reader_state.h"
+#include "data/reader_state.h"
 
 namespace {
 

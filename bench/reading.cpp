@@ -23,7 +23,7 @@
 #include "machine/private/virtual_pc.h"
 #include "machine/terminal/screen_writer.h"
 #include "shell/main_loop.h"
-#include "shell/reader_state.h"
+#include "data/reader_state.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "article/scramble.h"
 #include "machine/machine.h"
 #include "screen/screen.h"
-#include "shell/reader_state.h"
+#include "data/reader_state.h"
 
 constinit std::uint8_t ArticleBuffer[kArticleBufferSize] = {};
 constinit std::uint16_t ArticleBytesRead = 0;

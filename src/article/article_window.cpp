@@ -17,7 +17,7 @@
 #include "article/article.h"
 #include "machine/machine.h"
 #include "screen/screen.h"
-#include "shell/reader_state.h"
+#include "data/reader_state.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "shell/reader_state.h"
+#include "data/reader_state.h"
 
 // The code, in the order it is typed.  Each character is compared with the
 // character code of one keystroke, so case matters and keys without a

@@ -14,8 +14,6 @@ constexpr std::uint8_t kBoxBottomRight = 0xBC;  // ╝
 constexpr std::uint8_t kBoxHorizontal = 0xCD;   // ═
 constexpr std::uint8_t kBoxVertical = 0xBA;     // ║
 
-constexpr std::uint8_t kDigitZero = 0x30;
-
 // Every round fits the sequence table.
 constexpr bool RoundsFitTheSequence() {
   for (const std::uint8_t length : kRoundLengths) {
@@ -81,7 +79,7 @@ void ReadSequence(std::uint8_t length) {
   ReaderStateRecord& state = ReaderState;
   for (std::uint8_t entry = 0; entry < length; ++entry) {
     const std::uint8_t expected = state.GameSequence[entry];
-    const auto digit = static_cast<std::uint8_t>(CharCodeOf(ReadKeystroke()) - kDigitZero);
+    const auto digit = static_cast<std::uint8_t>(CharCodeOf(ReadKeystroke()) - kCharDigitZero);
     state.LitLamp = digit;
     DrawLamps();
     Pause();

@@ -2,12 +2,11 @@
 
 #include "data/banner_pattern.h"
 #include "machine/machine.h"
-#include "shell/reader_state.h"
+#include "data/reader_state.h"
 
 namespace {
 
 constexpr std::uint8_t kEnterPressCode = 0x1C;
-constexpr std::uint8_t kCtrlA = 0x01;
 constexpr std::uint8_t kBannerColour = 15;  // white
 constexpr std::uint32_t kShortPauseOuter = 1000;
 constexpr std::uint32_t kPauseInner = 50;
@@ -57,6 +56,6 @@ void RunIntro() {
   SetVideoMode(kColourTextMode);
   // Take the Enter that ended the intro (normally the first keystroke in the
   // buffer) and any Ctrl+A keystrokes before it.
-  while (CharCodeOf(ReadKeystroke()) == kCtrlA) {
+  while (CharCodeOf(ReadKeystroke()) == kCharCtrlA) {
   }
 }

@@ -87,6 +87,20 @@ using Keystroke = std::uint16_t;
 constexpr std::uint8_t ScanCodeOf(Keystroke key) { return static_cast<std::uint8_t>(key >> 8); }
 constexpr std::uint8_t CharCodeOf(Keystroke key) { return static_cast<std::uint8_t>(key & 0xFF); }
 
+// BIOS scan codes of the keys the reader dispatches on.
+inline constexpr std::uint8_t kScanEsc = 0x01;
+inline constexpr std::uint8_t kScanEnter = 0x1C;
+inline constexpr std::uint8_t kScanUp = 0x48;
+inline constexpr std::uint8_t kScanPageUp = 0x49;
+inline constexpr std::uint8_t kScanLeft = 0x4B;
+inline constexpr std::uint8_t kScanRight = 0x4D;
+inline constexpr std::uint8_t kScanDown = 0x50;
+inline constexpr std::uint8_t kScanPageDown = 0x51;
+
+// Character codes the reader looks at.
+inline constexpr std::uint8_t kCharCtrlA = 0x01;
+inline constexpr std::uint8_t kCharDigitZero = 0x30;  // '0'
+
 // Waits for a keystroke and removes it from the keyboard buffer.
 Keystroke ReadKeystroke();
 // The last code the keyboard sent: a press code below 0x80 or a release

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shell/reader_state.h"
+#include "data/reader_state.h"
 
 // Categories with a list of titles; the hidden category after them has none.
 inline constexpr int kListCategories = 5;

@@ -1,6 +1,6 @@
 #include "screen/screen.h"
 
-#include "shell/reader_state.h"
+#include "data/reader_state.h"
 
 constexpr char TitleText[] =
     "                     LUNA CIECA III - by Quartz Warden                        ";

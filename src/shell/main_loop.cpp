@@ -5,7 +5,7 @@
 #include "machine/machine.h"
 #include "menu/menu.h"
 #include "screen/screen.h"
-#include "shell/reader_state.h"
+#include "data/reader_state.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "article/key_script.h"
 #include "article/scramble.h"
 #include "screen/screen.h"
-#include "shell/reader_state.h"
+#include "data/reader_state.h"
 #include "support/golden.h"
 #include "support/reader_harness.h"
 

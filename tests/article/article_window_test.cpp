@@ -8,7 +8,7 @@
 #include "article/article.h"
 #include "article/key_script.h"
 #include "screen/screen.h"
-#include "shell/reader_state.h"
+#include "data/reader_state.h"
 #include "support/golden.h"
 #include "support/reader_harness.h"
 

@@ -30,7 +30,7 @@
 #include "machine/private/virtual_pc.h"
 #include "menu/menu.h"
 #include "screen/screen.h"
-#include "shell/reader_state.h"
+#include "data/reader_state.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "hidden/hidden.h"
 #include "screen/screen.h"
-#include "shell/reader_state.h"
+#include "data/reader_state.h"
 #include "support/reader_harness.h"
 
 inline constexpr const char* kCode = "QUARZO";

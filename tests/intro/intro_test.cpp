@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/banner_pattern.h"
-#include "shell/reader_state.h"
+#include "data/reader_state.h"
 #include "support/reader_harness.h"
 
 namespace {

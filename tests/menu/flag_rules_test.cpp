@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "article/key_script.h"
-#include "shell/reader_state.h"
+#include "data/reader_state.h"
 #include "support/golden.h"
 #include "support/reader_harness.h"
 

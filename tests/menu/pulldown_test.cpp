@@ -6,7 +6,7 @@
 #include "data/title_picture.h"
 #include "menu/menu.h"
 #include "screen/screen.h"
-#include "shell/reader_state.h"
+#include "data/reader_state.h"
 #include "support/golden.h"
 #include "support/reader_harness.h"
 

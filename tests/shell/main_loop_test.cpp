@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "screen/screen.h"
-#include "shell/reader_state.h"
+#include "data/reader_state.h"
 #include "support/golden.h"
 #include "support/reader_harness.h"
 
