@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr std::uint8_t kArticleTextAttr = 0x07;  // light grey on black
+constexpr std::uint8_t kArticleTextAttr = LightGreyOnBlack;
 constexpr int kArticleTextColumn = 2;
 constexpr std::uint32_t kFirstTextCell = TextMemory::OffsetOf(kTextAreaTopRow, kArticleTextColumn);
 static_assert(kFirstTextCell == 484);

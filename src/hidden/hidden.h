@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "data/reader_state.h"
+#include "screen/draw.h"
 
 // The code, in the order it is typed.  Each character is compared with the
 // character code of one keystroke, so case matters and keys without a
@@ -27,8 +28,8 @@ inline constexpr LampPlace kLamps[kLampCount] = {
     {12, 20, 14, 25, '3'},
     {12, 32, 14, 37, '4'},
 };
-inline constexpr std::uint8_t kLampLitAttr = 0x0E;   // yellow on black
-inline constexpr std::uint8_t kLampDarkAttr = 0x07;  // light grey on black
+inline constexpr std::uint8_t kLampLitAttr = YellowOnBlack;
+inline constexpr std::uint8_t kLampDarkAttr = LightGreyOnBlack;
 
 // The three rounds of the game and their lengths.
 inline constexpr std::uint8_t kRoundLengths[3] = {4, 6, 8};

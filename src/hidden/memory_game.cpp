@@ -7,13 +7,6 @@ namespace {
 constexpr std::uint32_t kPauseOuter = 60000;
 constexpr std::uint32_t kPauseInner = 50;
 
-constexpr std::uint8_t kBoxTopLeft = 0xC9;      // ╔
-constexpr std::uint8_t kBoxTopRight = 0xBB;     // ╗
-constexpr std::uint8_t kBoxBottomLeft = 0xC8;   // ╚
-constexpr std::uint8_t kBoxBottomRight = 0xBC;  // ╝
-constexpr std::uint8_t kBoxHorizontal = 0xCD;   // ═
-constexpr std::uint8_t kBoxVertical = 0xBA;     // ║
-
 // Every round fits the sequence table.
 constexpr bool RoundsFitTheSequence() {
   for (const std::uint8_t length : kRoundLengths) {
@@ -22,10 +15,6 @@ constexpr bool RoundsFitTheSequence() {
   return true;
 }
 static_assert(RoundsFitTheSequence(), "a round has more lamps than GameSequence holds");
-
-void Put(int row, int column, Cell cell) {
-  TextMemory::StoreCell(TextMemory::OffsetOf(row, column), cell);
-}
 
 // One round: a fresh sequence shown, then repeated.  True when repeated
 // without fault.
@@ -98,23 +87,14 @@ void DrawLamps() {
     const LampPlace& place = kLamps[lamp - 1];
     const std::uint8_t attribute = ReaderState.LitLamp == lamp ? kLampLitAttr : kLampDarkAttr;
     DrawLampBox(place.row, place.column, attribute);
-    Put(place.digit_row, place.digit_column, Cell{place.digit, attribute});
+    PutCell(place.digit_row, place.digit_column, Cell{place.digit, attribute});
   }
 }
 
 void DrawLampBox(int row, int column, std::uint8_t attribute) {
   const int right = column + kLampBoxWidth - 1;
   const int bottom = row + kLampBoxHeight - 1;
-  Put(row, column, Cell{kBoxTopLeft, attribute});
-  for (int c = column + 1; c < right; ++c) Put(row, c, Cell{kBoxHorizontal, attribute});
-  Put(row, right, Cell{kBoxTopRight, attribute});
-  for (int r = row + 1; r < bottom; ++r) {
-    Put(r, column, Cell{kBoxVertical, attribute});
-    Put(r, right, Cell{kBoxVertical, attribute});
-  }
-  Put(bottom, column, Cell{kBoxBottomLeft, attribute});
-  for (int c = column + 1; c < right; ++c) Put(bottom, c, Cell{kBoxHorizontal, attribute});
-  Put(bottom, right, Cell{kBoxBottomRight, attribute});
+  DrawDoubleBox(row, column, bottom, right, attribute);
 }
 
 void Pause() { BusyWait(kPauseOuter, kPauseInner); }

@@ -25,10 +25,10 @@ constexpr std::uint8_t PulldownWidths[kListCategories] = {23, 28, 23, 28, 16};
 
 namespace {
 
-constexpr std::uint8_t kBoxAttr = 0x04;           // red on black
-constexpr std::uint8_t kItemAttr = 0x07;          // light grey on black
-constexpr std::uint8_t kSelectedItemAttr = 0x0E;  // yellow on black
-constexpr std::uint8_t kBoxBlankAttr = 0x00;      // black on black
+constexpr std::uint8_t kBoxAttr = RedOnBlack;
+constexpr std::uint8_t kItemAttr = LightGreyOnBlack;
+constexpr std::uint8_t kSelectedItemAttr = YellowOnBlack;
+constexpr std::uint8_t kBoxBlankAttr = BlackOnBlack;
 constexpr std::uint8_t kBoxBlank = 0x20;
 constexpr int kBoxColumnStep = 15;
 constexpr int kRightmostBoxColumn = 77;
@@ -62,17 +62,7 @@ constexpr bool ListsFitTheirBoxes() {
 static_assert(ListsFitTheirBoxes());
 
 void Put(int row, int column, std::uint8_t character, std::uint8_t attribute) {
-  TextMemory::StoreCell(TextMemory::OffsetOf(row, column), Cell{character, attribute});
-}
-
-// A border row of the box: corner, W horizontal bars, corner.
-void DrawBoxEdge(int row, int left, int width, std::uint8_t left_corner,
-                 std::uint8_t right_corner) {
-  Put(row, left, left_corner, kBoxAttr);
-  for (int column = left + 1; column <= left + width; ++column) {
-    Put(row, column, kFrameHorizontal, kBoxAttr);
-  }
-  Put(row, left + width + 1, right_corner, kBoxAttr);
+  PutCell(row, column, Cell{character, attribute});
 }
 
 // Draws the box of a category of 1 to 5 with CurrentItem highlighted and
@@ -83,12 +73,13 @@ void DrawBox(int index) {
   const int width = PulldownWidths[index];
   const char* text = ItemLists[index];
 
-  DrawBoxEdge(kFrameTopRow, left, width, kFrameTopLeft, kFrameTopRight);
+  // Border rows: corner, W horizontal bars, corner.
+  DrawDoubleEdge(kFrameTopRow, left, left + width + 1, DoubleTopLeft, DoubleTopRight, kBoxAttr);
   int row = kFrameTopRow;
   for (;;) {
     ++row;
     ++state.ItemCount;
-    Put(row, left, kFrameVertical, kBoxAttr);
+    Put(row, left, DoubleVertical, kBoxAttr);
     Put(row, left + 1, kBoxBlank, kBoxBlankAttr);
     if (*text == '\0') break;
 
@@ -98,9 +89,9 @@ void DrawBox(int index) {
     for (; *text != '\r'; ++text) Put(row, column++, static_cast<std::uint8_t>(*text), attribute);
     ++text;  // the item's CR ends the row
     for (; column <= left + width; ++column) Put(row, column, kBoxBlank, kBoxBlankAttr);
-    Put(row, left + width + 1, kFrameVertical, kBoxAttr);
+    Put(row, left + width + 1, DoubleVertical, kBoxAttr);
   }
-  DrawBoxEdge(row, left, width, kFrameBottomLeft, kFrameBottomRight);
+  DrawDoubleEdge(row, left, left + width + 1, DoubleBottomLeft, DoubleBottomRight, kBoxAttr);
 }
 
 // Esc, Left and Right: repaint the screen, and bring back the article that
