@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <string>
 
+#include "data/reader_state.h"
 #include "machine/private/scripted_front_end.h"
 #include "machine/private/virtual_pc.h"
 #include "screen/screen.h"
-#include "data/reader_state.h"
 
 namespace {
 

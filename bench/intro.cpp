@@ -19,12 +19,12 @@
 #include <algorithm>
 #include <string>
 
+#include "data/reader_state.h"
 #include "machine/machine.h"
 #include "machine/private/scripted_front_end.h"
-#include "machine/private/us_layout.h"
+#include "machine/private/us_keyboard.h"
 #include "machine/private/virtual_pc.h"
 #include "machine/terminal/graphics_writer.h"
-#include "data/reader_state.h"
 
 namespace {
 

@@ -18,12 +18,12 @@
 #include <string>
 
 #include "article/article.h"
+#include "data/reader_state.h"
 #include "machine/private/scripted_front_end.h"
-#include "machine/private/us_layout.h"
+#include "machine/private/us_keyboard.h"
 #include "machine/private/virtual_pc.h"
 #include "machine/terminal/screen_writer.h"
 #include "shell/main_loop.h"
-#include "data/reader_state.h"
 
 namespace {
 

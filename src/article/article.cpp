@@ -8,9 +8,9 @@
 #include "article/article.h"
 
 #include "article/scramble.h"
+#include "data/reader_state.h"
 #include "machine/machine.h"
 #include "screen/screen.h"
-#include "data/reader_state.h"
 
 constinit std::uint8_t ArticleBuffer[kArticleBufferSize] = {};
 constinit std::uint16_t ArticleBytesRead = 0;

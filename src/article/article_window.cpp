@@ -15,9 +15,9 @@
 // position is in.  Glyphs that fall beyond the displayed rows land in the
 // undisplayed part of the 32 KiB text memory and past it are not stored.
 #include "article/article.h"
+#include "data/reader_state.h"
 #include "machine/machine.h"
 #include "screen/screen.h"
-#include "data/reader_state.h"
 
 namespace {
 

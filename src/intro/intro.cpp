@@ -1,8 +1,8 @@
 #include "intro/intro.h"
 
 #include "data/banner_pattern.h"
-#include "machine/machine.h"
 #include "data/reader_state.h"
+#include "machine/machine.h"
 
 namespace {
 

@@ -7,10 +7,11 @@
 // to the right border and its CR begins the next row; when the byte after a
 // CR is the NUL, the row just begun becomes the bottom border.  A move of the
 // selection draws the frame and the whole box again.
+#include "menu/pulldown.h"
+
 #include "article/article.h"
 #include "hidden/hidden.h"
 #include "machine/machine.h"
-#include "menu/menu.h"
 #include "screen/screen.h"
 
 constexpr const char* ItemLists[kListCategories] = {

@@ -1,11 +1,11 @@
 #include "shell/main_loop.h"
 
 #include "article/article.h"
+#include "data/reader_state.h"
 #include "intro/intro.h"
 #include "machine/machine.h"
-#include "menu/menu.h"
+#include "menu/pulldown.h"
 #include "screen/screen.h"
-#include "data/reader_state.h"
 
 namespace {
 

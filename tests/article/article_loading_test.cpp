@@ -8,11 +8,11 @@
 #include <string>
 
 #include "article/article.h"
-#include "article/key_script.h"
 #include "article/scramble.h"
-#include "screen/screen.h"
 #include "data/reader_state.h"
+#include "screen/screen.h"
 #include "support/golden.h"
+#include "support/key_script.h"
 #include "support/reader_harness.h"
 
 namespace {

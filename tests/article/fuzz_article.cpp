@@ -25,12 +25,12 @@
 
 #include "article/article.h"
 #include "article/scramble.h"
-#include "machine/private/scripted_front_end.h"
-#include "machine/private/us_layout.h"
-#include "machine/private/virtual_pc.h"
-#include "menu/menu.h"
-#include "screen/screen.h"
 #include "data/reader_state.h"
+#include "machine/private/scripted_front_end.h"
+#include "machine/private/us_keyboard.h"
+#include "machine/private/virtual_pc.h"
+#include "menu/pulldown.h"
+#include "screen/screen.h"
 
 namespace {
 

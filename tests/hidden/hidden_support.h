@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "data/reader_state.h"
 #include "hidden/hidden.h"
 #include "screen/screen.h"
-#include "data/reader_state.h"
 #include "support/reader_harness.h"
 
 inline constexpr const char* kCode = "QUARZO";

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "machine/private/scripted_front_end.h"
-#include "machine/private/us_layout.h"
+#include "machine/private/us_keyboard.h"
 #include "support/reader_harness.h"
 
 namespace {
@@ -155,7 +155,7 @@ TEST(ScriptTest, ProgramWaitingForNothingEndsTheRun) {
   EXPECT_FALSE(outcome.exited);
 }
 
-TEST(UsLayoutTest, KeystrokesAsTheBiosGivesThem) {
+TEST(UsKeyboardTest, KeystrokesAsTheBiosGivesThem) {
   struct Case {
     KeyEvent event;
     std::uint8_t make;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "article/key_script.h"
 #include "data/reader_state.h"
 #include "support/golden.h"
+#include "support/key_script.h"
 #include "support/reader_harness.h"
 
 namespace {

@@ -1,13 +1,14 @@
+#include "menu/pulldown.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "article/key_script.h"
-#include "data/title_picture.h"
-#include "menu/menu.h"
-#include "screen/screen.h"
 #include "data/reader_state.h"
+#include "data/title_picture.h"
+#include "screen/screen.h"
 #include "support/golden.h"
+#include "support/key_script.h"
 #include "support/reader_harness.h"
 
 namespace {

@@ -1,9 +1,8 @@
-#include "data/title_picture.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "data/title_picture.h"
 #include "screen/screen.h"
 #include "support/golden.h"
 #include "support/reader_harness.h"

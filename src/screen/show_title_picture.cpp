@@ -1,5 +1,4 @@
 #include "data/title_picture.h"
-
 #include "screen/screen.h"
 
 namespace {
