@@ -20,7 +20,7 @@
 
 namespace {
 
-using Screen = std::array<std::uint8_t, TextMemory::kDisplayedBytes>;
+using Screen = std::array<std::uint8_t, TextMemory::DisplayedBytes>;
 
 struct Screens {
   Screen title{};  // the title screen, category 1 highlighted

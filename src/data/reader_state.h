@@ -30,5 +30,5 @@ struct HandedBackKey {
   Keystroke key = 0;
 };
 
-inline constexpr HandedBackKey kNoKey{};
+inline constexpr HandedBackKey NoKey{};
 constexpr HandedBackKey HandBack(Keystroke key) { return HandedBackKey{true, key}; }

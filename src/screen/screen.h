@@ -14,17 +14,17 @@ inline constexpr std::uint8_t MenuNormalAttr = LightGreyOnBlack;
 inline constexpr std::uint8_t FrameAttr = LightGreenOnBlack;
 inline constexpr std::uint8_t MenuGapAttr = BlackOnBlack;
 inline constexpr std::uint8_t BlankAttr = LightGreyOnBlack;  // what clearing leaves
-inline constexpr int kTitleTextLength = 78;
-inline constexpr int kMenuGapCells = 6;
+inline constexpr int TitleTextLength = 78;
+inline constexpr int MenuGapCells = 6;
 
-inline constexpr int kTitleBarRow = 0;
-inline constexpr int kMenuBarRow = 1;
-inline constexpr int kFrameTopRow = 2;
-inline constexpr int kFrameBottomRow = 24;
-inline constexpr int kTextAreaTopRow = 3;
-inline constexpr int kTextAreaBottomRow = 22;
+inline constexpr int TitleBarRow = 0;
+inline constexpr int MenuBarRow = 1;
+inline constexpr int FrameTopRow = 2;
+inline constexpr int FrameBottomRow = 24;
+inline constexpr int TextAreaTopRow = 3;
+inline constexpr int TextAreaBottomRow = 22;
 
-extern const char TitleText[kTitleTextLength + 1];
+extern const char TitleText[TitleTextLength + 1];
 extern const char MenuBarText[53];
 
 // Draws the title bar and the menu bar with CurrentCategory highlighted, and

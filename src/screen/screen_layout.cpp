@@ -10,14 +10,14 @@ constexpr char MenuBarText[] = "GENERALI\rHACKING  \rPHREAKING\rVARI     \rVIRII
 
 namespace {
 
-constexpr Cell kBlank{0x00, BlankAttr};
-constexpr Cell kGap{0x00, MenuGapAttr};
+constexpr Cell Blank{0x00, BlankAttr};
+constexpr Cell Gap{0x00, MenuGapAttr};
 
 }  // namespace
 
 void DrawBars() {
-  for (int column = 0; column < kTitleTextLength; ++column) {
-    PutCell(kTitleBarRow, column, Cell{static_cast<std::uint8_t>(TitleText[column]), TitleBarAttr});
+  for (int column = 0; column < TitleTextLength; ++column) {
+    PutCell(TitleBarRow, column, Cell{static_cast<std::uint8_t>(TitleText[column]), TitleBarAttr});
   }
 
   std::uint8_t category = 1;
@@ -28,28 +28,28 @@ void DrawBars() {
     if (byte == 0x00) break;
     if (byte == 0x0D) {
       ++category;
-      for (int gap = 0; gap < kMenuGapCells; ++gap) PutCell(kMenuBarRow, column++, kGap);
+      for (int gap = 0; gap < MenuGapCells; ++gap) PutCell(MenuBarRow, column++, Gap);
       // The byte after a carriage return is always a label character.
       byte = static_cast<std::uint8_t>(*++text);
     }
     const std::uint8_t attribute =
         category == ReaderState.CurrentCategory ? MenuSelectedAttr : MenuNormalAttr;
-    PutCell(kMenuBarRow, column++, Cell{byte, attribute});
+    PutCell(MenuBarRow, column++, Cell{byte, attribute});
     ++text;
   }
   ReaderState.CategoryCount = category;
 }
 
-void DrawFrame() { DrawDoubleBox(kFrameTopRow, 0, kFrameBottomRow, kTextColumns - 1, FrameAttr); }
+void DrawFrame() { DrawDoubleBox(FrameTopRow, 0, FrameBottomRow, TextColumns - 1, FrameAttr); }
 
 void ClearTextArea() {
-  for (int row = kTextAreaTopRow; row <= kTextAreaBottomRow; ++row) {
-    for (int column = 1; column < kTextColumns - 1; ++column) PutCell(row, column, kBlank);
+  for (int row = TextAreaTopRow; row <= TextAreaBottomRow; ++row) {
+    for (int column = 1; column < TextColumns - 1; ++column) PutCell(row, column, Blank);
   }
 }
 
 void ClearScreen() {
-  for (int row = 0; row < kTextRows; ++row) {
-    for (int column = 0; column < kTextColumns; ++column) PutCell(row, column, kBlank);
+  for (int row = 0; row < TextRows; ++row) {
+    for (int column = 0; column < TextColumns; ++column) PutCell(row, column, Blank);
   }
 }

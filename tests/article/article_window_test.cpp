@@ -285,7 +285,7 @@ TEST(ArticleWindowTest, LinesOfThousandsOfGlyphs) {
     ReaderHarness again;
     OpenWithKeys(again, std::string(static_cast<std::size_t>(glyphs), 'w') + "\r\nZ\r\n");
     again.RunReader();
-    EXPECT_EQ(TextMemory::LoadByte(TextMemory::kSize - 2), 'w');
+    EXPECT_EQ(TextMemory::LoadByte(TextMemory::Size - 2), 'w');
     EXPECT_EQ(ReaderState.EndShown, 1);
     // Rows 0 to 2 and the start of row 3 hold what they held before.
     EXPECT_EQ(RowCharacters(0) + RowCharacters(1) + RowCharacters(2, 0, 78), top);

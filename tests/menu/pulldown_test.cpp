@@ -17,7 +17,7 @@ constexpr std::uint8_t kBoxAttr = 0x04;
 
 // The title picture's cell that the title screen shows at (row, column).
 Cell PictureCellOnScreen(int row, int column) {
-  return TitlePicture.cells[(row - kTextAreaTopRow) * kTextColumns + column];
+  return TitlePicture.cells[(row - TextAreaTopRow) * TextColumns + column];
 }
 
 // Cells of one box row as the characters and attributes it must hold.

@@ -101,7 +101,7 @@ TEST(ClearTest, ClearTextAreaLeavesFrameAndRow23) {
   EXPECT_EQ(RowCharacters(0, 21, 24), "LUNA");
 
   ClearScreen();
-  for (int row = 0; row < kTextRows; ++row) {
+  for (int row = 0; row < TextRows; ++row) {
     EXPECT_EQ(RowCharacters(row), std::string(80, '\0'));
     EXPECT_EQ(RowAttributes(row), std::string(80, '\x07'));
   }
