@@ -39,7 +39,7 @@
 #include <cstdint>
 
 #include "machine/private/key_event.h"
-#include "machine/private/us_layout.h"
+#include "machine/private/us_keyboard.h"
 
 // Lock states and the right Alt key, as bits beside the KeyModifier bits of
 // us_layout.h (kShift, kAlt, kCtrl).

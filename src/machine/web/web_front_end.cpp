@@ -64,10 +64,10 @@ void WebFrontEnd::Draw(const ScreenView& screen) {
   cursor_shown_ = false;
   if (!IsGraphicsMode(screen.video_mode)) {
     const std::uint8_t* text = screen.displayed_text();
-    for (int i = 1; i < kTextCellCount * 2 && !blinking_characters_; i += 2) {
+    for (int i = 1; i < TextCellCount * 2 && !blinking_characters_; i += 2) {
       blinking_characters_ = (text[i] & kBlinkBit) != 0;
     }
-    cursor_shown_ = screen.cursor_row < kTextRows && screen.cursor_column < kTextColumns;
+    cursor_shown_ = screen.cursor_row < TextRows && screen.cursor_column < TextColumns;
   }
   RenderScreen(screen, font_, BlinkPhaseAt(Now()), picture_);
   const std::size_t count = static_cast<std::size_t>(picture_.width) * picture_.height;
