@@ -23,6 +23,9 @@
 
   // Modifier and lock bits as the PC keyboard module takes them.
   const kShift = 1, kAlt = 2, kCtrl = 4, kCapsLockOn = 8, kNumLockOn = 16, kAltGraph = 32;
+  // The longest wait a browser timer takes; the module waits again if its
+  // time is not over yet.
+  const kLongestTimer = 0x7FFFFFFF;
 
   // Keys whose browser meaning (scrolling, moving the focus, leaving the
   // page) gives way to the reader while it has the keyboard.  Function keys
@@ -148,7 +151,7 @@
       };
       self.wake = wake;
       if (ms >= 1) {
-        self.timer = setTimeout(wake, ms);
+        self.timer = setTimeout(wake, Math.min(ms, kLongestTimer));
       } else if (ms >= 0) {
         // A wait shorter than a timer can be: just let the browser run.
         yieldChannel.port1.onmessage = wake;
@@ -198,6 +201,7 @@
   const yieldChannel = new MessageChannel();
 
   function show(text, offerAgain) {
+    document.body.classList.add('stopped');
     message.textContent = text;
     again.hidden = !offerAgain;
     notice.hidden = false;
@@ -216,6 +220,7 @@
 
   async function start() {
     notice.hidden = true;
+    document.body.classList.remove('stopped');
     const [issue, fonts] = await loaded;
     const thisRun = makeRun();
     run = thisRun;
