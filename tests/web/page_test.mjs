@@ -239,6 +239,8 @@ test('Esc ends the program, the page says so and starts it again', async () => {
   await browser.until('the notice', () => page.isVisible('#notice'));
   assert.match(await page.textContent('#message'), /The reader has ended/);
   assert.equal(await run(page, 'exitCode'), 0);
+  // Under the notice, the screen the program left: cleared.
+  await untilCanvasIs(page, pictureOf('Enter Esc'), 'the cleared screen');
   assert.ok(await page.isVisible('#again'));
   await page.click('#again');
   await browser.until('a new intro', async () =>

@@ -102,16 +102,18 @@ int RunInBrowser(void (*program)(), std::span<const std::filesystem::path> fonts
     lc_page_failed(error.c_str());
     return 1;
   }
+  WebFrontEnd front_end(std::move(*font));
+  VirtualPc pc(front_end);
+  pc.SetDirectory(kWebIssueFolder);
   int code = 0;
   try {
-    WebFrontEnd front_end(std::move(*font));
-    VirtualPc pc(front_end);
-    pc.SetDirectory(kWebIssueFolder);
     MachineScope scope(pc);
     program();
   } catch (const ProgramExit& exit) {
     code = exit.code;
   }
+  // The screen as the program left it, which the monitor goes on showing.
+  pc.Present();
   lc_page_ended(code);
   return code;
 }
