@@ -30,7 +30,7 @@
 #include "machine/machine.h"
 #include "machine/private/virtual_pc.h"
 #include "machine/window/window_front_end.h"
-#include "shell/reader_state.h"
+#include "data/reader_state.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ void BM_IntroInWindow(benchmark::State& state) {
     std::uint64_t start_ns = 0, end_ns = 0;
     bool held = false;
     window->SetOnWait([&](VirtualPc& machine) {
-      if (machine.GetVideoMode() != kGraphicsMode) return;
+      if (machine.GetVideoMode() != GraphicsMode) return;
       const std::uint64_t now = window->Now();
       if (presentations_at_start < 0) {
         presentations_at_start = window->presentations();

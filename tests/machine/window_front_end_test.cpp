@@ -112,7 +112,7 @@ TEST_F(WindowFrontEndTest, HeldEnterEndsTheIntroAndATapBetweenTwoFramesDoesNot) 
   TakeEvents();
   front_end_->SetOnWait([&](VirtualPc& pc) {
     ++waits;
-    const bool graphics = pc.GetVideoMode() == kGraphicsMode;
+    const bool graphics = pc.GetVideoMode() == GraphicsMode;
     if (waits < 20) {
       if (graphics) ++graphics_waits_before_release;
       return;
@@ -141,7 +141,7 @@ TEST_F(WindowFrontEndTest, HeldEnterEndsTheIntroAndATapBetweenTwoFramesDoesNot) 
   EXPECT_TRUE(tapped);
   EXPECT_TRUE(held);
   EXPECT_EQ(graphics_waits_after_tap, 40);
-  EXPECT_EQ(GetVideoMode(), kColourTextMode);
+  EXPECT_EQ(GetVideoMode(), ColourTextMode);
   // Enter is still down; of the three Enters typed the intro took the
   // first, and the tap's and the held one's stay for the main loop.
   EXPECT_EQ(ReadKeyboardPort(), 0x1C);
@@ -213,7 +213,7 @@ TEST_F(WindowFrontEndTest, ThePresentedPictureIsTheRenderersAtFourThree) {
   const std::optional<VgaFont> font = VgaFont::Load({}, error);
   ASSERT_TRUE(font) << error;
   SetCursorPosition(0, 26, 0);  // nothing blinks: the phase does not matter
-  for (int i = 0; i < kTextCellCount; ++i) {
+  for (int i = 0; i < TextCellCount; ++i) {
     TextMemory::StoreCell(static_cast<std::uint32_t>(i * 2),
                           Cell{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i & 0x7F)});
   }
@@ -223,10 +223,10 @@ TEST_F(WindowFrontEndTest, ThePresentedPictureIsTheRenderersAtFourThree) {
   for (const Size size : {Size{720, 540}, Size{1000, 600}}) {
     SDL_SetWindowSize(front_end_->window(), size.width, size.height);
     TakeEvents();
-    for (const std::uint8_t mode : {kColourTextMode, kGraphicsMode}) {
-      if (mode == kGraphicsMode) {
-        SetVideoMode(kGraphicsMode);
-        for (int p = 0; p < kGraphicsWidth * kGraphicsHeight; ++p) {
+    for (const std::uint8_t mode : {ColourTextMode, GraphicsMode}) {
+      if (mode == GraphicsMode) {
+        SetVideoMode(GraphicsMode);
+        for (int p = 0; p < GraphicsWidth * GraphicsHeight; ++p) {
           GraphicsMemory::StorePixel(static_cast<std::uint16_t>(p),
                                      static_cast<std::uint8_t>(p * 7));
         }
@@ -242,7 +242,7 @@ TEST_F(WindowFrontEndTest, ThePresentedPictureIsTheRenderersAtFourThree) {
       EXPECT_TRUE(shown.pixels == expected.pixels)
           << "mode " << int{mode} << " at " << size.width << " x " << size.height;
     }
-    SetVideoMode(kColourTextMode);
+    SetVideoMode(ColourTextMode);
     SetCursorPosition(0, 26, 0);
   }
 }

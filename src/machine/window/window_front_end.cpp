@@ -61,9 +61,9 @@ void FirstWindowSize(int& width, int& height) {
 void BlinkersOf(const ScreenView& screen, bool& cursor, bool& characters) {
   cursor = characters = false;
   if (IsGraphicsMode(screen.video_mode)) return;
-  cursor = screen.cursor_row < kTextRows && screen.cursor_column < kTextColumns;
+  cursor = screen.cursor_row < TextRows && screen.cursor_column < TextColumns;
   const std::uint8_t* text = screen.displayed_text();
-  for (std::uint32_t i = 1; i < TextMemory::kDisplayedBytes; i += 2) {
+  for (std::uint32_t i = 1; i < TextMemory::DisplayedBytes; i += 2) {
     if (text[i] & 0x80) {
       characters = true;
       return;
