@@ -2,7 +2,7 @@
 #   make run    set up, build and start the reader on the sample issue
 #   make test   set up, build and run every test (release and sanitizers)
 
-.PHONY: run test build build-asan build-fuzz test-release test-asan fuzz bench clean
+.PHONY: run test build build-asan build-fuzz test-release test-asan fuzz bench pictures clean
 
 # Seconds each fuzz target runs in `make test`.
 FUZZ_SECONDS ?= 20
@@ -42,6 +42,9 @@ test:
 
 bench: build
 	@for b in build/release/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+pictures: build
+	@cmake --build --preset release --target pictures
 
 clean:
 	rm -rf build

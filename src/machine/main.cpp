@@ -15,8 +15,8 @@ namespace {
 
 constexpr const char kUsage[] =
     "Usage: lunacieca [--help | --version]\n"
-    "       lunacieca --picture OUT.png [--keys \"KEYS\"] [--aspect | --size WxH]\n"
-    "                 [--font FILE]...\n"
+    "       lunacieca --picture OUT.png [--keys \"KEYS\"]\n"
+    "                 [--aspect | --size WxH [--smooth]] [--font FILE]...\n"
     "       lunacieca --window [--fullscreen] [--font FILE]...\n"
     "\n"
     "Reader of the electronic magazine LUNA CIECA III.  Start it, with no\n"
@@ -31,7 +31,8 @@ constexpr const char kUsage[] =
     "Enter Esc Up Down Left Right PgUp PgDn Home End Tab Space F1..F12, single\n"
     "characters, Ctrl+x, and wait:MS to let MS milliseconds pass) and writes\n"
     "the screen as a PNG: 720 x 400 (text) or 320 x 200 (intro), with --aspect\n"
-    "as the monitor showed it at 4:3, with --size at 4:3 in a WxH picture.\n"
+    "as the monitor showed it at 4:3, with --size at 4:3 in a WxH picture\n"
+    "(--smooth averages pixels instead of repeating them, for small sizes).\n"
     "--font takes glyphs from a PSF console font before the standard ones.\n"
     "\n"
     "--window shows the reader in a window as the PC's screen showed it, at\n"
@@ -45,9 +46,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--window") == 0) {
     return RunWindowCommand(argc - 1, argv + 1, MainLoop);
   }
-  if (argc > 1 && std::strcmp(argv[1], "--picture") == 0) {
-    return RunPictureCommand(argc - 1, argv + 1, MainLoop);
-  }
+  if (WantsPicture(argc - 1, argv + 1)) return RunPictureCommand(argc - 1, argv + 1, MainLoop);
   if (argc > 1) {
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
       std::fputs(kUsage, stdout);
