@@ -128,7 +128,7 @@ bool KeypadTypesDigit(std::uint8_t state) {
   return ((state & kNumLockOn) != 0) != ((state & kShift) != 0);
 }
 
-// Keys that us_layout names, by usage; F1-F12 follow from their number.
+// Keys that us_keyboard names, by usage; F1-F12 follow from their number.
 struct UsageName {
   std::uint16_t usage;
   NamedKey key;

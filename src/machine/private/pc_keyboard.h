@@ -42,7 +42,7 @@
 #include "machine/private/us_keyboard.h"
 
 // Lock states and the right Alt key, as bits beside the KeyModifier bits of
-// us_layout.h (kShift, kAlt, kCtrl).
+// us_keyboard.h (kShift, kAlt, kCtrl).
 inline constexpr std::uint8_t kCapsLockOn = 8;
 inline constexpr std::uint8_t kNumLockOn = 16;
 // The right Alt key is held.  Set it together with kAlt: where the layout

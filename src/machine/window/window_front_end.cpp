@@ -204,7 +204,9 @@ bool WindowFrontEnd::TakeEvents(VirtualPc& pc, const SDL_Event* first) {
   } while (SDL_PollEvent(&event) == 1);
   keyboard_->Flush(keys_);
   for (const KeyEvent& key : keys_) pc.DeliverKey(key);
-  return !keys_.empty();
+  if (keys_.empty()) return false;
+  if (on_keys_) on_keys_();
+  return true;
 }
 
 bool WindowFrontEnd::HandleWindowEvent(VirtualPc& /*pc*/, const SDL_Event& event) {

@@ -59,6 +59,8 @@ class WindowFrontEnd final : public FrontEnd {
   // --- for tests and measurements -----------------------------------------
   // Called at the start of every wait, before the window's events are read.
   void SetOnWait(std::function<void(VirtualPc&)> on_wait) { on_wait_ = std::move(on_wait); }
+  // Called each time key events have been handed to the machine.
+  void SetOnKeysDelivered(std::function<void()> on_keys) { on_keys_ = std::move(on_keys); }
   int presentations() const { return presentations_; }
   // The native picture drawn last.
   const RgbImage& picture() const { return native_; }
@@ -92,6 +94,7 @@ class WindowFrontEnd final : public FrontEnd {
   std::unique_ptr<WindowKeyboard> keyboard_;
   std::vector<KeyEvent> keys_;
   std::function<void(VirtualPc&)> on_wait_;
+  std::function<void()> on_keys_;
 
   std::uint64_t start_ns_ = 0;
   bool presented_ = false;
