@@ -14,7 +14,7 @@
 #include <string>
 
 #include "machine/private/scripted_front_end.h"
-#include "machine/private/us_layout.h"
+#include "machine/private/us_keyboard.h"
 #include "machine/private/virtual_pc.h"
 #include "machine/render/pixel_renderer.h"
 #include "shell/main_loop.h"
@@ -48,7 +48,7 @@ void RunReader(bool intro_enter, Screens& s) {
   }
   const ScreenView v = pc.View();
   if (intro_enter) {
-    s.text.assign(v.colour_text, v.colour_text + TextMemory::kSize);
+    s.text.assign(v.colour_text, v.colour_text + TextMemory::Size);
   } else {
     s.graphics.assign(v.graphics, v.graphics + 65536);
   }
@@ -66,7 +66,7 @@ const Screens& TheScreens() {
 }
 
 ScreenView ViewOf(const Screens& s, bool graphics) {
-  return ScreenView{graphics ? kGraphicsMode : kColourTextMode,
+  return ScreenView{graphics ? GraphicsMode : ColourTextMode,
                     s.text.data(),
                     s.text.data(),
                     s.graphics.data(),

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "machine/private/scripted_front_end.h"
-#include "machine/private/us_layout.h"
+#include "machine/private/us_keyboard.h"
 #include "support/reader_harness.h"
 
 namespace {

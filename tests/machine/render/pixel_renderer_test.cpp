@@ -163,7 +163,7 @@ TEST(PixelRendererTest, IntroFramesThroughTheDefaultPalette) {
   harness.RunReader();
   ASSERT_GE(presented.count, 2);
   const ScreenView view = harness.pc().View();
-  ASSERT_EQ(view.video_mode, kGraphicsMode);
+  ASSERT_EQ(view.video_mode, GraphicsMode);
   RgbImage image;
   RenderScreen(view, ConsoleFont(), BlinkPhase{}, image);
   ASSERT_EQ(image.width, 320);
@@ -188,7 +188,7 @@ TEST(PixelRendererTest, MonochromeAttributesAsTheMonochromeAdapterShowsThem) {
   ReaderHarness harness(false);
   Presented presented(harness);
   harness.Run([] {
-    SetVideoMode(kMonoTextMode);
+    SetVideoMode(MonoTextMode);
     const Cell cells[] = {{0xDB, 0x07}, {0xDB, 0x0F}, {0xDB, 0x70}, {'_', 0x01}, {0xDB, 0x00}};
     for (int i = 0; i < 5; ++i) {
       TextMemory::StoreCell(TextMemory::OffsetOf(2, i), cells[i], TextSegment::kMono);
