@@ -44,7 +44,7 @@ class WebFrontEnd final : public FrontEnd {
   // Hands every key event the page has queued to `pc`; true if there was
   // one.
   bool DeliverQueued(VirtualPc& pc);
-  // Draws the last presented screen again in the blink phase of now.
+  // Draws `screen` as the VGA shows it now (in the blink phase of now).
   void Draw(const ScreenView& screen);
   // When the blink phase of what the screen shows next changes; nothing when
   // nothing on it blinks.
