@@ -230,6 +230,13 @@ test('Right, Enter, Down, Enter opens an article and PgDn scrolls it; the page s
   }
   await untilCanvasIs(page, pictureOf('Enter Right Enter Down Enter PgDn PgDn Down End Space PgUp'),
                       'the article after more keys');
+  // A held key repeats as the keyboard's typematic does: each repeat is a
+  // keystroke of its own.
+  for (let i = 0; i < 3; ++i) await page.keyboard.down('ArrowDown');
+  await page.keyboard.up('ArrowDown');
+  await untilCanvasIs(
+      page, pictureOf('Enter Right Enter Down Enter PgDn PgDn Down End Space PgUp Down Down Down'),
+      'the article after a held Down');
   assert.equal(await page.evaluate(() => scrollY), 0, 'the page did not scroll');
 });
 
