@@ -35,8 +35,9 @@ wait_for() {
   done
 }
 
-# Xvfb picks a free display number itself and writes it to the file.
-Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+# Xvfb picks a free display number itself and writes it to the file; it
+# must not reset when xdpyinfo, its first client, leaves.
+Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset 9>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display_known() { [ -n "$(cat "$WORK/display")" ]; }
 wait_for 10 "Xvfb to start" display_known

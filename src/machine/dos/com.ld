@@ -11,10 +11,10 @@ StackReserve = 4096;
 SECTIONS
 {
   . = 0x100;
-  .text : { *(.text.start) *(.text .text.*) }
+  .text : { KEEP(*(.text.start)) *(.text .text.*) }
   .rodata : { *(.rodata .rodata.*) }
   .data : { *(.data .data.*) }
-  .init_array : { *(.init_array .init_array.* .ctors .ctors.*) }
+  .init_array : { KEEP(*(.init_array .init_array.* .ctors .ctors.*)) }
   __bss_start = .;
   .bss : { *(.bss .bss.*) *(COMMON) }
   _end = .;

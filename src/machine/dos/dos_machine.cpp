@@ -119,6 +119,20 @@ std::uint8_t GraphicsMemory::LoadPixel(std::uint16_t offset) {
   return FarLoadByte(GraphicsSegment, offset);
 }
 
+std::uint32_t ReadBiosTicks() {
+  // The BIOS data area's tick count at 0040:006Ch, read twice over in case
+  // the timer interrupt changed it in between.
+  std::uint32_t ticks;
+  std::uint32_t again;
+  do {
+    ticks = static_cast<std::uint32_t>(FarLoadWord(0x0040, 0x6C)) |
+            static_cast<std::uint32_t>(FarLoadWord(0x0040, 0x6E)) << 16;
+    again = static_cast<std::uint32_t>(FarLoadWord(0x0040, 0x6C)) |
+            static_cast<std::uint32_t>(FarLoadWord(0x0040, 0x6E)) << 16;
+  } while (ticks != again);
+  return ticks;
+}
+
 std::uint8_t ReadTimerByte() { return static_cast<std::uint8_t>(ReadTimerCounter()); }
 
 // The count is turned into the time it takes at the reader's CPU speed, and
@@ -164,6 +178,32 @@ void CloseFile(FileHandle handle) {
   if (handle == NoFile) return;
   std::uint16_t ax = 0x3E00;
   asm volatile("int $0x21" : "+a"(ax) : "b"(handle) : "cc", "memory");
+}
+
+std::uint16_t OwnSegment() {
+  std::uint16_t segment;
+  asm("movw %%ds, %w0" : "=r"(segment));
+  return segment;
+}
+
+bool WriteNewFile(const char* name, std::uint16_t segment, std::uint16_t offset,
+                  std::uint16_t count) {
+  std::uint16_t ax = 0x3C00;  // create with normal attributes
+  bool failed;
+  asm volatile("int $0x21"
+               : "+a"(ax), "=@ccc"(failed)
+               : "c"(0), "d"(reinterpret_cast<std::uintptr_t>(name))
+               : "memory");
+  if (failed) return false;
+  const std::uint16_t handle = ax;
+  ax = 0x4000;  // write from DS:DX, DS the given segment for this call
+  asm volatile("pushw %%ds\n\tmovw %w4, %%ds\n\tint $0x21\n\tpopw %%ds"
+               : "+a"(ax), "=@ccc"(failed)
+               : "b"(handle), "c"(count), "r"(segment), "d"(offset)
+               : "memory");
+  const bool written = !failed && ax == count;
+  CloseFile(static_cast<FileHandle>(handle));
+  return written;
 }
 
 void ExitProgram(std::uint8_t code) {

@@ -7,6 +7,7 @@
 // for one still held from the start) and the press of Enter after it, so
 // the intro ends after its first frame; the script's first keystroke is the
 // Enter that the intro then takes from the buffer.
+#include "machine/dos/dos_machine.h"
 #include "machine/dos/io.h"
 #include "machine/machine.h"
 
@@ -30,25 +31,11 @@ void ReadScript() {
   KeyCount = read / 2;
 }
 
-// INT 21h: create SCREEN.DMP, write the displayed colour text memory
-// straight from segment B800h, close.
+// The displayed colour text memory, straight from segment B800h.
 void DumpScreen() {
-  std::uint16_t ax = 0x3C00;  // create, normal attributes
-  bool failed;
-  asm volatile("int $0x21"
-               : "+a"(ax), "=@ccc"(failed)
-               : "c"(0), "d"(reinterpret_cast<std::uintptr_t>("SCREEN.DMP"))
-               : "memory");
-  if (failed) ExitProgram(3);
-  const std::uint16_t handle = ax;
-  ax = 0x4000;  // write from DS:DX, DS the text memory for this call
-  asm volatile("pushw %%ds\n\tmovw %w4, %%ds\n\tint $0x21\n\tpopw %%ds"
-               : "+a"(ax), "=@ccc"(failed)
-               : "b"(handle), "c"(TextMemory::DisplayedBytes), "r"(ColourTextSegment), "d"(0)
-               : "memory");
-  const bool short_write = failed || ax != TextMemory::DisplayedBytes;
-  CloseFile(static_cast<FileHandle>(handle));
-  if (short_write) ExitProgram(4);
+  if (!WriteNewFile("SCREEN.DMP", ColourTextSegment, 0, TextMemory::DisplayedBytes)) {
+    ExitProgram(3);
+  }
 }
 
 }  // namespace

@@ -4,11 +4,10 @@
 // code addresses the stack with it), zeroes the program's uninitialised
 // data and runs the reader, which ends through ExitProgram.
 #include "machine/dos/dos_machine.h"
-#include "shell/main_loop.h"
 
 extern "C" [[noreturn]] void DosMain() {
   StartMachine();
-  MainLoop();
+  RunProgram();
 }
 
 asm(R"(
