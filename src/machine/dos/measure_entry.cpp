@@ -3,6 +3,8 @@
 //   pause      10 pauses of the memory game
 //   short      100 frame pauses of the intro
 //   page_down  10 PgDn redraws at the deepest line of a 50,000-byte article
+// and how often each lamp would come up in 400 draws of the memory game
+// (the low two bits of the timer byte, a few microseconds apart).
 #include "article/article.h"
 #include "data/reader_state.h"
 #include "hidden/hidden.h"
@@ -13,11 +15,13 @@
 namespace {
 
 constexpr int LineLength = 76;  // and CR LF
-char Report[96];
+char Report[160];
 int ReportLength = 0;
 
 void Append(const char* text) {
-  while (*text != '\0') Report[ReportLength++] = *text++;
+  while (*text != '\0' && ReportLength < static_cast<int>(sizeof Report)) {
+    Report[ReportLength++] = *text++;
+  }
 }
 
 void AppendNumber(std::uint32_t value) {
@@ -27,7 +31,9 @@ void AppendNumber(std::uint32_t value) {
     digits[count++] = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value != 0);
-  while (count > 0) Report[ReportLength++] = digits[--count];
+  while (count > 0 && ReportLength < static_cast<int>(sizeof Report)) {
+    Report[ReportLength++] = digits[--count];
+  }
 }
 
 // 50,000 bytes of 76-character lines, the end mark as the last byte.
@@ -69,6 +75,12 @@ void RunProgram() {
   }
   const std::uint32_t page_down = ReadBiosTicks() - start;
 
+  std::uint16_t lamps[4] = {};
+  for (int i = 0; i < 400; ++i) {
+    ++lamps[ReadTimerByte() & 3];
+    BusyWait(1, 37 + i % 5);
+  }
+
   Append("pause ");
   AppendNumber(pause);
   Append("\r\nshort ");
@@ -77,6 +89,11 @@ void RunProgram() {
   AppendNumber(page_down);
   Append("\r\nscroll_line ");
   AppendNumber(state.ScrollLine);
+  Append("\r\nlamps");
+  for (const std::uint16_t count : lamps) {
+    Append(" ");
+    AppendNumber(count);
+  }
   Append("\r\n");
   WriteNewFile("MEASURE.TXT", OwnSegment(),
                static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(Report)),
