@@ -4,6 +4,9 @@
 #   window_no_display.sh PROGRAM
 set -eu
 PROGRAM=$1
+HERE=$(cd "$(dirname "$0")" && pwd)
+# In the sanitizer build: what D-Bus keeps is no leak of ours.
+export LSAN_OPTIONS="suppressions=$HERE/system_leaks.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 fail() {

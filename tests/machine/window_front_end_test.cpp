@@ -247,6 +247,30 @@ TEST_F(WindowFrontEndTest, ThePresentedPictureIsTheRenderersAtFourThree) {
   }
 }
 
+TEST_F(WindowFrontEndTest, WhatBlinksIsDrawnAgainWhileTheProgramWaitsAndNothingElse) {
+  // Nothing blinks: a wait of 0.6 s draws nothing.
+  SetCursorPosition(0, 26, 0);
+  TextMemory::StoreCell(0, Cell{'A', 0x1E});
+  pc_->Present(true);
+  int before = front_end_->presentations();
+  BusyWait(600, 10'000);
+  EXPECT_EQ(front_end_->presentations(), before);
+  // A blinking character turns every 0.27 s: two turns in 0.6 s, of which
+  // a busy machine may merge some.
+  TextMemory::StoreCell(0, Cell{'A', 0x9E});
+  pc_->Present(true);
+  before = front_end_->presentations();
+  BusyWait(600, 10'000);
+  EXPECT_GE(front_end_->presentations(), before + 1);
+  // The cursor on the screen turns twice as often.
+  TextMemory::StoreCell(0, Cell{'A', 0x1E});
+  SetCursorPosition(0, 5, 5);
+  pc_->Present(true);
+  before = front_end_->presentations();
+  BusyWait(600, 10'000);
+  EXPECT_GE(front_end_->presentations(), before + 2);
+}
+
 TEST_F(WindowFrontEndTest, ClosingTheWindowEndsTheProgramWithStatusZero) {
   SDL_Event quit{};
   quit.type = SDL_QUIT;

@@ -112,6 +112,8 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& option
       error =
           std::string("cannot open a window on display ") + (has_x ? x_display : wayland_display);
     }
+    // What SDL set up on the way (its D-Bus connection) goes again.
+    SDL_Quit();
     return nullptr;
   }
   std::unique_ptr<WindowFrontEnd> front_end(new WindowFrontEnd(options, std::move(font)));
