@@ -88,6 +88,13 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& option
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Keep the desktop's compositor; the reader is no game.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // The picture is scaled here and shown pixel for pixel, which SDL's
+  // software renderer does straight into the window's shared memory; a GL
+  // driver would add its own libraries (some 90 MB resident in Mesa's
+  // software GL) and cost more per frame.  SDL_RENDER_DRIVER and
+  // SDL_FRAMEBUFFER_ACCELERATION in the environment still choose.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // SDL would fall back on a window nobody sees, or take over the console,
   // when there is no display: unless the user names a driver, only the
   // drivers of the displays named in the environment.
