@@ -177,7 +177,7 @@ TEST_F(WindowFrontEndTest, TypedKeysReachTheBufferWithTheirCodes) {
   EXPECT_EQ(pc_->KeyboardLatch(), 0xB0);  // the release of B
 }
 
-TEST_F(WindowFrontEndTest, WindowKeysNeverReachThePcAndF12WritesANewPicture) {
+TEST_F(WindowFrontEndTest, WindowKeysNeverReachThePcF12WritesANewPictureF11SwitchesFullScreen) {
   SetCursorPosition(0, 26, 0);
   TextMemory::StoreCell(0, Cell{'A', 0x1E});
   pc_->Present(true);
@@ -206,6 +206,13 @@ TEST_F(WindowFrontEndTest, WindowKeysNeverReachThePcAndF12WritesANewPicture) {
   }
   EXPECT_EQ(pictures, 2);
   EXPECT_EQ(front_end_->last_screenshot().parent_path(), pictures_);
+  // F11 went to full screen; again, back to the window.
+  EXPECT_NE(SDL_GetWindowFlags(front_end_->window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_F11);
+  PushKey(SDL_KEYUP, SDL_SCANCODE_F11);
+  TakeEvents();
+  EXPECT_EQ(SDL_GetWindowFlags(front_end_->window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  EXPECT_EQ(pc_->KeyboardLatch(), 0x00);
 }
 
 TEST_F(WindowFrontEndTest, ThePresentedPictureIsTheRenderersAtFourThree) {
