@@ -26,11 +26,11 @@
 #include <thread>
 #include <vector>
 
+#include "data/reader_state.h"
 #include "intro/intro.h"
 #include "machine/machine.h"
 #include "machine/private/virtual_pc.h"
 #include "machine/window/window_front_end.h"
-#include "data/reader_state.h"
 
 namespace {
 
