@@ -212,6 +212,9 @@ bool WindowFrontEnd::TakeEvents(VirtualPc& pc, const SDL_Event* first) {
     if (!HandleWindowEvent(pc, event)) keyboard_->Feed(event, keys_);
   } while (SDL_PollEvent(&event) == 1);
   keyboard_->Flush(keys_);
+  // Once for all the window's changes of the batch (a resize sends many).
+  if (redraw_due_) Draw();
+  redraw_due_ = false;
   for (const KeyEvent& key : keys_) pc.DeliverKey(key);
   if (keys_.empty()) return false;
   if (on_keys_) on_keys_();
@@ -229,7 +232,7 @@ bool WindowFrontEnd::HandleWindowEvent(VirtualPc& /*pc*/, const SDL_Event& event
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
-          if (presented_) Draw();
+          redraw_due_ = presented_;
           break;
         default:
           break;

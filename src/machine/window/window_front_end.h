@@ -98,6 +98,7 @@ class WindowFrontEnd final : public FrontEnd {
 
   std::uint64_t start_ns_ = 0;
   bool presented_ = false;
+  bool redraw_due_ = false;  // the window changed: draw the picture again
   // What blinks on the screen shown, and when it was drawn.
   bool blinks_ = false;
   bool cursor_blinks_ = false;
