@@ -135,7 +135,6 @@ TEST_F(PictureTest, KeysReachAnArticleAndTheIntroShowsHalfASecondIn) {
                               article, error))
       << error;
   ReaderHarness harness;
-  harness.Directory();
   harness.pc().SetDirectory(LUNACIECA_SAMPLE_ISSUE);
   harness.Type(NamedKey::kRight);
   harness.Type(NamedKey::kEnter);
