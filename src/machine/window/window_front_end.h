@@ -16,8 +16,11 @@
 // presents (at most about 60 times a second while the program runs, always
 // before it blocks), when the window changes size or is uncovered, and at
 // every change of the blink phase while something on the text screen
-// blinks.  Closing the window ends the program with status 0, as Esc on
-// the main screen does.
+// blinks.  Each drawing scales the renderer's native picture to the
+// window's pixels with its 4:3 scaler and shows that pixel for pixel, so
+// the window shows exactly what --picture at the window's size writes.
+// Closing the window ends the program with status 0, as Esc on the main
+// screen does.
 #pragma once
 
 #include <cstdint>
