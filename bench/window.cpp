@@ -26,11 +26,11 @@
 #include <thread>
 #include <vector>
 
+#include "data/reader_state.h"
 #include "intro/intro.h"
 #include "machine/machine.h"
 #include "machine/private/virtual_pc.h"
 #include "machine/window/window_front_end.h"
-#include "data/reader_state.h"
 
 namespace {
 
@@ -48,20 +48,28 @@ void PushKey(Uint32 type, SDL_Scancode key) {
   SDL_PushEvent(&event);
 }
 
-std::unique_ptr<WindowFrontEnd> OpenWindow(benchmark::State& state) {
-  std::string error;
-  std::optional<VgaFont> font = VgaFont::Load({}, error);
-  std::unique_ptr<WindowFrontEnd> window;
-  if (font) window = WindowFrontEnd::Open(WindowOptions{}, std::move(*font), error);
-  if (!window) state.SkipWithError(error.c_str());
-  return window;
+// One window for every benchmark, opened at first use, as the program
+// opens one.
+WindowFrontEnd* OpenWindow(benchmark::State& state) {
+  static std::string error;
+  static std::unique_ptr<WindowFrontEnd> window = [] {
+    std::optional<VgaFont> font = VgaFont::Load({}, error);
+    return font ? WindowFrontEnd::Open(WindowOptions{}, std::move(*font), error) : nullptr;
+  }();
+  if (!window) {
+    state.SkipWithError(error.c_str());
+    return nullptr;
+  }
+  window->SetOnWait(nullptr);
+  window->SetOnKeysDelivered(nullptr);
+  return window.get();
 }
 
 void BM_IntroInWindow(benchmark::State& state) {
   const std::uint64_t run_ns = static_cast<std::uint64_t>(state.range(0)) * 1'000'000'000u;
   double frames_per_second = 0, outlines_per_second = 0;
   for (auto _ : state) {
-    std::unique_ptr<WindowFrontEnd> window = OpenWindow(state);
+    WindowFrontEnd* window = OpenWindow(state);
     if (!window) return;
     VirtualPc pc(*window);
     MachineScope scope(pc);
@@ -140,7 +148,7 @@ class KeyPusher {
 // The first: while the program is in a busy wait, as the intro is between
 // two tests of the port, until the front end has set the port's latch.
 void BM_KeyEventToLatch(benchmark::State& state) {
-  std::unique_ptr<WindowFrontEnd> window = OpenWindow(state);
+  WindowFrontEnd* window = OpenWindow(state);
   if (!window) return;
   VirtualPc pc(*window);
   MachineScope scope(pc);
@@ -167,7 +175,7 @@ BENCHMARK(BM_KeyEventToLatch)->UseManualTime()->Iterations(400)->Unit(benchmark:
 // The second: the program reads the port in a loop, which after a thousand
 // reads in a row lets a millisecond pass at each; until a read shows it.
 void BM_KeyEventToPortRead(benchmark::State& state) {
-  std::unique_ptr<WindowFrontEnd> window = OpenWindow(state);
+  WindowFrontEnd* window = OpenWindow(state);
   if (!window) return;
   VirtualPc pc(*window);
   MachineScope scope(pc);

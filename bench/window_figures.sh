@@ -4,7 +4,8 @@
 #     port 60h time (bench_window);
 #   - peak memory of the running program with its window: lunacieca
 #     --window through the intro, a list and an article with a page turned,
-#     then its peak resident set (VmHWM) before Esc ends it.
+#     then its peak resident set (VmHWM) before Esc ends it; with SDL's
+#     software renderer, which the window uses, and with OpenGL.
 #   bench/window_figures.sh [BUILD]   (default build/release)
 set -eu
 build=$(realpath "${1:-build/release}")
@@ -28,24 +29,32 @@ mkdir "$work/issue"
 for i in $(seq 0 499); do printf 'Riga %03d del testo di prova\r\n' "$i"; done >"$work/issue/F11.LC"
 printf '\365' >>"$work/issue/F11.LC"
 cd "$work/issue"
-HOME=$work "$program" --window 2>"$work/err" &
-reader=$!
-window=
-for _ in $(seq 100); do
-  window=$(xdotool search --name '^LUNA CIECA III$' 2>/dev/null | head -n1) && [ -n "$window" ] &&
-    break
-  sleep 0.05
-done
-[ -n "$window" ] || { echo "window_figures: no window" >&2; exit 1; }
-xdotool windowfocus --sync "$window"
-sleep 1 # a second of the intro
-xdotool keydown Return
-sleep 0.3
-xdotool keyup Return
-xdotool key Return Return Next Next
-sleep 0.5
-echo "lunacieca --window after the intro, a list and an article:"
-grep -E '^(VmHWM|VmRSS|VmPeak)' "/proc/$reader/status"
-xdotool key Escape
-wait "$reader" || true
-reader=
+
+# peak LABEL [NAME=VALUE...]: the reader's peak memory with that environment.
+peak() {
+  local label=$1
+  shift
+  env "$@" HOME="$work" "$program" --window 2>"$work/err" &
+  reader=$!
+  local window=
+  for _ in $(seq 100); do
+    window=$(xdotool search --name '^LUNA CIECA III$' 2>/dev/null | head -n1) &&
+      [ -n "$window" ] && break
+    sleep 0.05
+  done
+  [ -n "$window" ] || { echo "window_figures: no window" >&2; exit 1; }
+  xdotool windowfocus --sync "$window"
+  sleep 1 # a second of the intro
+  xdotool keydown Return
+  sleep 0.3
+  xdotool keyup Return
+  xdotool key Return Return Next Next
+  sleep 0.5
+  echo "lunacieca --window ($label) after the intro, a list and an article:"
+  grep -E '^(VmHWM|VmRSS)' "/proc/$reader/status"
+  xdotool key Escape
+  wait "$reader" || true
+  reader=
+}
+peak "its software renderer"
+peak "SDL_RENDER_DRIVER=opengl" SDL_RENDER_DRIVER=opengl SDL_FRAMEBUFFER_ACCELERATION=1

@@ -3,7 +3,7 @@
 # key events (xdotool, through XTest) and read back from the X screen
 # (ImageMagick's import): a held Enter ends the intro; the title screen, a
 # list, an article and PgDn look as --picture draws them after the same
-# keys; Esc ends the program with status 0 and nothing said.
+# keys; F12 saves the picture; Esc ends the program with status 0.
 #   window.sh PROGRAM
 set -eu
 
@@ -121,6 +121,17 @@ wait_until shows article
 xdotool key Next
 wait_until shows page
 
+# F12 saves the picture at its native size in the pictures folder (here
+# the home folder: no XDG folder is named) and does not reach the reader.
+"$PROGRAM" --picture "$WORK/page-native.png" --keys "Enter Enter Enter PgDn" ||
+  fail "--picture could not draw the page"
+xdotool key F12
+saved() { [ -s "$WORK/lunacieca-1.png" ] && grep -q 'picture saved as' "$WORK/err"; }
+wait_until saved
+[ "$(compare -metric AE "$WORK/lunacieca-1.png" "$WORK/page-native.png" null: 2>&1)" = 0 ] ||
+  fail "the saved picture is not the page at 720 x 400"
+shows page || fail "F12 changed the screen"
+
 xdotool key Escape
 exited() { ! kill -0 "$READER_PID" 2>/dev/null; }
 wait_until exited
@@ -129,5 +140,6 @@ wait "$READER_PID" || status=$?
 READER_PID=
 [ "$status" = 0 ] || fail "exit status $status after Esc, not 0"
 [ ! -s "$WORK/out" ] || fail "wrote to standard output: $(head -c 200 "$WORK/out")"
-[ ! -s "$WORK/err" ] || fail "wrote to standard error"
+[ "$(cat "$WORK/err")" = "lunacieca: picture saved as $WORK/lunacieca-1.png" ] ||
+  fail "standard error holds more than the picture's notice"
 echo PASS

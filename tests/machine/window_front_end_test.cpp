@@ -16,13 +16,14 @@
 
 namespace {
 
-void PushKey(Uint32 type, SDL_Scancode key, Uint16 modifiers = KMOD_NONE, Uint8 repeat = 0) {
+void PushKey(Uint32 type, SDL_Scancode key, Uint16 modifiers = KMOD_NONE, Uint8 repeat = 0,
+             SDL_Keycode sym = SDLK_UNKNOWN) {
   SDL_Event event{};
   event.type = type;
   event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
   event.key.repeat = repeat;
   event.key.keysym.scancode = key;
-  event.key.keysym.sym = SDL_GetKeyFromScancode(key);
+  event.key.keysym.sym = sym != SDLK_UNKNOWN ? sym : SDL_GetKeyFromScancode(key);
   event.key.keysym.mod = modifiers;
   ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
 }
@@ -170,14 +171,22 @@ TEST_F(WindowFrontEndTest, TypedKeysReachTheBufferWithTheirCodes) {
   // Text from an input method, with no key.
   PushText("\xC3\xA0");
   TakeEvents();
-  constexpr Keystroke kExpected[] = {0x1E61, 0x1E41, 0x1E71, 0x1A8A, 0x2740, 0x1E00,
-                                     0x1E01, 0x5100, 0x011B, 0x4F31, 0x3062, 0x0085};
+  // A dead key (the layout gives its key no character) types nothing; its
+  // accent comes with the next letter.
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_LEFTBRACKET, KMOD_NONE, 0,
+          SDL_SCANCODE_TO_KEYCODE(SDL_SCANCODE_LEFTBRACKET));
+  PushKey(SDL_KEYUP, SDL_SCANCODE_LEFTBRACKET);
+  TakeEvents();
+  PushTypedKey(SDL_SCANCODE_E, "\xC3\xA9");
+  TakeEvents();
+  constexpr Keystroke kExpected[] = {0x1E61, 0x1E41, 0x1E71, 0x1A8A, 0x2740, 0x1E00, 0x1E01,
+                                     0x5100, 0x011B, 0x4F31, 0x3062, 0x0085, 0x1282};
   ASSERT_EQ(pc_->KeysBuffered(), static_cast<int>(std::size(kExpected)));
   for (const Keystroke expected : kExpected) EXPECT_EQ(ReadKeystroke(), expected);
-  EXPECT_EQ(pc_->KeyboardLatch(), 0xB0);  // the release of B
+  EXPECT_EQ(pc_->KeyboardLatch(), 0x92);  // the release of E
 }
 
-TEST_F(WindowFrontEndTest, WindowKeysNeverReachThePcAndF12WritesANewPicture) {
+TEST_F(WindowFrontEndTest, WindowKeysNeverReachThePcF12WritesANewPictureF11SwitchesFullScreen) {
   SetCursorPosition(0, 26, 0);
   TextMemory::StoreCell(0, Cell{'A', 0x1E});
   pc_->Present(true);
@@ -206,6 +215,13 @@ TEST_F(WindowFrontEndTest, WindowKeysNeverReachThePcAndF12WritesANewPicture) {
   }
   EXPECT_EQ(pictures, 2);
   EXPECT_EQ(front_end_->last_screenshot().parent_path(), pictures_);
+  // F11 went to full screen; again, back to the window.
+  EXPECT_NE(SDL_GetWindowFlags(front_end_->window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_F11);
+  PushKey(SDL_KEYUP, SDL_SCANCODE_F11);
+  TakeEvents();
+  EXPECT_EQ(SDL_GetWindowFlags(front_end_->window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  EXPECT_EQ(pc_->KeyboardLatch(), 0x00);
 }
 
 TEST_F(WindowFrontEndTest, ThePresentedPictureIsTheRenderersAtFourThree) {
@@ -245,6 +261,30 @@ TEST_F(WindowFrontEndTest, ThePresentedPictureIsTheRenderersAtFourThree) {
     SetVideoMode(ColourTextMode);
     SetCursorPosition(0, 26, 0);
   }
+}
+
+TEST_F(WindowFrontEndTest, WhatBlinksIsDrawnAgainWhileTheProgramWaitsAndNothingElse) {
+  // Nothing blinks: a wait of 0.6 s draws nothing.
+  SetCursorPosition(0, 26, 0);
+  TextMemory::StoreCell(0, Cell{'A', 0x1E});
+  pc_->Present(true);
+  int before = front_end_->presentations();
+  BusyWait(600, 10'000);
+  EXPECT_EQ(front_end_->presentations(), before);
+  // A blinking character turns every 0.27 s: two turns in 0.6 s, of which
+  // a busy machine may merge some.
+  TextMemory::StoreCell(0, Cell{'A', 0x9E});
+  pc_->Present(true);
+  before = front_end_->presentations();
+  BusyWait(600, 10'000);
+  EXPECT_GE(front_end_->presentations(), before + 1);
+  // The cursor on the screen turns twice as often.
+  TextMemory::StoreCell(0, Cell{'A', 0x1E});
+  SetCursorPosition(0, 5, 5);
+  pc_->Present(true);
+  before = front_end_->presentations();
+  BusyWait(600, 10'000);
+  EXPECT_GE(front_end_->presentations(), before + 2);
 }
 
 TEST_F(WindowFrontEndTest, ClosingTheWindowEndsTheProgramWithStatusZero) {

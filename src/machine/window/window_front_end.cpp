@@ -88,6 +88,13 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& option
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Keep the desktop's compositor; the reader is no game.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // The picture is scaled here and shown pixel for pixel, which SDL's
+  // software renderer does straight into the window's shared memory; a GL
+  // driver would add its own libraries (some 90 MB resident in Mesa's
+  // software GL) and cost more per frame.  SDL_RENDER_DRIVER and
+  // SDL_FRAMEBUFFER_ACCELERATION in the environment still choose.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // SDL would fall back on a window nobody sees, or take over the console,
   // when there is no display: unless the user names a driver, only the
   // drivers of the displays named in the environment.
@@ -112,6 +119,8 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& option
       error =
           std::string("cannot open a window on display ") + (has_x ? x_display : wayland_display);
     }
+    // What SDL set up on the way (its D-Bus connection) goes again.
+    SDL_Quit();
     return nullptr;
   }
   std::unique_ptr<WindowFrontEnd> front_end(new WindowFrontEnd(options, std::move(font)));
@@ -203,6 +212,9 @@ bool WindowFrontEnd::TakeEvents(VirtualPc& pc, const SDL_Event* first) {
     if (!HandleWindowEvent(pc, event)) keyboard_->Feed(event, keys_);
   } while (SDL_PollEvent(&event) == 1);
   keyboard_->Flush(keys_);
+  // Once for all the window's changes of the batch (a resize sends many).
+  if (redraw_due_) Draw();
+  redraw_due_ = false;
   for (const KeyEvent& key : keys_) pc.DeliverKey(key);
   if (keys_.empty()) return false;
   if (on_keys_) on_keys_();
@@ -220,7 +232,7 @@ bool WindowFrontEnd::HandleWindowEvent(VirtualPc& /*pc*/, const SDL_Event& event
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
-          if (presented_) Draw();
+          redraw_due_ = presented_;
           break;
         default:
           break;

@@ -16,8 +16,11 @@
 // presents (at most about 60 times a second while the program runs, always
 // before it blocks), when the window changes size or is uncovered, and at
 // every change of the blink phase while something on the text screen
-// blinks.  Closing the window ends the program with status 0, as Esc on
-// the main screen does.
+// blinks.  Each drawing scales the renderer's native picture to the
+// window's pixels with its 4:3 scaler and shows that pixel for pixel, so
+// the window shows exactly what --picture at the window's size writes.
+// Closing the window ends the program with status 0, as Esc on the main
+// screen does.
 #pragma once
 
 #include <cstdint>
@@ -98,6 +101,7 @@ class WindowFrontEnd final : public FrontEnd {
 
   std::uint64_t start_ns_ = 0;
   bool presented_ = false;
+  bool redraw_due_ = false;  // the window changed: draw the picture again
   // What blinks on the screen shown, and when it was drawn.
   bool blinks_ = false;
   bool cursor_blinks_ = false;

@@ -83,7 +83,10 @@ void WindowKeyboard::Feed(const SDL_Event& event, std::vector<KeyEvent>& out) {
     const std::uint8_t state = KeyboardStateOf(event.key.keysym.mod);
     const KeyEvent press = PressOfUsage(usage, state);
     if (TypesCharacter(usage, state)) {
-      waiting_ = press;
+      // A key that the layout gives no character (a dead key, whose accent
+      // goes on the next key's letter) types nothing unless text comes.
+      const bool layout_character = (event.key.keysym.sym & SDLK_SCANCODE_MASK) == 0;
+      waiting_ = layout_character ? press : KeyEvent{KeyEvent::Kind::kPress, press.make_code, 0};
     } else {
       if (press.make_code != 0) out.push_back(press);
       text_belongs_to_press_ = true;

@@ -6,7 +6,9 @@
 // physical key (its scancode is the HID usage), then SDL_TEXTINPUT with
 // what the layout typed.  A press whose key types a character is held back
 // until the event that follows it: text joins it (WithCharacter), anything
-// else, or the end of the batch of events, lets it go with the US keystroke.
+// else, or the end of the batch of events, lets it go with the US keystroke
+// (or with none, for a key to which the layout gives no character: a dead
+// key, whose accent comes as text with the next key).
 // Text that follows a press that types no character (Alt+letter, for which
 // X11 still sends the letter) belongs to that press and is dropped; text
 // that follows no press (an input method's result) is typed on its own,
