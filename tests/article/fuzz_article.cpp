@@ -26,12 +26,12 @@
 
 #include "article/article.h"
 #include "article/scramble.h"
+#include "data/reader_state.h"
 #include "machine/private/scripted_front_end.h"
-#include "machine/private/us_layout.h"
+#include "machine/private/us_keyboard.h"
 #include "machine/private/virtual_pc.h"
-#include "menu/menu.h"
+#include "menu/pulldown.h"
 #include "screen/screen.h"
-#include "shell/reader_state.h"
 
 namespace {
 
@@ -104,10 +104,10 @@ const Unreachable& Furniture() {
 // What a load leaves behind the bytes read: zeros, and for the hidden
 // article the offset table added to them, block after block.
 struct Tails {
-  std::array<std::uint8_t, kArticleBufferSize> plain{};
-  std::array<std::uint8_t, kArticleBufferSize> hidden{};
+  std::array<std::uint8_t, ArticleBufferSize> plain{};
+  std::array<std::uint8_t, ArticleBufferSize> hidden{};
   Tails() {
-    for (std::size_t i = 0; i < kArticleBufferSize; ++i) hidden[i] = ScrambleOffsets[i % 10];
+    for (std::size_t i = 0; i < ArticleBufferSize; ++i) hidden[i] = ScrambleOffsets[i % 10];
   }
 };
 
@@ -126,7 +126,7 @@ std::uint32_t LineEndsOfText() {
   std::uint32_t line_ends = 0;
   for (std::uint32_t i = 0; i < ArticleBytesRead; ++i) {
     if (ArticleBuffer[i] == EndMark) break;
-    if (ArticleBuffer[i] == kLineEnd) {
+    if (ArticleBuffer[i] == LineEnd) {
       ++line_ends;
       ++i;
     }
@@ -139,8 +139,8 @@ void CheckPage(const VirtualPc& pc, std::uint32_t line_ends) {
   Check(ReadUnreachable(pc) == Furniture());
   Check(state.ArticleShown == 1);
   Check(state.ScrollLine <= line_ends);
-  Check(state.EndShown == (line_ends - state.ScrollLine < kPageLines ? 1 : 0));
-  if (line_ends >= kPageLines) Check(state.ScrollLine <= line_ends - 12);
+  Check(state.EndShown == (line_ends - state.ScrollLine < PageLines ? 1 : 0));
+  if (line_ends >= PageLines) Check(state.ScrollLine <= line_ends - 12);
 }
 
 }  // namespace
@@ -181,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The buffer holds what was read, unscrambled for the hidden article, and
   // zeros (or copies of the offset table) behind it.
-  const std::size_t read = file_size < kArticleBufferSize ? file_size : kArticleBufferSize;
+  const std::size_t read = file_size < ArticleBufferSize ? file_size : ArticleBufferSize;
   Check(ArticleBytesRead == read);
   if (hidden) {
     for (std::size_t i = 0; i < read; ++i) {
@@ -191,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(std::memcmp(ArticleBuffer, file, read) == 0);
   }
   const std::uint8_t* tail = hidden ? tails.hidden.data() : tails.plain.data();
-  Check(std::memcmp(ArticleBuffer + read, tail + read, kArticleBufferSize - read) == 0);
+  Check(std::memcmp(ArticleBuffer + read, tail + read, ArticleBufferSize - read) == 0);
   const std::uint32_t line_ends = LineEndsOfText();
   Check(ReaderState.ScrollLine == 0);
   CheckPage(pc, line_ends);
@@ -202,17 +202,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (key[k] % 8) {
       case 0:
       case 4:
-        ScrollByKey(kScanPageDown);
+        ScrollByKey(ScanPageDown);
         break;
       case 1:
-        ScrollByKey(kScanPageUp);
+        ScrollByKey(ScanPageUp);
         break;
       case 2:
       case 5:
-        ScrollByKey(kScanDown);
+        ScrollByKey(ScanDown);
         break;
       case 3:
-        ScrollByKey(kScanUp);
+        ScrollByKey(ScanUp);
         break;
       case 6: {
         // A pull-down over the article, closed with Esc: the same page.
