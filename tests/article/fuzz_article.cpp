@@ -4,7 +4,11 @@
 // scrambled), byte 1 is the number of keys K, the next K bytes are the keys
 // and the rest is the file.  Each key byte is one of the main screen's
 // scroll keys under their guards, a pull-down opened over the article and
-// closed with Esc, or the same article chosen again.
+// closed with Esc (the first two in a run), or the same article chosen
+// again (the first two in a run).
+//
+// One virtual PC serves every run: each run draws the screen it checks and
+// loads its file afresh.  The run's own checks are sized to the file.
 //
 // After the load and after every key the target checks what must hold
 // whatever the text: the bars, the frame's top border and the first two
@@ -197,7 +201,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckPage(pc, line_ends);
 
   constexpr int kMaxReloads = 2;
+  constexpr int kMaxPulldowns = 2;
   int reloads = 0;
+  int pulldowns = 0;
   for (std::size_t k = 0; k < keys; ++k) {
     switch (key[k] % 8) {
       case 0:
@@ -215,7 +221,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ScrollByKey(ScanUp);
         break;
       case 6: {
-        // A pull-down over the article, closed with Esc: the same page.
+        // A pull-down over the article, closed with Esc: the same page.  The
+        // box and the repaint behind it cost as much as several scroll
+        // keys; two at the pages a run reaches show what closing one does.
+        if (pulldowns == kMaxPulldowns) break;
+        ++pulldowns;
         ReaderStateRecord& state = ReaderState;
         const std::uint16_t line = state.ScrollLine;
         const std::uint8_t end_shown = state.EndShown;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "machine/input_parser_probe.h"
@@ -82,9 +83,13 @@ void CheckOutputs(const Inputs& out, std::size_t from) {
   }
 }
 
-void CheckHeld(const InputParser& parser) {
+// What the parser holds back after a piece that arrived at `now`.
+std::optional<std::uint64_t> CheckHeld(const InputParser& parser, std::uint64_t now) {
   Check(InputParserProbe::KeptBytes(parser) <= 256 + 64);
-  Check(InputParserProbe::Holding(parser) == parser.Deadline().has_value());
+  const std::optional<std::uint64_t> deadline = parser.Deadline();
+  Check(InputParserProbe::Holding(parser) == deadline.has_value());
+  if (deadline) Check(*deadline == now + InputParser::kEscTimeoutNs);
+  return deadline;
 }
 
 // One way of feeding the stream: piece lengths in turn, the time between
@@ -113,27 +118,30 @@ void Run(const std::uint8_t* data, std::size_t size, const Feeding& feeding, Dec
   const std::vector<std::uint64_t>& gaps = feeding.gaps;
   std::uint64_t now = 1'000'000'000;
   std::size_t at = 0;
+  std::optional<std::uint64_t> deadline;
   for (std::size_t piece = 0; at < size; ++piece) {
     const std::size_t length = std::min(size - at, cuts.empty() ? size : cuts[piece % cuts.size()]);
     const std::uint64_t next = now + (gaps.empty() ? 0 : gaps[piece % gaps.size()]);
-    const auto deadline = parser.Deadline();
-    if (deadline && *deadline <= next) decoded.timed_out = true;
-    if (feeding.on_time && deadline && *deadline <= next) {
-      const std::size_t before = out.size();
-      parser.Expire(*deadline, out);
-      CheckOutputs(out, before);
-      Check(!parser.Deadline().has_value());
+    if (deadline && *deadline <= next) {
+      decoded.timed_out = true;
+      if (feeding.on_time) {
+        const std::size_t before = out.size();
+        parser.Expire(*deadline, out);
+        CheckOutputs(out, before);
+        Check(!parser.Deadline().has_value());
+      }
     }
     now = next;
     const std::size_t before = out.size();
     parser.Feed(data + at, length, now, out);
     CheckOutputs(out, before);
-    CheckHeld(parser);
-    if (parser.Deadline()) Check(*parser.Deadline() == now + InputParser::kEscTimeoutNs);
+    deadline = CheckHeld(parser, now);
     // Expire before the deadline decides nothing.
-    const std::size_t fed = out.size();
-    parser.Expire(now + InputParser::kEscTimeoutNs - 1, out);
-    Check(out.size() == fed);
+    if (deadline) {
+      const std::size_t fed = out.size();
+      parser.Expire(*deadline - 1, out);
+      Check(out.size() == fed && parser.Deadline() == deadline);
+    }
     at += length;
   }
   if (const auto deadline = parser.Deadline()) {
