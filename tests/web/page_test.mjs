@@ -249,11 +249,20 @@ test('Esc ends the program, the page says so and starts it again', async () => {
   // Under the notice, the screen the program left: cleared.
   await untilCanvasIs(page, pictureOf('Enter Esc'), 'the cleared screen');
   assert.ok(await page.isVisible('#again'));
-  await page.click('#again');
+  // Start again with Enter, held so long that it repeats: the Enter was
+  // the button's, and neither its repeats nor its release reach the reader.
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'again');
+  await page.keyboard.down('Enter');
   await browser.until('a new intro', async () =>
     (await run(page, 'frames')) > 0 && (await pictureMode(page)) === '320x200' &&
     !(await page.isVisible('#notice')));
   assert.equal(await page.evaluate(() => document.activeElement.id), 'reader');
+  for (let i = 0; i < 3; ++i) await page.keyboard.down('Enter');
+  await page.keyboard.up('Enter');
+  const frames = await run(page, 'frames');
+  await browser.until('more intro frames', async () =>
+    (await run(page, 'frames')) > frames + 10 || (await pictureMode(page)) !== '320x200');
+  assert.equal(await pictureMode(page), '320x200', 'the intro goes on');
 });
 
 test('the page says how to give the reader the keyboard, and a key gives it', async () => {

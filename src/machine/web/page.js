@@ -306,6 +306,9 @@
   window.addEventListener('keydown', (event) => {
     if (!forReader(event)) return;
     if (keepFromBrowser(event)) event.preventDefault();
+    // A key held since before the reader had the keyboard (the Enter that
+    // pressed Start again) goes on being the page's, repeats and release.
+    if (event.repeat && !run.held.has(event.code)) return;
     run.held.set(event.code, true);
     run.keyAt = event.timeStamp;
     run.queue({down: true, code: event.code, typed: typedCharacter(event),
