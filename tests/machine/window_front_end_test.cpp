@@ -288,14 +288,21 @@ TEST_F(WindowFrontEndTest, WhatBlinksIsDrawnAgainWhileTheProgramWaitsAndNothingE
 }
 
 TEST_F(WindowFrontEndTest, ClosingTheWindowEndsTheProgramWithStatusZero) {
+  // The window manager's close button, and a quit from the desktop.
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  close.window.windowID = SDL_GetWindowID(front_end_->window());
   SDL_Event quit{};
   quit.type = SDL_QUIT;
-  SDL_PushEvent(&quit);
-  try {
-    ReadKeystroke();
-    FAIL() << "the program went on";
-  } catch (const ProgramExit& exit) {
-    EXPECT_EQ(exit.code, 0);
+  for (SDL_Event event : {close, quit}) {
+    SDL_PushEvent(&event);
+    try {
+      ReadKeystroke();
+      FAIL() << "the program went on after event " << event.type;
+    } catch (const ProgramExit& exit) {
+      EXPECT_EQ(exit.code, 0);
+    }
   }
 }
 
