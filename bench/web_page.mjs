@@ -63,12 +63,14 @@ try {
               `${loads.map((t) => t.toFixed(0)).join(', ')} ms`);
 
   // The intro: frames drawn over three seconds.
-  const count = async () => ({frames: await run('frames'), at: await page.evaluate(() => performance.now())});
+  const count = async () => ({frames: await run('frames'),
+                              at: await page.evaluate(() => performance.now())});
   const start = await count();
   await new Promise((resolve) => setTimeout(resolve, 3000));
   const end = await count();
   const fps = (end.frames - start.frames) / ((end.at - start.at) / 1000);
-  console.log(`intro: ${fps.toFixed(1)} frames per second over ${((end.at - start.at) / 1000).toFixed(1)} s`);
+  const seconds = (end.at - start.at) / 1000;
+  console.log(`intro: ${fps.toFixed(1)} frames per second over ${seconds.toFixed(1)} s`);
 
   // Keys: on the title screen, Right and Left in turn, each held until the
   // canvas has changed.

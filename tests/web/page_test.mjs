@@ -20,7 +20,8 @@ const chromium = browser.findChromium();
 if (!chromium) browser.skip('no chromium on PATH');
 const playwright = browser.loadPlaywright(driverDir);
 if (!playwright) {
-  console.error(`playwright-core is not installed in ${driverDir} (scripts/setup test installs it)`);
+  console.error(`playwright-core is not installed in ${driverDir} ` +
+                '(scripts/setup test installs it)');
   process.exit(1);
 }
 
@@ -134,6 +135,8 @@ async function checkPlace(page, nativeWidth) {
 }
 
 const run = (page, what) => page.evaluate(`window.lunacieca.run && window.lunacieca.run.${what}`);
+const untilIntro = (page) => browser.until('the first intro frame', async () =>
+  (await pictureMode(page)) === '320x200');
 const pictureMode = (page) => page.evaluate(() => {
   const canvas = document.getElementById('screen');
   return `${canvas.width}x${canvas.height}`;
@@ -149,7 +152,7 @@ let shared = null;  // the page most tests walk through
 
 test('the page loads and the intro is drawn', async ({server, context}) => {
   shared = await openPage(context, server.url);
-  await browser.until('the first intro frame', async () => (await pictureMode(shared.page)) === '320x200');
+  await untilIntro(shared.page);
   assert.equal(await shared.page.evaluate(() => document.activeElement.id), 'reader',
                'the screen has the keyboard from the start');
   await checkPlace(shared.page, 320);
@@ -294,7 +297,7 @@ test('the hidden category: the code typed, a round of lamps lost, the title scre
     differingPixels(await canvasPicture(page), title) > 1000);
   // A wrong answer loses the round.
   await page.keyboard.press('0');
-  await untilCanvasIs(page, pictureOf('Enter Right Right Right Right Right Enter Q U A R Z O 0 wait:10000'),
+  await untilCanvasIs(page, pictureOf(`Enter ${'Right '.repeat(5)}Enter Q U A R Z O 0 wait:10000`),
                       'the title screen after the game');
   assert.equal(await run(page, 'ended'), false);
 });
@@ -315,7 +318,7 @@ test('a missing article file shows an empty reading window', async ({page_dir, c
       }
     }
     const {page} = await openPage(context, server.url);
-    await browser.until('the first intro frame', async () => (await pictureMode(page)) === '320x200');
+    await untilIntro(page);
     await page.keyboard.down('Enter');
     await browser.until('the title screen', async () => (await pictureMode(page)) === '720x400');
     await page.keyboard.up('Enter');
@@ -342,7 +345,7 @@ test('opened as a file, the page runs where the browser allows it and says why n
   const allowing = await browser.launch(playwright, chromium, ['--allow-file-access-from-files']);
   try {
     const {page, problems} = await openPage(allowing.context, url);
-    await browser.until('the first intro frame', async () => (await pictureMode(page)) === '320x200');
+    await untilIntro(page);
     assert.deepEqual(problems, []);
   } finally {
     await allowing.close();

@@ -2,8 +2,9 @@
 # Runs the web page's browser tests (page_test.mjs) for ctest.
 #   run.sh PAGE_DIR DRIVER_DIR LUNACIECA
 # Skips (status 77) only where a tool is missing: node, chromium,
-# emscripten or ImageMagick (which reads the --picture PNGs).  A page that was not built, or a driver that was not
-# installed, is a failure with the command that mends it.
+# emscripten or ImageMagick (which reads the --picture PNGs).  A page that
+# was not built, or a driver that was not installed, is a failure with the
+# command that mends it.
 set -u
 page=$1 driver=$2 lunacieca=$3
 here=$(cd "$(dirname "$0")" && pwd)
