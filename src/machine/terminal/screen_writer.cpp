@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -103,6 +104,68 @@ void AppendPosition(int row, int column, std::string& out) {
 // with a cursor move, when rewriting them costs fewer bytes.
 constexpr int kMaxRewrittenGap = 4;
 
+// The shortest run of blanks that is erased rather than written: an erase
+// costs four or five bytes and may need a cursor move after it.
+constexpr int kMinErasedRun = 8;
+// The shortest run erased where nothing after it on the row is written.
+constexpr int kMinErasedRunAtRowEnd = 5;
+// What a scroll costs, counted in cells written: the region, a move, the
+// line command and the reset, about 16 bytes.
+constexpr int kScrollCostCells = 12;
+
+// The xterm colours 16-255: a 6 x 6 x 6 cube and 24 greys.
+constexpr std::uint32_t XtermRgb(int index) {
+  constexpr std::uint32_t kCube[6] = {0, 95, 135, 175, 215, 255};
+  if (index >= 232) {
+    const std::uint32_t v = 8 + 10 * static_cast<std::uint32_t>(index - 232);
+    return v << 16 | v << 8 | v;
+  }
+  const int i = index - 16;
+  return kCube[i / 36] << 16 | kCube[i / 6 % 6] << 8 | kCube[i % 6];
+}
+
+constexpr std::array<std::uint8_t, 16> BuildNearestText() {
+  std::array<std::uint8_t, 16> nearest{};
+  for (int c = 0; c < 16; ++c) {
+    const std::uint32_t want = kVgaTextPalette[c];
+    int best = 16;
+    long best_distance = 1L << 40;
+    for (int x = 16; x < 256; ++x) {
+      const std::uint32_t have = XtermRgb(x);
+      const long dr = static_cast<long>(want >> 16) - static_cast<long>(have >> 16);
+      const long dg = static_cast<long>(want >> 8 & 0xFF) - static_cast<long>(have >> 8 & 0xFF);
+      const long db = static_cast<long>(want & 0xFF) - static_cast<long>(have & 0xFF);
+      const long distance = dr * dr + dg * dg + db * db;
+      if (distance < best_distance) best = x, best_distance = distance;
+    }
+    nearest[c] = static_cast<std::uint8_t>(best);
+  }
+  return nearest;
+}
+
+constexpr std::array<std::uint8_t, 16> kNearestText = BuildNearestText();
+
+// A cell is written when its look or its attribute differs.
+bool SameCell(const std::uint8_t* a, const std::uint8_t* b) {
+  return Look(a[0]) == Look(b[0]) && a[1] == b[1];
+}
+
+// How many cells of two rows differ.
+int DifferingCells(const std::uint8_t* a, const std::uint8_t* b) {
+  if (std::memcmp(a, b, kTextRowBytes) == 0) return 0;
+  int count = 0;
+  for (int c = 0; c < kTextColumns; ++c) count += SameCell(a + c * 2, b + c * 2) ? 0 : 1;
+  return count;
+}
+
+// How many cells of a row are not blank: what a row costs that a scroll
+// brought in blank.
+int VisibleCells(const std::uint8_t* row) {
+  int count = 0;
+  for (int c = 0; c < kTextColumns; ++c) count += Look(row[c * 2]) == 0x20 ? 0 : 1;
+  return count;
+}
+
 }  // namespace
 
 OutputStyle ChooseOutputStyle(const char* codeset, const char* colorterm) {
@@ -114,6 +177,45 @@ OutputStyle ChooseOutputStyle(const char* codeset, const char* colorterm) {
   style.truecolour = is(colorterm, "truecolor") || is(colorterm, "24bit");
   return style;
 }
+
+OutputStyle ChooseOutputStyle(const TerminalDescription& terminal, ColourChoice choice) {
+  OutputStyle style = ChooseOutputStyle(terminal.codeset, terminal.colorterm);
+  const auto ends_with = [](const char* value, const char* suffix) {
+    if (value == nullptr) return false;
+    const std::size_t length = std::strlen(value), suffix_length = std::strlen(suffix);
+    return length >= suffix_length && std::strcmp(value + length - suffix_length, suffix) == 0;
+  };
+  switch (choice) {
+    case ColourChoice::k16:
+      style.truecolour = false;
+      break;
+    case ColourChoice::k256:
+      style.truecolour = false;
+      style.xterm256 = true;
+      break;
+    case ColourChoice::k24Bit:
+      style.truecolour = true;
+      break;
+    case ColourChoice::kAsTerminalSays:
+      style.xterm256 = !style.truecolour &&
+                       (ends_with(terminal.term, "-256color") || terminal.terminfo_colours >= 256);
+      break;
+  }
+  if (style.truecolour) style.xterm256 = false;
+  // GNU screen fills erased cells with its own background unless told
+  // otherwise; tmux, which sets TERM=screen too, does not.
+  const bool screen = terminal.term != nullptr && std::strncmp(terminal.term, "screen", 6) == 0;
+  if (terminal.inside_tmux) {
+    style.erase_fills_background = true;
+  } else if (terminal.terminfo_erase_fills >= 0) {
+    style.erase_fills_background = terminal.terminfo_erase_fills != 0;
+  } else {
+    style.erase_fills_background = !screen;
+  }
+  return style;
+}
+
+std::uint8_t NearestXtermTextColour(std::uint8_t colour) { return kNearestText[colour & 0x0F]; }
 
 FallbackGlyph FallbackGlyphOf(std::uint8_t character) {
   return FallbackGlyph{kFallbackCharacters[character], kFallbackKinds[character] == 'L',
@@ -131,6 +233,11 @@ void AppendColourParameters(std::uint8_t colour, bool background, const OutputSt
     AppendNumber(static_cast<int>((rgb >> 8) & 0xFF), out);
     out += ';';
     AppendNumber(static_cast<int>(rgb & 0xFF), out);
+    return;
+  }
+  if (style.xterm256) {
+    out += background ? "48;5;" : "38;5;";
+    AppendNumber(kNearestText[colour], out);
     return;
   }
   const int ansi = kVgaToAnsi[colour & 7];
@@ -221,10 +328,183 @@ void ScreenWriter::MoveTo(int row, int column, const std::uint8_t* text, std::st
       return;
     }
   }
-  AppendPosition(row, column, out);
+  AppendPosition(origin_row_ + row, origin_column_ + column, out);
   cursor_known_ = true;
   cursor_row_ = row;
   cursor_column_ = column;
+}
+
+void ScreenWriter::Place(int column, int row, int terminal_columns) {
+  origin_column_ = std::max(0, column);
+  origin_row_ = std::max(0, row);
+  terminal_columns_ = std::max(terminal_columns, kTextColumns);
+  valid_ = false;
+}
+
+// Finds the band of rows and the distance that, scrolled, leave the fewest
+// cells to write, counting the cells a scroll brings in at what they show
+// beyond blanks, and scrolls it when that beats writing the rows in place.
+void ScreenWriter::ScrollMovedRows(const std::uint8_t* text, std::string& out) {
+  const std::uint8_t* old = shown_.data();
+  const auto row_of = [](const std::uint8_t* screen, int row) {
+    return screen + row * kTextRowBytes;
+  };
+  // Without erasing in the right colours the rows brought in must be
+  // written whole, and the margins of a wider terminal would change colour.
+  const bool fills = style_.erase_fills_background;
+  if (!fills && terminal_columns_ != kTextColumns) return;
+
+  std::array<int, kTextRows + 1> in_place{};  // prefix sums of cells to write
+  std::array<int, kTextRows + 1> brought{};   // prefix sums for rows brought in
+  for (int r = 0; r < kTextRows; ++r) {
+    in_place[r + 1] =
+        in_place[r] +
+        (rewrite_row_[r] ? kTextColumns : DifferingCells(row_of(text, r), row_of(old, r)));
+    brought[r + 1] = brought[r] + (fills ? VisibleCells(row_of(text, r)) : kTextColumns);
+  }
+  if (in_place[kTextRows] <= kScrollCostCells) return;
+
+  int best_saving = kScrollCostCells, best_shift = 0, best_top = 0, best_bottom = 0;
+  for (int shift = -(kTextRows - 1); shift < kTextRows; ++shift) {
+    if (shift == 0) continue;
+    // Only a distance some changed row really moved by is worth trying.
+    bool moved = false;
+    for (int r = 0; r < kTextRows && !moved; ++r) {
+      const int from = r + shift;
+      moved = from >= 0 && from < kTextRows && !rewrite_row_[from] &&
+              std::memcmp(row_of(text, r), row_of(old, from), kTextRowBytes) == 0 &&
+              std::memcmp(row_of(text, r), row_of(old, r), kTextRowBytes) != 0;
+    }
+    if (!moved) continue;
+    // moved_cost[r]: cells to write on row r when it shows old row r + shift.
+    std::array<int, kTextRows + 1> moved_cost{};
+    for (int r = 0; r < kTextRows; ++r) {
+      const int from = r + shift;
+      const bool valid = from >= 0 && from < kTextRows && !rewrite_row_[from];
+      moved_cost[r + 1] =
+          moved_cost[r] +
+          (valid ? DifferingCells(row_of(text, r), row_of(old, from)) : kTextColumns);
+    }
+    const int distance = shift > 0 ? shift : -shift;
+    for (int top = 0; top < kTextRows; ++top) {
+      for (int bottom = top + distance; bottom < kTextRows; ++bottom) {
+        // Scrolled up (shift > 0): rows top..bottom-shift show old rows
+        // further down, the last `shift` rows come in.  Down: the first ones.
+        const int kept_first = shift > 0 ? top : top + distance;
+        const int kept_last = shift > 0 ? bottom - distance : bottom;
+        const int new_first = shift > 0 ? bottom - distance + 1 : top;
+        const int new_last = shift > 0 ? bottom : top + distance - 1;
+        const int cost = moved_cost[kept_last + 1] - moved_cost[kept_first] +
+                         brought[new_last + 1] - brought[new_first];
+        const int saving = in_place[bottom + 1] - in_place[top] - cost;
+        const bool wider = best_shift != 0 && bottom - top > best_bottom - best_top;
+        if (saving > best_saving || (saving == best_saving && wider)) {
+          best_saving = saving;
+          best_shift = shift;
+          best_top = top;
+          best_bottom = bottom;
+        }
+      }
+    }
+  }
+  if (best_shift == 0) return;
+
+  const int distance = best_shift > 0 ? best_shift : -best_shift;
+  const int new_first = best_shift > 0 ? best_bottom - distance + 1 : best_top;
+  // The rows brought in are erased in the current colours: choose those of
+  // the blanks that most of them show.
+  if (fills) {
+    std::array<int, 128> votes{};
+    for (int r = new_first; r < new_first + distance; ++r) {
+      const std::uint8_t* row = row_of(text, r);
+      for (int c = 0; c < kTextColumns; ++c) {
+        if (Look(row[c * 2]) == 0x20 && (row[c * 2 + 1] & 0x80) == 0) ++votes[row[c * 2 + 1]];
+      }
+    }
+    int attribute = -1;
+    for (int a = 0; a < 128; ++a) {
+      if (votes[a] > 0 && (attribute < 0 || votes[a] > votes[attribute])) attribute = a;
+    }
+    Pen pen = pen_;
+    if (terminal_columns_ > kTextColumns) {
+      // The rows come in erased across the whole terminal: black keeps the
+      // margins as they are.
+      attribute = 0x07;
+    }
+    if (attribute >= 0) {
+      pen.foreground = static_cast<std::uint8_t>(attribute & 0x0F);
+      pen.background = static_cast<std::uint8_t>(attribute >> 4 & 0x07);
+    }
+    if (pen.foreground == Pen::kUnknown) pen.foreground = 7;
+    if (pen.background == Pen::kUnknown || pen.background > 7) pen.background = 0;
+    pen.blink = false;
+    SetPen(pen, out);
+  }
+
+  // The region, the line command at its top, the region reset (which homes
+  // the cursor).
+  out += "[";
+  AppendNumber(origin_row_ + best_top + 1, out);
+  out += ';';
+  AppendNumber(origin_row_ + best_bottom + 1, out);
+  out += 'r';
+  AppendPosition(origin_row_ + best_top, 0, out);
+  out += "[";
+  if (distance != 1) AppendNumber(distance, out);
+  out += best_shift > 0 ? 'M' : 'L';
+  out += "[r";
+  cursor_known_ = origin_row_ == 0 && origin_column_ == 0;
+  cursor_row_ = 0;
+  cursor_column_ = 0;
+
+  // What the terminal shows now.
+  std::array<std::uint8_t, TextMemory::kDisplayedBytes> before;
+  std::memcpy(before.data(), shown_.data(), shown_.size());
+  std::array<bool, kTextRows> rewrite_before = rewrite_row_;
+  for (int r = best_top; r <= best_bottom; ++r) {
+    const int from = r + best_shift;
+    std::uint8_t* row = shown_.data() + r * kTextRowBytes;
+    if (r >= new_first && r < new_first + distance) {
+      rewrite_row_[r] = !fills;
+      for (int c = 0; c < kTextColumns; ++c) {
+        row[c * 2] = 0x20;
+        row[c * 2 + 1] = static_cast<std::uint8_t>(pen_.foreground | pen_.background << 4);
+      }
+    } else {
+      std::memcpy(row, before.data() + from * kTextRowBytes, kTextRowBytes);
+      rewrite_row_[r] = rewrite_before[from];
+    }
+  }
+}
+
+int ScreenWriter::EraseBlanks(int row, int column, const std::uint8_t* text, std::string& out) {
+  if (!style_.erase_fills_background) return 0;
+  const std::uint8_t* cell = text + (row * kTextColumns + column) * 2;
+  const std::uint8_t attribute = cell[1];
+  if (Look(cell[0]) != 0x20 || (attribute & 0x80) != 0) return 0;
+  int end = column + 1;
+  while (end < kTextColumns) {
+    const std::uint8_t* next = text + (row * kTextColumns + end) * 2;
+    if (Look(next[0]) != 0x20 || next[1] != attribute) break;
+    ++end;
+  }
+  const int run = end - column;
+  if (run < kMinErasedRunAtRowEnd) return 0;
+  if (run < kMinErasedRun) {
+    // Worth it only where nothing after the run on this row is written.
+    for (int c = end; c < kTextColumns; ++c) {
+      const int offset = (row * kTextColumns + c) * 2;
+      if (rewrite_row_[row] || !SameCell(shown_.data() + offset, text + offset)) return 0;
+    }
+  }
+  Pen pen;
+  pen.foreground = attribute & 0x0F;
+  pen.background = (attribute >> 4) & 0x07;
+  SetPen(pen, out);
+  out += "[";
+  AppendNumber(run, out);
+  out += 'X';
+  return run;
 }
 
 void ScreenWriter::Write(const std::uint8_t* text, std::string& out) {
@@ -236,23 +516,66 @@ void ScreenWriter::Write(const std::uint8_t* text, std::string& out) {
     line_drawing_ = false;
     cursor_known_ = false;
   }
+  if (full) {
+    rewrite_row_.fill(true);
+  } else {
+    ScrollMovedRows(text, out);
+  }
   for (int row = 0; row < kTextRows; ++row) {
     const int row_offset = row * kTextRowBytes;
-    if (!full && std::memcmp(shown_.data() + row_offset, text + row_offset, kTextRowBytes) == 0) {
+    const bool whole = rewrite_row_[row];
+    if (!whole && std::memcmp(shown_.data() + row_offset, text + row_offset, kTextRowBytes) == 0) {
       continue;
     }
-    for (int column = 0; column < kTextColumns; ++column) {
+    for (int column = 0; column < kTextColumns;) {
       const int offset = (row * kTextColumns + column) * 2;
-      if (!full && Look(shown_[offset]) == Look(text[offset]) &&
-          shown_[offset + 1] == text[offset + 1]) {
+      if (!whole && SameCell(shown_.data() + offset, text + offset)) {
+        ++column;
         continue;
       }
       MoveTo(row, column, text, out);
+      if (const int erased = EraseBlanks(row, column, text, out); erased > 0) {
+        column += erased;
+        continue;
+      }
       PutCell(text[offset], text[offset + 1], out);
+      ++column;
     }
+    rewrite_row_[row] = false;
   }
   std::memcpy(shown_.data(), text, shown_.size());
   valid_ = true;
+}
+
+void AppendBlackBackground(const OutputStyle& style, std::string& out) {
+  out += "\x1b[";
+  AppendColourParameters(0, true, style, out);
+  out += 'm';
+}
+
+void WriteBlackSurround(int columns, int rows, int left, int top, int width, int height,
+                        const OutputStyle& style, std::string& out) {
+  out += terminal_sequence::kResetAttributes;
+  AppendBlackBackground(style, out);
+  out += terminal_sequence::kCursorHome;
+  out += terminal_sequence::kClearScreen;
+  if (style.erase_fills_background) return;
+  // The clear gave the terminal's own background: paint the margins with
+  // black blanks, row by row.
+  for (int row = 0; row < rows; ++row) {
+    const bool inside_rows = row >= top && row < top + height;
+    const auto paint = [&](int from, int to) {
+      if (to <= from) return;
+      AppendPosition(row, from, out);
+      out.append(static_cast<std::size_t>(to - from), ' ');
+    };
+    if (inside_rows) {
+      paint(0, std::min(left, columns));
+      paint(std::max(0, left + width), columns);
+    } else {
+      paint(0, columns);
+    }
+  }
 }
 
 void WriteSizeNotice(int columns, int rows, const OutputStyle& style, std::string& out) {
@@ -273,8 +596,8 @@ void WriteSizeNotice(int columns, int rows, const OutputStyle& style, std::strin
   AppendNumber(columns, size);
   size += " x ";
   AppendNumber(rows, size);
-  const std::string words[] = {"This",     "screen", "needs", "a",  "terminal", "of",
-                               "80 x 25;", "this",   "one",   "is", size + "."};
+  const std::string words[] = {"This", "screen", "needs", "a",        "terminal", "of",  "80 x 25;",
+                               "this", "one",    "is",    size + ".", "",         "Esc", "leaves."};
   std::string line;
   int row = 0;
   const auto flush = [&] {
@@ -286,6 +609,10 @@ void WriteSizeNotice(int columns, int rows, const OutputStyle& style, std::strin
     line.clear();
   };
   for (const std::string& word : words) {
+    if (word.empty()) {  // a line of its own from here
+      flush();
+      continue;
+    }
     if (!line.empty() && line.size() + 1 + word.size() > static_cast<std::size_t>(columns)) {
       flush();
     }
