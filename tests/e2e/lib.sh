@@ -69,14 +69,15 @@ finished() { [ -f "$WORK/status" ]; }
 program_pid() { cat "$WORK/pid"; }
 keys() { tm send-keys -t e2e "$@"; }
 
-# matches NAME: the pane shows golden screen NAME (glyphs and colours).
+# matches NAME [COLUMN ROW]: the pane shows golden screen NAME (glyphs and
+# colours), at that cell of a larger pane with black all around.
 matches() {
   tm capture-pane -p -e -N -t e2e >"$WORK/capture"
-  "$HERE/check_screen.py" "$WORK/capture" "$GOLDEN/$1.screen" >"$WORK/differences"
+  "$HERE/check_screen.py" "$WORK/capture" "$GOLDEN/$1.screen" "${@:2}" >"$WORK/differences"
 }
 expect_screen() {
   local tries=0
-  until matches "$1"; do
+  until matches "$@"; do
     tries=$((tries + 1))
     [ $tries -lt 200 ] || fail "screen is not $1: $(cat "$WORK/differences")"
     sleep 0.05
