@@ -14,7 +14,7 @@
 
 namespace {
 
-using Screen = std::array<std::uint8_t, TextMemory::kDisplayedBytes>;
+using Screen = std::array<std::uint8_t, TextMemory::DisplayedBytes>;
 
 constexpr OutputStyle kStyles[] = {
     {.utf8 = true, .truecolour = true},
@@ -90,8 +90,8 @@ char32_t DecLineDrawing(char c) {
 // Whether the decoder shows every cell of `screen`.
 ::testing::AssertionResult ShowsScreen(const VtermDecoder& decoder, const Screen& screen,
                                        const OutputStyle& style) {
-  for (int row = 0; row < kTextRows; ++row) {
-    for (int column = 0; column < kTextColumns; ++column) {
+  for (int row = 0; row < TextRows; ++row) {
+    for (int column = 0; column < TextColumns; ++column) {
       const std::size_t offset = TextMemory::OffsetOf(row, column);
       auto result = Shows(decoder.CellAt(row, column), screen[offset], screen[offset + 1], style);
       if (!result) return result << " at row " << row << ", column " << column;
@@ -125,7 +125,7 @@ TEST(ScreenWriterTest, EveryCharacterWithSeveralAttributes) {
     // meets every attribute and every neighbour changes the colours.
     for (int k = 0; k < kCount; ++k) {
       Screen screen;
-      for (int cell = 0; cell < kTextCellCount; ++cell) {
+      for (int cell = 0; cell < TextCellCount; ++cell) {
         screen[cell * 2] = static_cast<std::uint8_t>(cell);
         screen[cell * 2 + 1] = kAttributes[(cell / 256 + cell + k) % kCount];
       }
@@ -143,7 +143,7 @@ TEST(ScreenWriterTest, EveryCharacterWithSeveralAttributes) {
 TEST(ScreenWriterTest, ControlCharactersNeverReachTheTerminal) {
   // Every control code, alone and in runs, where a terminal would act on it.
   Screen screen = Filled(0x1B, 0x07);
-  for (int cell = 0; cell < kTextCellCount; ++cell) {
+  for (int cell = 0; cell < TextCellCount; ++cell) {
     const int code = cell % 33;
     screen[cell * 2] = static_cast<std::uint8_t>(code == 32 ? 0x7F : code);
   }
@@ -174,15 +174,15 @@ TEST(ScreenWriterTest, RandomScreensAndPartialUpdates) {
         switch (random() % 5) {
           case 0:  // a few cells anywhere
             for (int n = random() % 8 + 1; n > 0; --n) {
-              screen[(random() % kTextCellCount) * 2 + random() % 2] = byte();
+              screen[(random() % TextCellCount) * 2 + random() % 2] = byte();
             }
             break;
           case 1: {  // a box, as a pull-down draws it
-            const int top = random() % kTextRows, left = random() % kTextColumns;
+            const int top = random() % TextRows, left = random() % TextColumns;
             const int height = random() % 10 + 1, width = random() % 30 + 1;
             const std::uint8_t attribute = byte();
-            for (int r = top; r < std::min(kTextRows, top + height); ++r) {
-              for (int c = left; c < std::min(kTextColumns, left + width); ++c) {
+            for (int r = top; r < std::min(TextRows, top + height); ++r) {
+              for (int c = left; c < std::min(TextColumns, left + width); ++c) {
                 screen[TextMemory::OffsetOf(r, c)] = byte();
                 screen[TextMemory::OffsetOf(r, c) + 1] = attribute;
               }
@@ -190,16 +190,16 @@ TEST(ScreenWriterTest, RandomScreensAndPartialUpdates) {
             break;
           }
           case 2: {  // one attribute changes along a run, as a highlight moves
-            const int row = random() % kTextRows, left = random() % kTextColumns;
+            const int row = random() % TextRows, left = random() % TextColumns;
             const std::uint8_t attribute = byte();
-            for (int c = left; c < std::min(kTextColumns, left + 12); ++c) {
+            for (int c = left; c < std::min(TextColumns, left + 12); ++c) {
               screen[TextMemory::OffsetOf(row, c) + 1] = attribute;
             }
             break;
           }
           case 3:  // every other cell of a row: gaps the writer may rewrite
-            for (int c = random() % 3; c < kTextColumns; c += random() % 4 + 2) {
-              screen[TextMemory::OffsetOf(random() % kTextRows, c)] = byte();
+            for (int c = random() % 3; c < TextColumns; c += random() % 4 + 2) {
+              screen[TextMemory::OffsetOf(random() % TextRows, c)] = byte();
             }
             break;
           default:  // a new screen
@@ -365,7 +365,7 @@ struct ArticleScreen {
   std::vector<std::string> lines;
   Screen Draw(int first) const {
     Screen screen = Filled(0x20, 0x1F);
-    for (int c = 0; c < kTextColumns; ++c) {
+    for (int c = 0; c < TextColumns; ++c) {
       screen[TextMemory::OffsetOf(0, c)] = static_cast<std::uint8_t>("MENU"[c % 4]);
       screen[TextMemory::OffsetOf(0, c) + 1] = 0x70;
       screen[TextMemory::OffsetOf(2, c)] = 0xCD;
@@ -409,19 +409,19 @@ TEST(ScreenWriterTest, ScrolledArticlesShowExactlyTheTextMemory) {
                                                 style.erase_fills_background * 11));
       const ArticleScreen article = RandomArticle(random, 200);
       ScreenWriter writer(style);
-      const int left = (columns - kTextColumns) / 2;
+      const int left = (columns - TextColumns) / 2;
       writer.Place(left, 2, columns);
       auto terminal = Terminal(style, columns, 29);
       std::string out;
-      WriteBlackSurround(columns, 29, left, 2, kTextColumns, kTextRows, style, out);
+      WriteBlackSurround(columns, 29, left, 2, TextColumns, TextRows, style, out);
       int first = 0;
       Screen screen = article.Draw(first);
       writer.Write(screen.data(), out);
       terminal->Feed(out);
 
       const auto shows = [&](const Screen& want) {
-        for (int row = 0; row < kTextRows; ++row) {
-          for (int column = 0; column < kTextColumns; ++column) {
+        for (int row = 0; row < TextRows; ++row) {
+          for (int column = 0; column < TextColumns; ++column) {
             const std::size_t offset = TextMemory::OffsetOf(row, column);
             auto result = Shows(terminal->CellAt(2 + row, left + column), want[offset],
                                 want[offset + 1], style);
@@ -431,7 +431,7 @@ TEST(ScreenWriterTest, ScrolledArticlesShowExactlyTheTextMemory) {
         // The margins stay black.
         for (int row = 0; row < 29; ++row) {
           for (int column = 0; column < columns; ++column) {
-            if (row >= 2 && row < 27 && column >= left && column < left + kTextColumns) continue;
+            if (row >= 2 && row < 27 && column >= left && column < left + TextColumns) continue;
             const DecodedCell cell = terminal->CellAt(row, column);
             const bool black =
                 !cell.background_default &&
@@ -512,7 +512,7 @@ TEST(ScreenWriterTest, ScrollingABandCostsFewBytes) {
   careful.Write(article.Draw(10).data(), out);
   out.clear();
   careful.Write(article.Draw(11).data(), out);
-  EXPECT_GE(out.size(), 16u + kTextColumns);
+  EXPECT_GE(out.size(), 16u + TextColumns);
 }
 
 TEST(ScreenWriterTest, BlankRunsAreErasedInTheirColours) {

@@ -152,9 +152,9 @@ bool SameCell(const std::uint8_t* a, const std::uint8_t* b) {
 
 // How many cells of two rows differ.
 int DifferingCells(const std::uint8_t* a, const std::uint8_t* b) {
-  if (std::memcmp(a, b, kTextRowBytes) == 0) return 0;
+  if (std::memcmp(a, b, TextRowBytes) == 0) return 0;
   int count = 0;
-  for (int c = 0; c < kTextColumns; ++c) count += SameCell(a + c * 2, b + c * 2) ? 0 : 1;
+  for (int c = 0; c < TextColumns; ++c) count += SameCell(a + c * 2, b + c * 2) ? 0 : 1;
   return count;
 }
 
@@ -162,7 +162,7 @@ int DifferingCells(const std::uint8_t* a, const std::uint8_t* b) {
 // brought in blank.
 int VisibleCells(const std::uint8_t* row) {
   int count = 0;
-  for (int c = 0; c < kTextColumns; ++c) count += Look(row[c * 2]) == 0x20 ? 0 : 1;
+  for (int c = 0; c < TextColumns; ++c) count += Look(row[c * 2]) == 0x20 ? 0 : 1;
   return count;
 }
 
@@ -292,7 +292,7 @@ void ScreenWriter::PutCell(std::uint8_t character, std::uint8_t attribute, std::
   }
   // With autowrap off the cursor stays on the last column of a narrow
   // terminal and moves on in a wider one: after column 79 it is not known.
-  if (++cursor_column_ >= kTextColumns) cursor_known_ = false;
+  if (++cursor_column_ >= TextColumns) cursor_known_ = false;
 }
 
 void ScreenWriter::MoveTo(int row, int column, const std::uint8_t* text, std::string& out) {
@@ -308,7 +308,7 @@ void ScreenWriter::MoveTo(int row, int column, const std::uint8_t* text, std::st
       const Pen pen = pen_;
       const bool line_drawing = line_drawing_;
       for (int c = cursor_column_; c < column; ++c) {
-        const std::uint8_t* cell = text + (row * kTextColumns + c) * 2;
+        const std::uint8_t* cell = text + (row * TextColumns + c) * 2;
         PutCell(cell[0], cell[1], rewrite);
       }
       if (rewrite.size() <= skip.size()) {
@@ -337,7 +337,7 @@ void ScreenWriter::MoveTo(int row, int column, const std::uint8_t* text, std::st
 void ScreenWriter::Place(int column, int row, int terminal_columns) {
   origin_column_ = std::max(0, column);
   origin_row_ = std::max(0, row);
-  terminal_columns_ = std::max(terminal_columns, kTextColumns);
+  terminal_columns_ = std::max(terminal_columns, TextColumns);
   valid_ = false;
 }
 
@@ -347,47 +347,47 @@ void ScreenWriter::Place(int column, int row, int terminal_columns) {
 void ScreenWriter::ScrollMovedRows(const std::uint8_t* text, std::string& out) {
   const std::uint8_t* old = shown_.data();
   const auto row_of = [](const std::uint8_t* screen, int row) {
-    return screen + row * kTextRowBytes;
+    return screen + row * TextRowBytes;
   };
   // Without erasing in the right colours the rows brought in must be
   // written whole, and the margins of a wider terminal would change colour.
   const bool fills = style_.erase_fills_background;
-  if (!fills && terminal_columns_ != kTextColumns) return;
+  if (!fills && terminal_columns_ != TextColumns) return;
 
-  std::array<int, kTextRows + 1> in_place{};  // prefix sums of cells to write
-  std::array<int, kTextRows + 1> brought{};   // prefix sums for rows brought in
-  for (int r = 0; r < kTextRows; ++r) {
+  std::array<int, TextRows + 1> in_place{};  // prefix sums of cells to write
+  std::array<int, TextRows + 1> brought{};   // prefix sums for rows brought in
+  for (int r = 0; r < TextRows; ++r) {
     in_place[r + 1] =
         in_place[r] +
-        (rewrite_row_[r] ? kTextColumns : DifferingCells(row_of(text, r), row_of(old, r)));
-    brought[r + 1] = brought[r] + (fills ? VisibleCells(row_of(text, r)) : kTextColumns);
+        (rewrite_row_[r] ? TextColumns : DifferingCells(row_of(text, r), row_of(old, r)));
+    brought[r + 1] = brought[r] + (fills ? VisibleCells(row_of(text, r)) : TextColumns);
   }
-  if (in_place[kTextRows] <= kScrollCostCells) return;
+  if (in_place[TextRows] <= kScrollCostCells) return;
 
   int best_saving = kScrollCostCells, best_shift = 0, best_top = 0, best_bottom = 0;
-  for (int shift = -(kTextRows - 1); shift < kTextRows; ++shift) {
+  for (int shift = -(TextRows - 1); shift < TextRows; ++shift) {
     if (shift == 0) continue;
     // Only a distance some changed row really moved by is worth trying.
     bool moved = false;
-    for (int r = 0; r < kTextRows && !moved; ++r) {
+    for (int r = 0; r < TextRows && !moved; ++r) {
       const int from = r + shift;
-      moved = from >= 0 && from < kTextRows && !rewrite_row_[from] &&
-              std::memcmp(row_of(text, r), row_of(old, from), kTextRowBytes) == 0 &&
-              std::memcmp(row_of(text, r), row_of(old, r), kTextRowBytes) != 0;
+      moved = from >= 0 && from < TextRows && !rewrite_row_[from] &&
+              std::memcmp(row_of(text, r), row_of(old, from), TextRowBytes) == 0 &&
+              std::memcmp(row_of(text, r), row_of(old, r), TextRowBytes) != 0;
     }
     if (!moved) continue;
     // moved_cost[r]: cells to write on row r when it shows old row r + shift.
-    std::array<int, kTextRows + 1> moved_cost{};
-    for (int r = 0; r < kTextRows; ++r) {
+    std::array<int, TextRows + 1> moved_cost{};
+    for (int r = 0; r < TextRows; ++r) {
       const int from = r + shift;
-      const bool valid = from >= 0 && from < kTextRows && !rewrite_row_[from];
+      const bool valid = from >= 0 && from < TextRows && !rewrite_row_[from];
       moved_cost[r + 1] =
           moved_cost[r] +
-          (valid ? DifferingCells(row_of(text, r), row_of(old, from)) : kTextColumns);
+          (valid ? DifferingCells(row_of(text, r), row_of(old, from)) : TextColumns);
     }
     const int distance = shift > 0 ? shift : -shift;
-    for (int top = 0; top < kTextRows; ++top) {
-      for (int bottom = top + distance; bottom < kTextRows; ++bottom) {
+    for (int top = 0; top < TextRows; ++top) {
+      for (int bottom = top + distance; bottom < TextRows; ++bottom) {
         // Scrolled up (shift > 0): rows top..bottom-shift show old rows
         // further down, the last `shift` rows come in.  Down: the first ones.
         const int kept_first = shift > 0 ? top : top + distance;
@@ -417,7 +417,7 @@ void ScreenWriter::ScrollMovedRows(const std::uint8_t* text, std::string& out) {
     std::array<int, 128> votes{};
     for (int r = new_first; r < new_first + distance; ++r) {
       const std::uint8_t* row = row_of(text, r);
-      for (int c = 0; c < kTextColumns; ++c) {
+      for (int c = 0; c < TextColumns; ++c) {
         if (Look(row[c * 2]) == 0x20 && (row[c * 2 + 1] & 0x80) == 0) ++votes[row[c * 2 + 1]];
       }
     }
@@ -426,7 +426,7 @@ void ScreenWriter::ScrollMovedRows(const std::uint8_t* text, std::string& out) {
       if (votes[a] > 0 && (attribute < 0 || votes[a] > votes[attribute])) attribute = a;
     }
     Pen pen = pen_;
-    if (terminal_columns_ > kTextColumns) {
+    if (terminal_columns_ > TextColumns) {
       // The rows come in erased across the whole terminal: black keeps the
       // margins as they are.
       attribute = 0x07;
@@ -458,20 +458,20 @@ void ScreenWriter::ScrollMovedRows(const std::uint8_t* text, std::string& out) {
   cursor_column_ = 0;
 
   // What the terminal shows now.
-  std::array<std::uint8_t, TextMemory::kDisplayedBytes> before;
+  std::array<std::uint8_t, TextMemory::DisplayedBytes> before;
   std::memcpy(before.data(), shown_.data(), shown_.size());
-  std::array<bool, kTextRows> rewrite_before = rewrite_row_;
+  std::array<bool, TextRows> rewrite_before = rewrite_row_;
   for (int r = best_top; r <= best_bottom; ++r) {
     const int from = r + best_shift;
-    std::uint8_t* row = shown_.data() + r * kTextRowBytes;
+    std::uint8_t* row = shown_.data() + r * TextRowBytes;
     if (r >= new_first && r < new_first + distance) {
       rewrite_row_[r] = !fills;
-      for (int c = 0; c < kTextColumns; ++c) {
+      for (int c = 0; c < TextColumns; ++c) {
         row[c * 2] = 0x20;
         row[c * 2 + 1] = static_cast<std::uint8_t>(pen_.foreground | pen_.background << 4);
       }
     } else {
-      std::memcpy(row, before.data() + from * kTextRowBytes, kTextRowBytes);
+      std::memcpy(row, before.data() + from * TextRowBytes, TextRowBytes);
       rewrite_row_[r] = rewrite_before[from];
     }
   }
@@ -479,12 +479,12 @@ void ScreenWriter::ScrollMovedRows(const std::uint8_t* text, std::string& out) {
 
 int ScreenWriter::EraseBlanks(int row, int column, const std::uint8_t* text, std::string& out) {
   if (!style_.erase_fills_background) return 0;
-  const std::uint8_t* cell = text + (row * kTextColumns + column) * 2;
+  const std::uint8_t* cell = text + (row * TextColumns + column) * 2;
   const std::uint8_t attribute = cell[1];
   if (Look(cell[0]) != 0x20 || (attribute & 0x80) != 0) return 0;
   int end = column + 1;
-  while (end < kTextColumns) {
-    const std::uint8_t* next = text + (row * kTextColumns + end) * 2;
+  while (end < TextColumns) {
+    const std::uint8_t* next = text + (row * TextColumns + end) * 2;
     if (Look(next[0]) != 0x20 || next[1] != attribute) break;
     ++end;
   }
@@ -492,8 +492,8 @@ int ScreenWriter::EraseBlanks(int row, int column, const std::uint8_t* text, std
   if (run < kMinErasedRunAtRowEnd) return 0;
   if (run < kMinErasedRun) {
     // Worth it only where nothing after the run on this row is written.
-    for (int c = end; c < kTextColumns; ++c) {
-      const int offset = (row * kTextColumns + c) * 2;
+    for (int c = end; c < TextColumns; ++c) {
+      const int offset = (row * TextColumns + c) * 2;
       if (rewrite_row_[row] || !SameCell(shown_.data() + offset, text + offset)) return 0;
     }
   }
@@ -521,14 +521,14 @@ void ScreenWriter::Write(const std::uint8_t* text, std::string& out) {
   } else {
     ScrollMovedRows(text, out);
   }
-  for (int row = 0; row < kTextRows; ++row) {
-    const int row_offset = row * kTextRowBytes;
+  for (int row = 0; row < TextRows; ++row) {
+    const int row_offset = row * TextRowBytes;
     const bool whole = rewrite_row_[row];
-    if (!whole && std::memcmp(shown_.data() + row_offset, text + row_offset, kTextRowBytes) == 0) {
+    if (!whole && std::memcmp(shown_.data() + row_offset, text + row_offset, TextRowBytes) == 0) {
       continue;
     }
-    for (int column = 0; column < kTextColumns;) {
-      const int offset = (row * kTextColumns + column) * 2;
+    for (int column = 0; column < TextColumns;) {
+      const int offset = (row * TextColumns + column) * 2;
       if (!whole && SameCell(shown_.data() + offset, text + offset)) {
         ++column;
         continue;

@@ -105,7 +105,7 @@ class ScreenWriter {
   const OutputStyle& style() const { return style_; }
 
   // Appends to `out` the bytes that bring the terminal from what it shows to
-  // `text` (the displayed text memory: kTextCellCount cells, character byte
+  // `text` (the displayed text memory: TextCellCount cells, character byte
   // first).  After Invalidate, or the first time, every cell is written.
   void Write(const std::uint8_t* text, std::string& out);
 
@@ -140,13 +140,13 @@ class ScreenWriter {
 
   OutputStyle style_;
   bool valid_ = false;
-  std::array<std::uint8_t, TextMemory::kDisplayedBytes> shown_{};
+  std::array<std::uint8_t, TextMemory::DisplayedBytes> shown_{};
   // Rows whose every cell must be written (a scroll brought them in blank
   // in colours the writer cannot name).
-  std::array<bool, kTextRows> rewrite_row_{};
+  std::array<bool, TextRows> rewrite_row_{};
   int origin_column_ = 0;
   int origin_row_ = 0;
-  int terminal_columns_ = kTextColumns;
+  int terminal_columns_ = TextColumns;
   // The terminal's state after what was written so far.
   Pen pen_;
   bool line_drawing_ = false;

@@ -125,7 +125,7 @@ class TerminalFrontEnd final : public FrontEnd {
   // Hands the first waiting key to `pc`; returns whether there was one.
   bool DeliverKey(VirtualPc& pc);
   bool BigEnough() const {
-    return graphics_info_.columns >= kTextColumns && graphics_info_.rows >= kTextRows;
+    return graphics_info_.columns >= TextColumns && graphics_info_.rows >= TextRows;
   }
 
   TerminalSession& session_;
@@ -154,8 +154,8 @@ void TerminalFrontEnd::MeasureSize() {
   winsize size{};
   if (::ioctl(output_fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
     // A terminal that does not say its size is taken to be big enough.
-    size.ws_col = kTextColumns;
-    size.ws_row = kTextRows;
+    size.ws_col = TextColumns;
+    size.ws_row = TextRows;
     size.ws_xpixel = size.ws_ypixel = 0;
   }
   graphics_info_.columns = size.ws_col;
@@ -324,11 +324,11 @@ void TerminalFrontEnd::Present(const ScreenView& screen) {
   out_.clear();
   const bool big_enough = BigEnough();
   // The screen's place: centred, black all around.
-  const int left = std::max(0, (graphics_info_.columns - kTextColumns) / 2);
-  const int top = std::max(0, (graphics_info_.rows - kTextRows) / 2);
+  const int left = std::max(0, (graphics_info_.columns - TextColumns) / 2);
+  const int top = std::max(0, (graphics_info_.rows - TextRows) / 2);
   const auto clear_around = [&] {
-    WriteBlackSurround(graphics_info_.columns, graphics_info_.rows, left, top, kTextColumns,
-                       kTextRows, text_.style(), out_);
+    WriteBlackSurround(graphics_info_.columns, graphics_info_.rows, left, top, TextColumns,
+                       TextRows, text_.style(), out_);
     text_.Place(left, top, graphics_info_.columns);
   };
   if (repaint_all_) {
@@ -355,7 +355,7 @@ void TerminalFrontEnd::Present(const ScreenView& screen) {
       clear_around();
       notice_shown_ = false;
     }
-    if (screen.video_mode == kGraphicsMode) {
+    if (screen.video_mode == GraphicsMode) {
       if (!graphics_shown_) {
         // A mode set blanks the screen: no text stays around the picture.
         out_ += seq::kResetAttributes;
