@@ -62,11 +62,15 @@ char32_t DecLineDrawing(char c) {
   };
   if (shown != want) return fail("wrong character");
   if (got.width != 1) return fail("not one column wide");
-  if (got.foreground_default || got.background_default) return fail("default colour");
+  // A blank shows no foreground: only its background and blink count.
+  const bool blank = want == U' ' && !(!style.utf8 && FallbackGlyphOf(character).solid);
+  if ((!blank && got.foreground_default) || got.background_default) {
+    return fail("default colour");
+  }
   if (got.bold || got.reverse || got.underline) return fail("bold, reverse or underline");
   if (got.blink != ((attribute & 0x80) != 0)) return fail("wrong blink");
   if (style.truecolour) {
-    if (got.foreground_indexed || got.foreground_rgb != kVgaTextPalette[foreground]) {
+    if (!blank && (got.foreground_indexed || got.foreground_rgb != kVgaTextPalette[foreground])) {
       return fail("wrong foreground RGB");
     }
     if (got.background_indexed || got.background_rgb != kVgaTextPalette[background]) {
@@ -77,7 +81,7 @@ char32_t DecLineDrawing(char c) {
       if (style.xterm256) return NearestXtermTextColour(vga);
       return static_cast<std::uint8_t>(kVgaToAnsi[vga & 7] + (vga & 8));
     };
-    if (!got.foreground_indexed || got.foreground_index != index(foreground)) {
+    if (!blank && (!got.foreground_indexed || got.foreground_index != index(foreground))) {
       return fail("wrong foreground colour");
     }
     if (!got.background_indexed || got.background_index != index(background)) {
@@ -249,7 +253,8 @@ TEST(ScreenWriterTest, WritesOnlyWhatChanged) {
   out.clear();
   for (int c = 5; c < 9; ++c) screen[TextMemory::OffsetOf(12, c) + 1] = 0x1E;
   writer.Write(screen.data(), out);
-  EXPECT_EQ(out, "  \x1b[38;2;255;255;85;48;2;0;0;170m    ");
+  // Blanks show no foreground: only the background changes.
+  EXPECT_EQ(out, "  \x1b[48;2;0;0;170m    ");
 
   // Far apart on a row: a move forward.
   out.clear();

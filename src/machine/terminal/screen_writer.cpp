@@ -145,10 +145,17 @@ constexpr std::array<std::uint8_t, 16> BuildNearestText() {
 
 constexpr std::array<std::uint8_t, 16> kNearestText = BuildNearestText();
 
-// A cell is written when its look or its attribute differs.
+// A cell is written when its look or its attribute differs; a blank shows
+// no foreground, so of two blanks only the background and blink count.
 bool SameCell(const std::uint8_t* a, const std::uint8_t* b) {
-  return Look(a[0]) == Look(b[0]) && a[1] == b[1];
+  if (Look(a[0]) != Look(b[0])) return false;
+  if (Look(a[0]) == 0x20) return (a[1] & 0xF0) == (b[1] & 0xF0);
+  return a[1] == b[1];
 }
+
+// The most passes a write makes, one for each attribute, before it writes
+// all that is left in one.
+constexpr int kMaxPasses = 6;
 
 // How many cells of two rows differ.
 int DifferingCells(const std::uint8_t* a, const std::uint8_t* b) {
@@ -275,6 +282,8 @@ void ScreenWriter::PutCell(std::uint8_t character, std::uint8_t attribute, std::
   pen.foreground = attribute & 0x0F;
   pen.background = (attribute >> 4) & 0x07;
   pen.blink = (attribute & 0x80) != 0;
+  // A blank shows no foreground: it keeps the one the terminal has.
+  if (Look(character) == 0x20 && pen_.foreground != Pen::kUnknown) pen.foreground = pen_.foreground;
   if (style_.utf8) {
     SetPen(pen, out);
     const GlyphTable& glyphs = Glyphs();
@@ -521,27 +530,70 @@ void ScreenWriter::Write(const std::uint8_t* text, std::string& out) {
   } else {
     ScrollMovedRows(text, out);
   }
+  // The cells to write.
+  std::array<bool, TextCellCount> pending{};
+  int left = 0;
   for (int row = 0; row < TextRows; ++row) {
     const int row_offset = row * TextRowBytes;
-    const bool whole = rewrite_row_[row];
-    if (!whole && std::memcmp(shown_.data() + row_offset, text + row_offset, TextRowBytes) == 0) {
+    if (!rewrite_row_[row] &&
+        std::memcmp(shown_.data() + row_offset, text + row_offset, TextRowBytes) == 0) {
       continue;
     }
-    for (int column = 0; column < TextColumns;) {
-      const int offset = (row * TextColumns + column) * 2;
-      if (!whole && SameCell(shown_.data() + offset, text + offset)) {
-        ++column;
-        continue;
+    for (int column = 0; column < TextColumns; ++column) {
+      const int cell = row * TextColumns + column;
+      if (rewrite_row_[row] || !SameCell(shown_.data() + cell * 2, text + cell * 2)) {
+        pending[cell] = true;
+        ++left;
       }
-      MoveTo(row, column, text, out);
-      if (const int erased = EraseBlanks(row, column, text, out); erased > 0) {
-        column += erased;
-        continue;
-      }
-      PutCell(text[offset], text[offset + 1], out);
-      ++column;
     }
     rewrite_row_[row] = false;
+  }
+  // One pass for each attribute, the pen's own first, so that colours are
+  // set once for all the cells that have them (a frame's borders, then the
+  // text between them).  Blanks go with any attribute of their background.
+  for (int pass = 0; left > 0; ++pass) {
+    const bool last_pass = pass + 1 >= kMaxPasses;
+    int attribute = -1;
+    if (pen_.foreground != Pen::kUnknown && pen_.background != Pen::kUnknown) {
+      const int pen_attribute = pen_.foreground | pen_.background << 4 | (pen_.blink ? 0x80 : 0);
+      for (int cell = 0; cell < TextCellCount && attribute < 0; ++cell) {
+        if (pending[cell] && Look(text[cell * 2]) != 0x20 && text[cell * 2 + 1] == pen_attribute) {
+          attribute = pen_attribute;
+        }
+      }
+    }
+    for (int cell = 0; cell < TextCellCount && attribute < 0; ++cell) {
+      if (pending[cell] && Look(text[cell * 2]) != 0x20) attribute = text[cell * 2 + 1];
+    }
+    for (int cell = 0; cell < TextCellCount && attribute < 0; ++cell) {
+      if (pending[cell]) attribute = text[cell * 2 + 1];
+    }
+    const auto belongs = [&](int cell) {
+      if (last_pass) return true;
+      const std::uint8_t a = text[cell * 2 + 1];
+      if (Look(text[cell * 2]) == 0x20) return (a & 0xF0) == (attribute & 0xF0);
+      return a == attribute;
+    };
+    for (int cell = 0; cell < TextCellCount; ++cell) {
+      if (!pending[cell] || !belongs(cell)) continue;
+      const int row = cell / TextColumns, column = cell % TextColumns;
+      MoveTo(row, column, text, out);
+      if (const int erased = EraseBlanks(row, column, text, out); erased > 0) {
+        for (int c = cell; c < cell + erased; ++c) {
+          if (pending[c]) --left;
+          pending[c] = false;
+          shown_[c * 2] = text[c * 2];
+          shown_[c * 2 + 1] = text[c * 2 + 1];
+        }
+        cell += erased - 1;
+        continue;
+      }
+      PutCell(text[cell * 2], text[cell * 2 + 1], out);
+      pending[cell] = false;
+      --left;
+      shown_[cell * 2] = text[cell * 2];
+      shown_[cell * 2 + 1] = text[cell * 2 + 1];
+    }
   }
   std::memcpy(shown_.data(), text, shown_.size());
   valid_ = true;
