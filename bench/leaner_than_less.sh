@@ -35,12 +35,12 @@ awk 'BEGIN {
     if (seed % 10 == 0) { print ""; total += 2 }
   }
 }' >"$work/src/F11.txt"
-"$build/src/tool/lunacieca-issue" build "$work/src" "$work/issue" 2>/dev/null >/dev/null ||
-  "$build/src/tool/lunacieca-issue" build "$work/src" "$work/issue" | grep -v warning
+"${TOOL:-$build/src/tool/lunacieca-issue}" build "$work/src" "$work/issue" 2>/dev/null >/dev/null ||
+  "${TOOL:-$build/src/tool/lunacieca-issue}" build "$work/src" "$work/issue" | grep -v warning
 
 echo "Article: $(wc -c <"$work/src/F11.txt") bytes, $(wc -l <"$work/src/F11.txt") lines"
 for colours in 16 256 24bit; do
   echo
   echo "== $colours colours"
-  "$build/bench/side_by_side" "$build/src/lunacieca" "$work/issue" "$work/src/F11.txt" "$colours"
+  "${SIDE_BY_SIDE:-$build/bench/side_by_side}" "${READER:-$build/src/lunacieca}" "$work/issue" "$work/src/F11.txt" "$colours"
 done

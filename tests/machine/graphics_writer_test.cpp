@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
@@ -454,7 +455,7 @@ std::vector<KittyTransmission> DecodeKitty(const std::string& out) {
       EXPECT_EQ(chunk.size() % 4, 0u);
     } else {
       const std::vector<std::uint8_t> packed = Base64Decode(payload);
-      std::vector<std::uint8_t> pixels(320 * 200 * 3 + 1);
+      std::vector<std::uint8_t> pixels(320 * 200 * 4 + 1);
       uLongf size = pixels.size();
       EXPECT_EQ(uncompress(pixels.data(), &size, packed.data(), packed.size()), Z_OK);
       pixels.resize(size);
@@ -503,13 +504,16 @@ TEST(GraphicsWriterTest, KittyImagesAreWellFormed) {
   {
     const auto sent = DecodeKitty(out);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].control, "a=f,r=1,X=1,f=24,o=z,i=1,x=123,y=57,s=3,v=4,q=2,m=0");
-    const auto& rgb = sent[0].pixels;
-    ASSERT_EQ(rgb.size(), 3u * 4 * 3);
-    EXPECT_EQ((Rgb{rgb[0], rgb[1], rgb[2]}), DefaultPaletteColour(40));
-    EXPECT_EQ((Rgb{rgb[3], rgb[4], rgb[5]}), Rgb{});
-    const std::size_t last = (3 * 3 + 2) * 3;
-    EXPECT_EQ((Rgb{rgb[last], rgb[last + 1], rgb[last + 2]}), DefaultPaletteColour(41));
+    // The changed pixels opaque, the others transparent.
+    EXPECT_EQ(sent[0].control, "a=f,r=1,f=32,o=z,i=1,x=123,y=57,s=3,v=4,q=2,m=0");
+    const auto& rgba = sent[0].pixels;
+    ASSERT_EQ(rgba.size(), 3u * 4 * 4);
+    EXPECT_EQ((Rgb{rgba[0], rgba[1], rgba[2]}), DefaultPaletteColour(40));
+    EXPECT_EQ(rgba[3], 0xFF);
+    for (int i = 1; i < 11; ++i) EXPECT_EQ(rgba[i * 4 + 3], 0) << i;
+    const std::size_t last = (3 * 3 + 2) * 4;
+    EXPECT_EQ((Rgb{rgba[last], rgba[last + 1], rgba[last + 2]}), DefaultPaletteColour(41));
+    EXPECT_EQ(rgba[last + 3], 0xFF);
   }
 
   out.clear();
@@ -521,6 +525,58 @@ TEST(GraphicsWriterTest, KittyImagesAreWellFormed) {
   writer.Write(plane.data(), t, out);
   EXPECT_EQ(out.find("\x1b_G"), std::string::npos);
   EXPECT_EQ(CellsWritten(out), 66 * 25);
+}
+
+// The kitty output of a run of changing pictures, decoded and applied as a
+// terminal would (the whole picture, then edits blended in by their alpha),
+// shows each picture exactly.
+TEST(GraphicsWriterTest, KittyOutputDecodesBackToThePlane) {
+  TerminalGraphics t;
+  t.kitty = true;
+  t.cell_width_px = 10;
+  t.cell_height_px = 20;
+  Plane plane = BlackPlane();
+  GraphicsWriter writer;
+  std::vector<std::uint8_t> shown(320 * 200 * 3, 0);
+  for (int step = 0; step < 40; ++step) {
+    // An outline-like ring and a few scattered pixels each step.
+    const auto colour = static_cast<std::uint8_t>(32 + step * 5);
+    for (int x = 100 - step; x <= 220 + step; ++x) {
+      plane[(60 - step) * 320 + x] = colour;
+      plane[(140 + step) * 320 + x] = colour;
+    }
+    plane[(step * 37 % 200) * 320 + step * 71 % 320] = static_cast<std::uint8_t>(step);
+    std::string out;
+    writer.Write(plane.data(), t, out);
+    for (const KittyTransmission& sent : DecodeKitty(out)) {
+      const auto key = [&](const char* name) {
+        const std::string k = std::string(",") + name + "=";
+        const std::size_t at = ("," + sent.control).find(k);
+        return at == std::string::npos ? -1 : std::atoi(sent.control.c_str() + at + k.size() - 1);
+      };
+      if (sent.control.rfind("a=T", 0) == 0) {
+        ASSERT_EQ(sent.pixels.size(), shown.size());
+        shown = sent.pixels;
+        continue;
+      }
+      ASSERT_EQ(sent.control.rfind("a=f,r=1,f=32,", 0), 0u) << sent.control;
+      const int x0 = key("x"), y0 = key("y"), w = key("s"), h = key("v");
+      ASSERT_EQ(sent.pixels.size(), static_cast<std::size_t>(w * h * 4));
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          const std::uint8_t* p = &sent.pixels[(y * w + x) * 4];
+          if (p[3] == 0) continue;
+          ASSERT_EQ(p[3], 0xFF);
+          std::copy(p, p + 3, &shown[((y0 + y) * 320 + x0 + x) * 3]);
+        }
+      }
+    }
+    for (int i = 0; i < 320 * 200; ++i) {
+      ASSERT_EQ((Rgb{shown[i * 3], shown[i * 3 + 1], shown[i * 3 + 2]}),
+                DefaultPaletteColour(plane[i]))
+          << "pixel " << i << " at step " << step;
+    }
+  }
 }
 
 // A small sixel decoder: the colour registers and the pixels an image sets.

@@ -469,16 +469,24 @@ void GraphicsWriter::WriteKitty(const std::uint8_t* plane, std::string& out) {
     if (top < 0) return;
   }
   const int width = right - left + 1, height = bottom - top + 1;
-  kitty_rgb_.resize(static_cast<std::size_t>(width) * height * 3);
+  // The whole picture as RGB; an edit as RGBA where only the changed pixels
+  // are opaque, so that the terminal blends them in and the rest, all zero,
+  // packs to almost nothing.
+  const int channels = whole ? 3 : 4;
+  kitty_rgb_.resize(static_cast<std::size_t>(width) * height * channels);
   std::uint8_t* rgb = kitty_rgb_.data();
   for (int y = top; y <= bottom; ++y) {
     for (int x = left; x <= right; ++x) {
-      const Rgb colour = kPalette[plane[y * 320 + x]];
+      const int at = y * 320 + x;
+      const bool changed = whole || plane[at] != kitty_shown_[at];
+      const Rgb colour = changed ? kPalette[plane[at]] : Rgb{};
       *rgb++ = colour.r;
       *rgb++ = colour.g;
       *rgb++ = colour.b;
+      if (!whole) *rgb++ = changed ? 0xFF : 0x00;
     }
   }
+  std::memcpy(kitty_shown_.data(), plane, kPixels);
   uLongf packed_size = compressBound(static_cast<uLong>(kitty_rgb_.size()));
   kitty_packed_.resize(packed_size);
   if (compress2(kitty_packed_.data(), &packed_size, kitty_rgb_.data(),
@@ -494,8 +502,8 @@ void GraphicsWriter::WriteKitty(const std::uint8_t* plane, std::string& out) {
     AppendCursorTo(out, p.row, p.column);
   }
   // One image id and one placement id.  C=1 leaves the cursor where it is,
-  // q=2 asks for no replies; an edit (a=f) of frame 1 replaces its pixels in
-  // the rectangle (X=1), and the placement shows them.
+  // q=2 asks for no replies; an edit (a=f) of frame 1 blends its opaque
+  // pixels into the rectangle, and the placement shows them.
   for (std::size_t at = 0; at < payload.size() || at == 0; at += kKittyChunk) {
     const bool last = at + kKittyChunk >= payload.size();
     out += "\x1b_G";
@@ -509,7 +517,7 @@ void GraphicsWriter::WriteKitty(const std::uint8_t* plane, std::string& out) {
         AppendNumber(out, p.rows);
         out += ",C=1,q=2,";
       } else {
-        out += "a=f,r=1,X=1,f=24,o=z,i=";
+        out += "a=f,r=1,f=32,o=z,i=";
         AppendNumber(out, kKittyImageId);
         out += ",x=";
         AppendNumber(out, left);

@@ -4,8 +4,9 @@
 //
 //  - kitty graphics: the whole picture as one 24-bit RGB image, compressed;
 //    after that only the rectangle around the pixels that changed, as an
-//    edit of the image, so the terminal changes it in place; the terminal
-//    scales it to the cells given.
+//    edit of the image in RGBA with only those pixels opaque, so the
+//    terminal changes them in place; the terminal scales the picture to the
+//    cells given.
 //  - sixel: the picture scaled to the terminal's pixels; of each change only
 //    the band of cell rows that holds changed pixels is sent.
 //  - half blocks in true colour, or in the xterm 256-colour palette: every
@@ -116,6 +117,7 @@ class GraphicsWriter {
   std::vector<std::uint8_t> canvas_;  // the scaled picture, colour indices
   // Kitty: the pixels of one transmission, packed, and in base64.
   std::vector<std::uint8_t> kitty_rgb_;
+  std::array<std::uint8_t, kPixels> kitty_shown_{};  // the plane the terminal shows
   std::vector<std::uint8_t> kitty_packed_;
   std::string kitty_payload_;
   std::vector<std::uint8_t> shown_;  // what the terminal shows: canvas or cell colours
