@@ -414,11 +414,12 @@ TEST(ScreenWriterTest, ScrolledArticlesShowExactlyTheTextMemory) {
                                                 style.erase_fills_background * 11));
       const ArticleScreen article = RandomArticle(random, 200);
       ScreenWriter writer(style);
-      const int left = (columns - TextColumns) / 2;
-      writer.Place(left, 2, columns);
-      auto terminal = Terminal(style, columns, 29);
+      int width = columns, height = 29;
+      int left = (width - TextColumns) / 2, top = 2;
+      auto terminal = Terminal(style, width, height);
       std::string out;
-      WriteBlackSurround(columns, 29, left, 2, TextColumns, TextRows, style, out);
+      WriteBlackSurround(width, height, left, top, TextColumns, TextRows, style, out);
+      writer.Place(left, top, width);
       int first = 0;
       Screen screen = article.Draw(first);
       writer.Write(screen.data(), out);
@@ -428,15 +429,18 @@ TEST(ScreenWriterTest, ScrolledArticlesShowExactlyTheTextMemory) {
         for (int row = 0; row < TextRows; ++row) {
           for (int column = 0; column < TextColumns; ++column) {
             const std::size_t offset = TextMemory::OffsetOf(row, column);
-            auto result = Shows(terminal->CellAt(2 + row, left + column), want[offset],
+            auto result = Shows(terminal->CellAt(top + row, left + column), want[offset],
                                 want[offset + 1], style);
             if (!result) return result << " at row " << row << ", column " << column;
           }
         }
         // The margins stay black.
-        for (int row = 0; row < 29; ++row) {
-          for (int column = 0; column < columns; ++column) {
-            if (row >= 2 && row < 27 && column >= left && column < left + TextColumns) continue;
+        for (int row = 0; row < height; ++row) {
+          for (int column = 0; column < width; ++column) {
+            if (row >= top && row < top + TextRows && column >= left &&
+                column < left + TextColumns) {
+              continue;
+            }
             const DecodedCell cell = terminal->CellAt(row, column);
             const bool black =
                 !cell.background_default &&
@@ -454,6 +458,20 @@ TEST(ScreenWriterTest, ScrolledArticlesShowExactlyTheTextMemory) {
       ASSERT_TRUE(shows(screen));
 
       for (int step = 0; step < 200; ++step) {
+        if (step == 100) {
+          // The terminal is resized: cleared, the screen placed anew.
+          width = columns == 80 ? 97 : 80;
+          height = 26;
+          left = (width - TextColumns) / 2;
+          top = 1;
+          terminal = Terminal(style, width, height);
+          out.clear();
+          WriteBlackSurround(width, height, left, top, TextColumns, TextRows, style, out);
+          writer.Place(left, top, width);
+          writer.Write(screen.data(), out);
+          terminal->Feed(out);
+          ASSERT_TRUE(shows(screen)) << "after the resize";
+        }
         // Up, Down, PgUp, PgDn (an Up at line 0 changes nothing), now and
         // then a box over the window or a whole new screen.
         const int key = static_cast<int>(random() % 12);
