@@ -48,9 +48,18 @@ row_shows 22 "Riga 048" || fail "twenty pasted Downs did not scroll twenty lines
 keys PageUp Up PageDown PageDown Down
 wait_until row_shows 3 "Riga 037"
 tm capture-pane -p -e -N -t e2e >"$WORK/scrolled"
+clears() { grep -ao $'\e\[2J' "$WORK/output" | wc -l; }
+before=$(clears)
 tm resize-window -t e2e -x 81 -y 25
+wait_until eval '[ "$(clears)" -gt "$before" ]'
+before=$(clears)
 tm resize-window -t e2e -x 80 -y 25
-wait_until eval 'tm capture-pane -p -e -N -t e2e | cmp -s - "$WORK/scrolled"'
+wait_until eval '[ "$(clears)" -gt "$before" ]'
+looks_the_same() {
+  tm capture-pane -p -e -N -t e2e >"$WORK/repainted"
+  "$HERE/check_screen.py" --same "$WORK/scrolled" "$WORK/repainted" >/dev/null
+}
+wait_until looks_the_same
 
 keys Escape
 expect_restored 0

@@ -7,6 +7,11 @@ screen file (glyph, foreground and background grids of 80 x 25).
 With COLUMN and ROW the screen is looked for at that cell of a larger pane,
 and every cell around it must be a black blank.
 
+    check_screen.py --same CAPTURE CAPTURE
+
+compares two captures as they look: glyphs, backgrounds, blink, and the
+foregrounds of cells that are not blank.
+
 Every cell must show its glyph in its exact colours: the capture's SGR
 codes, 16-colour, 256-colour or 24-bit, are turned back into VGA colour
 numbers, and a cell left in the terminal's default colour counts as wrong.
@@ -114,7 +119,23 @@ def read_golden(path):
     return glyphs, fg, bg
 
 
+def looks(cells):
+    return [(ch, pen["bg"], pen["blink"], pen["other"], None if ch == " " else pen["fg"])
+            for ch, pen in cells]
+
+
+def same(first, second):
+    a, b = read_capture(first), read_capture(second)
+    for row, (x, y) in enumerate(zip(a, b)):
+        if looks(x) != looks(y):
+            print("row %d differs" % row)
+            return 1
+    return 0 if len(a) == len(b) else 1
+
+
 def main():
+    if sys.argv[1] == "--same":
+        return same(sys.argv[2], sys.argv[3])
     capture = read_capture(sys.argv[1])
     glyphs, fg, bg = read_golden(sys.argv[2])
     left, top = (int(sys.argv[3]), int(sys.argv[4])) if len(sys.argv) > 4 else (0, 0)
