@@ -473,6 +473,7 @@ void GraphicsWriter::WriteKitty(const std::uint8_t* plane, std::string& out) {
   // are opaque, so that the terminal blends them in and the rest, all zero,
   // packs to almost nothing.
   const int channels = whole ? 3 : 4;
+  kitty_shown_.resize(kPixels);
   kitty_rgb_.resize(static_cast<std::size_t>(width) * height * channels);
   std::uint8_t* rgb = kitty_rgb_.data();
   for (int y = top; y <= bottom; ++y) {

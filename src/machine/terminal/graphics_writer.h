@@ -117,7 +117,7 @@ class GraphicsWriter {
   std::vector<std::uint8_t> canvas_;  // the scaled picture, colour indices
   // Kitty: the pixels of one transmission, packed, and in base64.
   std::vector<std::uint8_t> kitty_rgb_;
-  std::array<std::uint8_t, kPixels> kitty_shown_{};  // the plane the terminal shows
+  std::vector<std::uint8_t> kitty_shown_;  // the plane the terminal shows
   std::vector<std::uint8_t> kitty_packed_;
   std::string kitty_payload_;
   std::vector<std::uint8_t> shown_;  // what the terminal shows: canvas or cell colours
