@@ -28,7 +28,8 @@ fail() {
 }
 
 # start COLUMNS ROWS [NAME=VALUE...]: the program in a new pane of that size,
-# with those environment variables (LC_ALL and COLORTERM are always set).
+# with those environment variables (LC_ALL and COLORTERM are always set) and
+# the arguments in the array start_arguments, if any.
 start() {
   local columns=$1 rows=$2
   shift 2
@@ -38,6 +39,10 @@ start() {
   local assignment
   for assignment in "$@"; do command+=" $(printf %q "$assignment")"; done
   command+=" $(printf %q "$HERE/run_in_pane.sh") $(printf %q "$WORK") $(printf %q "$PROGRAM")"
+  local argument
+  for argument in ${start_arguments[@]+"${start_arguments[@]}"}; do
+    command+=" $(printf %q "$argument")"
+  done
   tm new-session -d -x "$columns" -y "$rows" -s e2e "$command"
   tm pipe-pane -O -t e2e "cat >>$(printf %q "$WORK/output")"
   touch "$WORK/go"

@@ -15,4 +15,10 @@ tm resize-window -t e2e -x 100 -y 30
 expect_screen shell/golden/category2 10 2
 keys Escape
 expect_restored 0
+
+# While the notice shows, Esc ends the program, as the notice says.
+start 60 20
+wait_until shows "Esc leaves."
+keys Escape
+expect_restored 0
 echo PASS
