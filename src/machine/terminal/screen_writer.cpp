@@ -337,8 +337,19 @@ void ScreenWriter::MoveTo(int row, int column, const std::uint8_t* text, std::st
       return;
     }
   }
-  AppendPosition(origin_row_ + row, origin_column_ + column, out);
+  std::string position;
+  AppendPosition(origin_row_ + row, origin_column_ + column, position);
+  if (row_known_ && row == cursor_row_ + 1) {
+    // The next row down: a carriage return and a line feed, and a move
+    // along, may cost less.  The cursor is on a row of the screen above its
+    // last, so the line feed never scrolls.
+    std::string down = "\r\n";
+    if (origin_column_ + column > 0) AppendForward(origin_column_ + column, down);
+    if (down.size() < position.size()) position = down;
+  }
+  out += position;
   cursor_known_ = true;
+  row_known_ = true;
   cursor_row_ = row;
   cursor_column_ = column;
 }
@@ -463,6 +474,7 @@ void ScreenWriter::ScrollMovedRows(const std::uint8_t* text, std::string& out) {
   out += best_shift > 0 ? 'M' : 'L';
   out += "[r";
   cursor_known_ = origin_row_ == 0 && origin_column_ == 0;
+  row_known_ = cursor_known_;
   cursor_row_ = 0;
   cursor_column_ = 0;
 
@@ -524,6 +536,7 @@ void ScreenWriter::Write(const std::uint8_t* text, std::string& out) {
     pen_ = Pen{};
     line_drawing_ = false;
     cursor_known_ = false;
+    row_known_ = false;
   }
   if (full) {
     rewrite_row_.fill(true);

@@ -151,6 +151,9 @@ class ScreenWriter {
   Pen pen_;
   bool line_drawing_ = false;
   bool cursor_known_ = false;
+  // The cursor's row is known even where its column is not (after the
+  // screen's last column).
+  bool row_known_ = false;
   int cursor_row_ = 0;
   int cursor_column_ = 0;
 };
