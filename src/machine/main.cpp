@@ -14,7 +14,7 @@
 namespace {
 
 constexpr const char kUsage[] =
-    "Usage: lunacieca [--help | --version]\n"
+    "Usage: lunacieca [--colours=16|256|24bit] | --help | --version\n"
     "       lunacieca --picture OUT.png [--keys \"KEYS\"]\n"
     "                 [--aspect | --size WxH [--smooth]] [--font FILE]...\n"
     "       lunacieca --window [--fullscreen] [--font FILE]...\n"
@@ -26,6 +26,8 @@ constexpr const char kUsage[] =
     "choose a title, Enter reads it, Esc closes the list.  In an article,\n"
     "Up/Down scroll by a line and PgUp/PgDn by 8 lines.  Esc on the main\n"
     "screen ends the program.  The terminal must be at least 80 x 25.\n"
+    "\n"
+    "--colours=16|256|24bit  colours to use, whatever the terminal says\n"
     "\n"
     "--picture runs the reader without a terminal, types KEYS (names such as\n"
     "Enter Esc Up Down Left Right PgUp PgDn Home End Tab Space F1..F12, single\n"
@@ -47,6 +49,15 @@ int main(int argc, char** argv) {
     return RunWindowCommand(argc - 1, argv + 1, MainLoop);
   }
   if (WantsPicture(argc - 1, argv + 1)) return RunPictureCommand(argc - 1, argv + 1, MainLoop);
+  TerminalOptions options;
+  if (argc > 1 && std::strncmp(argv[1], "--colours=", 10) == 0) {
+    if (!ParseColourChoice(argv[1] + 10, options.colours)) {
+      std::fprintf(stderr, "lunacieca: --colours takes 16, 256 or 24bit, not '%s'\n", argv[1] + 10);
+      return 2;
+    }
+    ++argv;
+    --argc;
+  }
   if (argc > 1) {
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
       std::fputs(kUsage, stdout);
@@ -59,5 +70,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lunacieca: unknown option '%s' (try --help)\n", argv[1]);
     return 2;
   }
-  return RunInTerminal(MainLoop);
+  return RunInTerminal(MainLoop, options);
 }
