@@ -27,6 +27,9 @@ fail() {
   exit 1
 }
 
+# Arguments start gives the program.
+PROGRAM_ARGUMENTS=()
+
 # start COLUMNS ROWS [NAME=VALUE...]: the program in a new pane of that size,
 # with those environment variables (LC_ALL and COLORTERM are always set).
 start() {
@@ -38,6 +41,7 @@ start() {
   local assignment
   for assignment in "$@"; do command+=" $(printf %q "$assignment")"; done
   command+=" $(printf %q "$HERE/run_in_pane.sh") $(printf %q "$WORK") $(printf %q "$PROGRAM")"
+  for assignment in "${PROGRAM_ARGUMENTS[@]}"; do command+=" $(printf %q "$assignment")"; done
   tm new-session -d -x "$columns" -y "$rows" -s e2e "$command"
   tm pipe-pane -O -t e2e "cat >>$(printf %q "$WORK/output")"
   touch "$WORK/go"
