@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "machine/render/picture.h"
 #include "machine/terminal/terminal_front_end.h"
 #include "shell/main_loop.h"
 
@@ -13,6 +14,8 @@ namespace {
 
 constexpr const char kUsage[] =
     "Usage: lunacieca [--help | --version]\n"
+    "       lunacieca --picture OUT.png [--keys \"KEYS\"] [--aspect | --size WxH]\n"
+    "                 [--font FILE]...\n"
     "\n"
     "Reader of the electronic magazine LUNA CIECA III.  Start it, with no\n"
     "arguments, in the folder that holds the issue's article files.\n"
@@ -20,11 +23,21 @@ constexpr const char kUsage[] =
     "Keys: Left/Right choose a category, Enter opens its titles, Up/Down\n"
     "choose a title, Enter reads it, Esc closes the list.  In an article,\n"
     "Up/Down scroll by a line and PgUp/PgDn by 8 lines.  Esc on the main\n"
-    "screen ends the program.  The terminal must be at least 80 x 25.\n";
+    "screen ends the program.  The terminal must be at least 80 x 25.\n"
+    "\n"
+    "--picture runs the reader without a terminal, types KEYS (names such as\n"
+    "Enter Esc Up Down Left Right PgUp PgDn Home End Tab Space F1..F12, single\n"
+    "characters, Ctrl+x, and wait:MS to let MS milliseconds pass) and writes\n"
+    "the screen as a PNG: 720 x 400 (text) or 320 x 200 (intro), with --aspect\n"
+    "as the monitor showed it at 4:3, with --size at 4:3 in a WxH picture.\n"
+    "--font takes glyphs from a PSF console font before the standard ones.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--picture") == 0) {
+    return RunPictureCommand(argc - 1, argv + 1, MainLoop);
+  }
   if (argc > 1) {
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
       std::fputs(kUsage, stdout);
