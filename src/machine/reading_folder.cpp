@@ -95,14 +95,14 @@ std::string DescribeReadingFolder(const ReadingFolder& folder) {
   const std::string path = folder.path.string();
   switch (folder.choice) {
     case FolderChoice::kOperand:
-      return "It reads " + path + ", the folder named.";
+      return "reads " + path + ", the folder named.";
     case FolderChoice::kCurrent:
-      return "It reads the current folder, " + path + ", which holds article files.";
+      return "reads the current folder, " + path + ", which holds article files.";
     case FolderChoice::kSample:
-      return "It reads the sample issue in " + path +
+      return "reads the sample issue in " + path +
              ", as the current folder holds no article files.";
     case FolderChoice::kCurrentAnyway:
-      return "It reads the current folder, " + path +
+      return "reads the current folder, " + path +
              ", although it holds no article files: no sample issue is installed.";
   }
   return {};

@@ -50,5 +50,5 @@ ReadingFolder ChooseReadingFolder(const std::filesystem::path& current,
 // message after "lunacieca: "; empty when it can.
 std::string CheckIssueFolder(const char* folder);
 
-// One sentence for --help: which folder is read and why.
+// For --help, after "lunacieca ": which folder it reads and why.
 std::string DescribeReadingFolder(const ReadingFolder& folder);

@@ -62,7 +62,7 @@ icon=$PREFIX/share/icons/hicolor/256x256/apps/lunacieca.png
 # installed sample issue: the first article of the menus is its F11.
 cd "$EMPTY"
 "$PREFIX/bin/lunacieca" --help | grep -qF \
-  "It reads the sample issue in $PREFIX/share/lunacieca/issue, as the current folder holds no article files." ||
+  "reads the sample issue in $PREFIX/share/lunacieca/issue, as the current folder holds no article files." ||
   fail "--help: $("$PREFIX/bin/lunacieca" --help | tail -3)"
 first_line=$("$PREFIX/bin/lunacieca-issue" show "$PREFIX/share/lunacieca/issue/F11.lc" |
   grep -m1 -E '^[[:alpha:]]' | cut -c1-40)

@@ -69,8 +69,8 @@ cd "$ISSUE"
 PROGRAM_ARGUMENTS=()
 start 80 25
 reads_issue
-"$PROGRAM" --help | grep -qF "It reads the current folder, $ISSUE, which holds article files." ||
+"$PROGRAM" --help | grep -qF "reads the current folder, $ISSUE, which holds article files." ||
   fail "--help does not say the current folder is read"
-"$PROGRAM" --help "$ELSEWHERE" | grep -qF "It reads $ELSEWHERE, the folder named." ||
+"$PROGRAM" --help "$ELSEWHERE" | grep -qF "reads $ELSEWHERE, the folder named." ||
   fail "--help with DIR does not say DIR is read"
 echo PASS

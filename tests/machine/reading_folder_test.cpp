@@ -126,14 +126,14 @@ TEST(ReadingFolderTest, ANamedFolderMustExistAndBeAFolder) {
 
 TEST(ReadingFolderTest, HelpSaysWhichFolderAndWhy) {
   EXPECT_EQ(DescribeReadingFolder({"/srv/issue", FolderChoice::kOperand}),
-            "It reads /srv/issue, the folder named.");
+            "reads /srv/issue, the folder named.");
   EXPECT_EQ(DescribeReadingFolder({"/home/a", FolderChoice::kCurrent}),
-            "It reads the current folder, /home/a, which holds article files.");
+            "reads the current folder, /home/a, which holds article files.");
   EXPECT_EQ(DescribeReadingFolder({"/usr/share/lunacieca/issue", FolderChoice::kSample}),
-            "It reads the sample issue in /usr/share/lunacieca/issue, as the current folder "
+            "reads the sample issue in /usr/share/lunacieca/issue, as the current folder "
             "holds no article files.");
   EXPECT_EQ(DescribeReadingFolder({"/tmp", FolderChoice::kCurrentAnyway}),
-            "It reads the current folder, /tmp, although it holds no article files: no "
+            "reads the current folder, /tmp, although it holds no article files: no "
             "sample issue is installed.");
 }
 

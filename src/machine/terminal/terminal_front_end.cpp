@@ -336,7 +336,7 @@ void TerminalFrontEnd::Present(const ScreenView& screen) {
 
 }  // namespace
 
-int RunInTerminal(void (*program)()) {
+int RunInTerminal(void (*program)(), const char* directory) {
   // Before anything else: with no terminal to take over, write nothing.
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     std::fputs("lunacieca: standard input and output must be a terminal\n", stderr);
@@ -356,6 +356,7 @@ int RunInTerminal(void (*program)()) {
     TerminalFrontEnd front_end(session, STDIN_FILENO, STDOUT_FILENO, style);
     front_end.Detect();
     VirtualPc pc(front_end);
+    pc.SetDirectory(directory);
     MachineScope scope(pc);
     program();
     return 0;
