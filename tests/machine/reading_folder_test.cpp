@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "menu/menu.h"
+#include "menu/pulldown.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ class TempFolder {
 
 TEST(ReadingFolderTest, ArticleNamesAreTheTitlesOfTheMenusAndTheHiddenArticle) {
   int listed = 0;
-  for (int category = 1; category <= kListCategories; ++category) {
+  for (int category = 1; category <= ListCategories; ++category) {
     int item = 0;
     for (const char* c = ItemLists[category - 1]; *c != '\0'; ++c) {
       if (*c != '\r') continue;
