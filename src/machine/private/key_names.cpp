@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "machine/private/scripted_front_end.h"
-#include "machine/private/us_layout.h"
+#include "machine/private/us_keyboard.h"
 
 namespace {
 

@@ -45,14 +45,14 @@ inline void Put(std::uint8_t*& p, Rgb c) {
 }
 
 void RenderText(const ScreenView& screen, const VgaFont& font, BlinkPhase phase, RgbImage& out) {
-  const bool mono = screen.video_mode == kMonoTextMode;
+  const bool mono = screen.video_mode == MonoTextMode;
   const std::uint8_t* text = screen.displayed_text();
   const bool cursor_shown =
-      phase.cursor_visible && screen.cursor_row < kTextRows && screen.cursor_column < kTextColumns;
-  for (int row = 0; row < kTextRows; ++row) {
-    for (int column = 0; column < kTextColumns; ++column) {
-      const std::uint8_t code = text[row * kTextRowBytes + column * 2];
-      const std::uint8_t attribute = text[row * kTextRowBytes + column * 2 + 1];
+      phase.cursor_visible && screen.cursor_row < TextRows && screen.cursor_column < TextColumns;
+  for (int row = 0; row < TextRows; ++row) {
+    for (int column = 0; column < TextColumns; ++column) {
+      const std::uint8_t code = text[row * TextRowBytes + column * 2];
+      const std::uint8_t attribute = text[row * TextRowBytes + column * 2 + 1];
       const CellColours colours = mono ? MonoCell(attribute) : ColourCell(attribute);
       const bool ink_shown = !colours.blinks || phase.characters_visible;
       const bool ninth_repeats = code >= kFirstLineDrawingCode && code <= kLastLineDrawingCode;
@@ -82,7 +82,7 @@ void RenderText(const ScreenView& screen, const VgaFont& font, BlinkPhase phase,
 
 void RenderGraphics(const ScreenView& screen, RgbImage& out) {
   std::uint8_t* p = out.pixels.data();
-  for (int i = 0; i < kGraphicsWidth * kGraphicsHeight; ++i) {
+  for (int i = 0; i < GraphicsWidth * GraphicsHeight; ++i) {
     Put(p, kDefaultPalette[screen.graphics[i]]);
   }
 }
@@ -95,11 +95,11 @@ BlinkPhase BlinkPhaseAt(std::uint64_t ns) {
 }
 
 int NativeWidth(std::uint8_t mode) {
-  return IsGraphicsMode(mode) ? kGraphicsWidth : kTextPictureWidth;
+  return IsGraphicsMode(mode) ? GraphicsWidth : kTextPictureWidth;
 }
 
 int NativeHeight(std::uint8_t mode) {
-  return IsGraphicsMode(mode) ? kGraphicsHeight : kTextPictureHeight;
+  return IsGraphicsMode(mode) ? GraphicsHeight : kTextPictureHeight;
 }
 
 void RenderScreen(const ScreenView& screen, const VgaFont& font, BlinkPhase phase, RgbImage& out) {

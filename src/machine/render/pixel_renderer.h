@@ -67,7 +67,7 @@ inline constexpr std::uint64_t kCursorBlinkCycleNs = kCharacterBlinkCycleNs / 2;
 BlinkPhase BlinkPhaseAt(std::uint64_t ns);
 
 // Whether `mode` is shown as the 320 x 200 graphics picture.
-constexpr bool IsGraphicsMode(std::uint8_t mode) { return mode == kGraphicsMode; }
+constexpr bool IsGraphicsMode(std::uint8_t mode) { return mode == GraphicsMode; }
 
 // Width and height of the native picture of `mode`: 720 x 400 or 320 x 200.
 int NativeWidth(std::uint8_t mode);
