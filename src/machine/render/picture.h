@@ -45,6 +45,10 @@ bool RenderAfterKeys(void (*program)(), std::span<const KeyStep> steps, const Vg
 // writes nothing else.
 int RunPicture(void (*program)(), const PictureOptions& options);
 
+// Reads a picture size WIDTHxHEIGHT (each 1 to 16384) into width and height;
+// false, leaving them alone, when `text` is none.
+bool ParsePictureSize(const char* text, int& width, int& height);
+
 // Parses the options of --picture from argv (argv[0] is "--picture") and
 // runs it; 2 with one line on standard error for bad options.
 int RunPictureCommand(int argc, char** argv, void (*program)());
