@@ -125,12 +125,19 @@ bool ParseCommandLine(int argc, char** argv, Command& command) {
   int id = 0;
   while ((id = getopt_long(argc, argv, kShortOptions, options, nullptr)) != -1) {
     if (id == '?' || id == ':') {
-      // The option as it was written: the last word read, or the letter.
-      const std::string written = optopt != 0 && optopt < 0x100
-                                      ? std::string("-") + static_cast<char>(optopt)
-                                      : std::string(argv[optind - 1]);
-      Complain(std::string(id == '?' ? "unknown option '" : "option '") + written +
-               (id == '?' ? "'" : "' needs a value") + " (try --help)");
+      // The option as it was written: the word read for a long one (up to
+      // its '='), the letter for a short one.
+      const std::string word = argv[optind - 1];
+      const bool long_form = word.rfind("--", 0) == 0;
+      const std::string written =
+          long_form ? word.substr(0, word.find('=')) : std::string("-") + static_cast<char>(optopt);
+      if (id == ':') {
+        Complain("option '" + written + "' needs a value (try --help)");
+      } else if (long_form && optopt != 0) {
+        Complain("option '" + written + "' takes no value (try --help)");
+      } else {
+        Complain("unknown option '" + written + "' (try --help)");
+      }
       return false;
     }
     if (!ApplyOption(id, optarg, command)) return false;
