@@ -1,5 +1,5 @@
 // The process entry: the options and the folder, then the reader on
-// the terminal, or a picture of it.
+// the terminal, in a window, or a picture of it.
 #include <getopt.h>
 
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "machine/reading_folder.h"
 #include "machine/render/picture.h"
 #include "machine/terminal/terminal_front_end.h"
+#include "machine/window/run_in_window.h"
 #include "shell/main_loop.h"
 
 #ifndef LUNACIECA_VERSION
@@ -34,8 +35,12 @@ struct Command {
   bool help = false;
   bool version = false;
   bool picture = false;
-  bool picture_detail = false;  // an option that only --picture takes
+  bool window = false;
+  const char* picture_only = nullptr;  // an option given that only --picture takes
+  const char* window_only = nullptr;   // one that only --window takes
+  bool font = false;                   // --font, which either takes
   PictureOptions picture_options;
+  WindowOptions window_options;
   const char* folder = nullptr;  // the operand, if given
 };
 
@@ -46,6 +51,9 @@ enum OptionId : int {
   kKeys,
   kAspect,
   kSize,
+  kSmooth,
+  kWindow,
+  kFullscreen,
   kFont,
 };
 
@@ -59,17 +67,24 @@ struct OptionRow {
 };
 constexpr OptionRow kOptionRows[] = {
     {"help", no_argument, kHelp,
-     "  -h, --help        this text, and which folder the reader reads\n"},
-    {"version", no_argument, kVersion, "      --version     the version\n"},
+     "  -h, --help          this text, and which folder the reader reads\n"},
+    {"version", no_argument, kVersion, "      --version       the version\n"},
     {"picture", required_argument, kPicture,
      "      --picture OUT.png\n"
-     "                    no terminal: type KEYS, then write the screen as a PNG\n"},
-    {"keys", required_argument, kKeys, "      --keys KEYS   the keys --picture types\n"},
+     "                      no terminal: type KEYS, then write the screen as a PNG\n"},
+    {"keys", required_argument, kKeys, "      --keys KEYS     the keys --picture types\n"},
     {"aspect", no_argument, kAspect,
-     "      --aspect      the picture at 4:3, as the monitor showed it\n"},
-    {"size", required_argument, kSize, "      --size WxH    the picture at 4:3 in a W x H frame\n"},
+     "      --aspect        the picture at 4:3, as the monitor showed it\n"},
+    {"size", required_argument, kSize,
+     "      --size WxH      the picture at 4:3 in a W x H frame\n"},
+    {"smooth", no_argument, kSmooth,
+     "      --smooth        with --size, pixels averaged, not repeated\n"},
+    {"window", no_argument, kWindow,
+     "      --window        the reader in a window, as the PC's screen showed it\n"},
+    {"fullscreen", no_argument, kFullscreen,
+     "      --fullscreen    the window on the full screen\n"},
     {"font", required_argument, kFont,
-     "      --font FILE   glyphs from a PSF console font first\n"},
+     "      --font FILE     glyphs from a PSF console font first (picture, window)\n"},
 };
 constexpr char kShortOptions[] = ":h";
 
@@ -80,6 +95,7 @@ void Complain(const std::string& message) {
 // Applies one option; false, with the message written, for a bad value.
 bool ApplyOption(int id, const char* value, Command& command) {
   PictureOptions& picture = command.picture_options;
+  WindowOptions& window = command.window_options;
   switch (id) {
     case kHelp:
       command.help = true;
@@ -92,23 +108,35 @@ bool ApplyOption(int id, const char* value, Command& command) {
       picture.output = value;
       return true;
     case kKeys:
-      command.picture_detail = true;
+      command.picture_only = "--keys";
       picture.keys = value;
       return true;
     case kAspect:
-      command.picture_detail = true;
+      command.picture_only = "--aspect";
       picture.aspect = true;
       return true;
     case kSize:
-      command.picture_detail = true;
+      command.picture_only = "--size";
       if (!ParsePictureSize(value, picture.width, picture.height)) {
         Complain(std::string("bad size '") + value + "' (WIDTHxHEIGHT, for example 1280x960)");
         return false;
       }
       return true;
+    case kSmooth:
+      command.picture_only = "--smooth";
+      picture.smooth = true;
+      return true;
+    case kWindow:
+      command.window = true;
+      return true;
+    case kFullscreen:
+      command.window_only = "--fullscreen";
+      window.fullscreen = true;
+      return true;
     case kFont:
-      command.picture_detail = true;
+      command.font = true;
       picture.fonts.emplace_back(value);
+      window.fonts.emplace_back(value);
       return true;
   }
   return false;
@@ -147,8 +175,20 @@ bool ParseCommandLine(int argc, char** argv, Command& command) {
     return false;
   }
   if (optind < argc) command.folder = argv[optind];
-  if (command.picture_detail && !command.picture) {
-    Complain("--keys, --aspect, --size and --font go with --picture (try --help)");
+  if (command.picture && command.window) {
+    Complain("--picture and --window: one of them (try --help)");
+    return false;
+  }
+  if (command.picture_only != nullptr && !command.picture) {
+    Complain(std::string(command.picture_only) + " goes with --picture (try --help)");
+    return false;
+  }
+  if (command.window_only != nullptr && !command.window) {
+    Complain(std::string(command.window_only) + " goes with --window (try --help)");
+    return false;
+  }
+  if (command.font && !command.picture && !command.window) {
+    Complain("--font goes with --picture or --window (try --help)");
     return false;
   }
   return true;
@@ -167,8 +207,9 @@ ReadingFolder DefaultFolder() {
 void PrintHelp(const Command& command) {
   std::fputs(
       "Usage: lunacieca [DIR]\n"
-      "       lunacieca --picture OUT.png [--keys KEYS] [--aspect | --size WxH]\n"
-      "                 [--font FILE]... [DIR]\n"
+      "       lunacieca --window [--fullscreen] [--font FILE]... [DIR]\n"
+      "       lunacieca --picture OUT.png [--keys KEYS]\n"
+      "                 [--aspect | --size WxH [--smooth]] [--font FILE]... [DIR]\n"
       "       lunacieca --help | --version\n"
       "\n"
       "Reader of the electronic magazine LUNA CIECA III.\n"
@@ -194,6 +235,10 @@ void PrintHelp(const Command& command) {
       "PgDn Home End Tab Space F1..F12, single characters, Ctrl+x, and wait:MS\n"
       "to let MS milliseconds pass.  The picture is 720 x 400 (text) or\n"
       "320 x 200 (intro) unless --aspect or --size is given.\n"
+      "\n"
+      "In the window F11 switches to full screen and back, and F12 saves the\n"
+      "picture as a new PNG file in your pictures folder; neither key reaches\n"
+      "the reader.  Closing the window ends the program as Esc does.\n"
       "\n"
       "Keys: Left/Right choose a category, Enter opens its titles, Up/Down\n"
       "choose a title, Enter reads it, Esc closes the list.  In an article,\n"
@@ -228,6 +273,10 @@ int main(int argc, char** argv) {
   if (command.picture) {
     command.picture_options.directory = folder.path;
     return RunPicture(MainLoop, command.picture_options);
+  }
+  if (command.window) {
+    command.window_options.directory = folder.path;
+    return RunInWindow(MainLoop, command.window_options);
   }
   return RunInTerminal(MainLoop, folder.path.c_str());
 }

@@ -38,18 +38,23 @@ dpkg_waiting() {
 cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$PACKAGES" >"$PACKAGES/cpack.log" 2>&1 ||
   fail "cpack failed: $(cat "$PACKAGES/cpack.log")"
 deb=$(ls "$PACKAGES"/lunacieca_*.deb)
-# Every shared library the programs load comes from a package named in
-# Depends.
+# Every shared library the programs are linked with comes from a package
+# named in Depends (the libraries those load are their packages' concern).
 depends=" $(dpkg-deb -f "$deb" Depends | sed 's/ *([^)]*)//g; s/ *| */ /g; s/,/ /g') "
 dpkg-deb -x "$deb" "$PACKAGES/tree"
 owner() { dpkg -S "$1" 2>/dev/null || dpkg -S "/usr$1" 2>/dev/null || dpkg -S "${1#/usr}" 2>/dev/null; }
 for program in "$PACKAGES"/tree/usr/bin/*; do
-  for library in $(ldd "$program" | awk '$2 == "=>" && $3 ~ /^\// {print $3}'); do
+  for needed in $(readelf -d "$program" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'); do
+    library=$(ldd "$program" | awk -v name="$needed" '$1 == name && $2 == "=>" {print $3}')
+    [ -n "$library" ] || fail "$program: $needed is not found"
     package=$(owner "$library" | head -1 | cut -d: -f1)
     [ -n "$package" ] || fail "no package holds $library"
-    [[ $depends == *" $package "* ]] || fail "$program loads $library of $package, not in Depends:$depends"
+    [[ $depends == *" $package "* ]] ||
+      fail "$program needs $library of $package, not in Depends:$depends"
   done
 done
+# The console fonts the window and the pictures draw with.
+[[ $depends == *" console-setup-linux "* ]] || fail "Depends lacks console-setup-linux:$depends"
 dpkg-deb -c "$deb" | grep -q ' \./usr/bin/lunacieca$' || fail "no /usr/bin/lunacieca in the package"
 echo "package: $(stat -c %s "$deb") bytes, Installed-Size $(dpkg-deb -f "$deb" Installed-Size) KiB"
 

@@ -34,7 +34,11 @@ done <<'EOF_CASES'
 --frobnicate=1|unknown option '--frobnicate' (try --help)
 --help=1|option '--help' takes no value (try --help)
 --picture|option '--picture' needs a value (try --help)
---keys Enter|--keys, --aspect, --size and --font go with --picture (try --help)
+--keys Enter|--keys goes with --picture (try --help)
+--fullscreen|--fullscreen goes with --window (try --help)
+--font x.psf|--font goes with --picture or --window (try --help)
+--window --picture x.png|--picture and --window: one of them (try --help)
+--size 3 --picture x.png|bad size '3' (WIDTHxHEIGHT, for example 1280x960)
 / /|one operand at most, the issue's folder (try --help)
 EOF_CASES
 echo PASS

@@ -67,7 +67,11 @@ int RunPicture(void (*program)(), const PictureOptions& options) {
   const RgbImage* picture = &native;
   RgbImage scaled;
   if (options.width > 0 && options.height > 0) {
-    ScaleToFourThree(native, options.width, options.height, scaled);
+    if (options.smooth) {
+      ShrinkToFourThree(native, options.width, options.height, scaled);
+    } else {
+      ScaleToFourThree(native, options.width, options.height, scaled);
+    }
     picture = &scaled;
   } else if (options.aspect) {
     ScaleToFourThree(native, FourThreeWidth(native.width, native.height),
@@ -81,37 +85,55 @@ int RunPicture(void (*program)(), const PictureOptions& options) {
   return 0;
 }
 
+bool WantsPicture(int argc, char** argv) {
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--picture") == 0 || std::strncmp(argv[i], "--picture=", 10) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 int RunPictureCommand(int argc, char** argv, void (*program)()) {
   PictureOptions options;
-  const auto value = [&](int& i) -> const char* {
-    if (i + 1 >= argc) {
-      Fail(std::string("option '") + argv[i] + "' needs a value (try --help)");
-      return nullptr;
-    }
-    return argv[++i];
-  };
   for (int i = 0; i < argc; ++i) {
-    const char* option = argv[i];
-    const char* v = nullptr;
-    if (std::strcmp(option, "--picture") == 0) {
-      if (!(v = value(i))) return 2;
-      options.output = v;
-    } else if (std::strcmp(option, "--keys") == 0) {
-      if (!(v = value(i))) return 2;
-      options.keys = v;
-    } else if (std::strcmp(option, "--font") == 0) {
-      if (!(v = value(i))) return 2;
-      options.fonts.emplace_back(v);
-    } else if (std::strcmp(option, "--aspect") == 0) {
+    std::string option = argv[i];
+    std::optional<std::string> inline_value;
+    if (const std::size_t equals = option.find('=');
+        option.starts_with("--") && equals != std::string::npos) {
+      inline_value = option.substr(equals + 1);
+      option.resize(equals);
+    }
+    const auto value = [&]() -> std::optional<std::string> {
+      if (inline_value) return inline_value;
+      if (i + 1 >= argc) {
+        Fail("option '" + option + "' needs a value (try --help)");
+        return std::nullopt;
+      }
+      return std::string(argv[++i]);
+    };
+    std::optional<std::string> v;
+    if (option == "--picture") {
+      if (!(v = value())) return 2;
+      options.output = *v;
+    } else if (option == "--keys") {
+      if (!(v = value())) return 2;
+      options.keys = *v;
+    } else if (option == "--font") {
+      if (!(v = value())) return 2;
+      options.fonts.emplace_back(*v);
+    } else if (option == "--aspect" && !inline_value) {
       options.aspect = true;
-    } else if (std::strcmp(option, "--size") == 0) {
-      if (!(v = value(i))) return 2;
-      if (!ParsePictureSize(v, options.width, options.height)) {
-        Fail(std::string("bad size '") + v + "' (WIDTHxHEIGHT, for example 1280x960)");
+    } else if (option == "--smooth" && !inline_value) {
+      options.smooth = true;
+    } else if (option == "--size") {
+      if (!(v = value())) return 2;
+      if (!ParsePictureSize(v->c_str(), options.width, options.height)) {
+        Fail("bad size '" + *v + "' (WIDTHxHEIGHT, for example 1280x960)");
         return 2;
       }
     } else {
-      Fail(std::string("unknown option '") + option + "' with --picture (try --help)");
+      Fail("unknown option '" + std::string(argv[i]) + "' with --picture (try --help)");
       return 2;
     }
   }

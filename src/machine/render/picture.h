@@ -1,5 +1,5 @@
 // Pictures of the reader at any moment, without a terminal or a display:
-//   lunacieca --picture OUT.png [--keys "KEYS"] [--aspect | --size WxH]
+//   lunacieca --picture OUT.png [--keys "KEYS"] [--aspect | --size WxH [--smooth]]
 //             [--font FILE]...
 // runs the program on the scripted machine (its own clock, a fixed timer
 // seed) in the current folder, plays the key script (see key_names.h) and
@@ -7,8 +7,10 @@
 // script no longer gives, or when the script's time is over, whichever
 // comes first.  The picture is the native 720 x 400 or 320 x 200, with
 // --aspect the smallest 4:3 picture that loses no pixel (720 x 540 or
-// 320 x 240), with --size a 4:3 picture in a WxH frame.  Blinking
-// characters are shown in their visible phase.
+// 320 x 240), with --size a 4:3 picture in a WxH frame (nearest
+// neighbour; with --smooth each pixel the average of those it covers, for
+// small pictures such as an icon).  Blinking characters are shown in their
+// visible phase.
 #pragma once
 
 #include <cstdint>
@@ -30,9 +32,14 @@ struct PictureOptions {
   std::string keys;
   bool aspect = false;                       // 4:3 at the smallest lossless size
   int width = 0, height = 0;                 // 4:3 in a frame of this size, when set
+  bool smooth = false;                       // averaging instead of nearest neighbour, with a size
   std::vector<std::filesystem::path> fonts;  // tried before the console fonts
   std::filesystem::path directory = ".";
 };
+
+// Reads a picture size WIDTHxHEIGHT (each 1 to 16384) into width and height;
+// false, leaving them alone, for anything else.
+bool ParsePictureSize(const char* text, int& width, int& height);
 
 // Runs `program` on a scripted machine with `steps` in `directory` and
 // draws the screen at the end (see the top of this file) into `out` at its
@@ -45,10 +52,11 @@ bool RenderAfterKeys(void (*program)(), std::span<const KeyStep> steps, const Vg
 // writes nothing else.
 int RunPicture(void (*program)(), const PictureOptions& options);
 
-// Reads a picture size WIDTHxHEIGHT (each 1 to 16384) into width and height;
-// false, leaving them alone, when `text` is none.
-bool ParsePictureSize(const char* text, int& width, int& height);
+// Whether the options (the program's arguments after its name) ask for a
+// picture: one of them is --picture.
+bool WantsPicture(int argc, char** argv);
 
-// Parses the options of --picture from argv (argv[0] is "--picture") and
-// runs it; 2 with one line on standard error for bad options.
+// Parses the options of a picture (the program's arguments after its name;
+// each option's value follows it or comes after '=') and runs it; 2 with
+// one line on standard error for bad options.
 int RunPictureCommand(int argc, char** argv, void (*program)());

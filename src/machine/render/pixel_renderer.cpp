@@ -37,53 +37,70 @@ CellColours MonoCell(std::uint8_t attribute) {
   return CellColours{bright ? kMonoBright : kMonoNormal, kBlack, blinks, fg == 1 && bg == 0};
 }
 
-inline void Put(std::uint8_t*& p, Rgb c) {
-  p[0] = c.r;
-  p[1] = c.g;
-  p[2] = c.b;
-  p += 3;
-}
+// What one cell draws on each of its lines: its colours and glyph.
+struct CellPaint {
+  Rgb foreground;
+  Rgb background;
+  const VgaFont::Glyph* glyph;
+  bool ink_shown;      // not a blinking foreground in its hidden phase
+  bool ninth_repeats;  // a line-drawing code
+  bool underline;      // monochrome underline
+  bool cursor;         // the cursor's cell while the cursor shows
+};
 
 void RenderText(const ScreenView& screen, const VgaFont& font, BlinkPhase phase, RgbImage& out) {
   const bool mono = screen.video_mode == MonoTextMode;
   const std::uint8_t* text = screen.displayed_text();
   const bool cursor_shown =
       phase.cursor_visible && screen.cursor_row < TextRows && screen.cursor_column < TextColumns;
+  static const VgaFont::Glyph kBlank{};
+  CellPaint cells[TextColumns];
+  std::uint8_t* dst = out.pixels.data();
   for (int row = 0; row < TextRows; ++row) {
     for (int column = 0; column < TextColumns; ++column) {
       const std::uint8_t code = text[row * TextRowBytes + column * 2];
       const std::uint8_t attribute = text[row * TextRowBytes + column * 2 + 1];
       const CellColours colours = mono ? MonoCell(attribute) : ColourCell(attribute);
       const bool ink_shown = !colours.blinks || phase.characters_visible;
-      const bool ninth_repeats = code >= kFirstLineDrawingCode && code <= kLastLineDrawingCode;
-      const bool cursor_here =
-          cursor_shown && row == screen.cursor_row && column == screen.cursor_column;
-      const VgaFont::Glyph& glyph = font.GlyphOf(code);
-      for (int line = 0; line < kCellHeight; ++line) {
-        std::uint8_t bits = ink_shown ? glyph[line] : 0;
-        bool ninth = ninth_repeats && (bits & 1) != 0;
-        if ((colours.underline && ink_shown && line == kMonoUnderlineLine) ||
-            (cursor_here && line >= kCursorFirstLine && line <= kCursorLastLine)) {
-          bits = 0xFF;
-          ninth = true;
+      cells[column] =
+          CellPaint{colours.foreground,
+                    colours.background,
+                    ink_shown ? &font.GlyphOf(code) : &kBlank,
+                    ink_shown,
+                    code >= kFirstLineDrawingCode && code <= kLastLineDrawingCode,
+                    colours.underline && ink_shown,
+                    cursor_shown && row == screen.cursor_row && column == screen.cursor_column};
+    }
+    for (int line = 0; line < kCellHeight; ++line) {
+      const bool cursor_line = line >= kCursorFirstLine && line <= kCursorLastLine;
+      for (const CellPaint& cell : cells) {
+        // Nine bits, the ninth the rightmost.
+        unsigned bits = static_cast<unsigned>((*cell.glyph)[line]) << 1;
+        if (cell.ninth_repeats) bits |= (bits >> 1) & 1;
+        if ((cell.underline && line == kMonoUnderlineLine) || (cell.cursor && cursor_line)) {
+          bits = 0x1FF;
         }
-        std::uint8_t* p =
-            &out.pixels[((static_cast<std::size_t>(row) * kCellHeight + line) * kTextPictureWidth +
-                         static_cast<std::size_t>(column) * kCellWidth) *
-                        3];
-        for (int bit = 7; bit >= 0; --bit) {
-          Put(p, (bits >> bit) & 1 ? colours.foreground : colours.background);
+        for (int bit = 8; bit >= 0; --bit) {
+          const Rgb& c = (bits >> bit) & 1 ? cell.foreground : cell.background;
+          dst[0] = c.r;
+          dst[1] = c.g;
+          dst[2] = c.b;
+          dst += 3;
         }
-        Put(p, ninth ? colours.foreground : colours.background);
       }
     }
   }
 }
 
 void RenderGraphics(const ScreenView& screen, RgbImage& out) {
-  std::uint8_t* p = out.pixels.data();
+  const std::uint8_t* src = screen.graphics;
+  std::uint8_t* dst = out.pixels.data();
   for (int i = 0; i < GraphicsWidth * GraphicsHeight; ++i) {
-    Put(p, kDefaultPalette[screen.graphics[i]]);
+    const Rgb& c = kDefaultPalette[src[i]];
+    dst[0] = c.r;
+    dst[1] = c.g;
+    dst[2] = c.b;
+    dst += 3;
   }
 }
 
@@ -121,12 +138,14 @@ int FourThreeHeight(int native_width, int native_height) {
   return FourThreeWidth(native_width, native_height) * 3 / 4;
 }
 
-PicturePlace FourThreePlace(int native_width, int native_height, int width, int height) {
+PicturePlace FourThreePlace(int native_width, int native_height, int width, int height,
+                            ScaleRule rule) {
   const int base_width = FourThreeWidth(native_width, native_height);
   const int base_height = FourThreeHeight(native_width, native_height);
   PicturePlace place;
+  if (width <= 0 || height <= 0 || base_width <= 0) return place;
   const int steps = std::min(width / base_width, height / base_height);
-  if (steps >= 1) {
+  if (rule == ScaleRule::kWholeSteps && steps >= 1) {
     place.width = base_width * steps;
     place.height = base_height * steps;
   } else if (width * 3 <= height * 4) {
@@ -141,13 +160,14 @@ PicturePlace FourThreePlace(int native_width, int native_height, int width, int 
   return place;
 }
 
-void ScaleToFourThree(const RgbImage& native, int width, int height, RgbImage& out) {
+void ScaleToFourThree(const RgbImage& native, int width, int height, RgbImage& out,
+                      ScaleRule rule) {
   if (out.width != width || out.height != height) {
     out.Resize(width, height);
   } else {
     std::fill(out.pixels.begin(), out.pixels.end(), 0);
   }
-  const PicturePlace place = FourThreePlace(native.width, native.height, width, height);
+  const PicturePlace place = FourThreePlace(native.width, native.height, width, height, rule);
   if (place.width <= 0 || place.height <= 0) return;
   // The source column of each output column, worked out once.
   std::vector<int> source_x(static_cast<std::size_t>(place.width));
@@ -172,6 +192,39 @@ void ScaleToFourThree(const RgbImage& native, int width, int height, RgbImage& o
       dst[1] = s[1];
       dst[2] = s[2];
       dst += 3;
+    }
+  }
+}
+
+void ShrinkToFourThree(const RgbImage& native, int width, int height, RgbImage& out) {
+  out.Resize(width, height);
+  const PicturePlace place =
+      FourThreePlace(native.width, native.height, width, height, ScaleRule::kFill);
+  if (place.width <= 0 || place.height <= 0) return;
+  // Each output pixel covers native columns [x0, x1) and rows [y0, y1),
+  // at least one of each.
+  for (int y = 0; y < place.height; ++y) {
+    const int y0 = static_cast<int>(static_cast<long long>(y) * native.height / place.height);
+    const int y1 = std::max(
+        y0 + 1, static_cast<int>(static_cast<long long>(y + 1) * native.height / place.height));
+    for (int x = 0; x < place.width; ++x) {
+      const int x0 = static_cast<int>(static_cast<long long>(x) * native.width / place.width);
+      const int x1 = std::max(
+          x0 + 1, static_cast<int>(static_cast<long long>(x + 1) * native.width / place.width));
+      unsigned long sum[3] = {0, 0, 0};
+      for (int sy = y0; sy < y1; ++sy) {
+        const std::uint8_t* p =
+            &native.pixels[(static_cast<std::size_t>(sy) * native.width + x0) * 3];
+        for (int sx = x0; sx < x1; ++sx, p += 3) {
+          sum[0] += p[0];
+          sum[1] += p[1];
+          sum[2] += p[2];
+        }
+      }
+      const unsigned long count = static_cast<unsigned long>(y1 - y0) * (x1 - x0);
+      std::uint8_t* d =
+          &out.pixels[((static_cast<std::size_t>(place.y) + y) * width + place.x + x) * 3];
+      for (int c = 0; c < 3; ++c) d[c] = static_cast<std::uint8_t>((sum[c] + count / 2) / count);
     }
   }
 }

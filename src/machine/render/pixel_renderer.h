@@ -76,15 +76,18 @@ int NativeHeight(std::uint8_t mode);
 // Draws `screen` at its native size into `out` (resized as needed).
 void RenderScreen(const ScreenView& screen, const VgaFont& font, BlinkPhase phase, RgbImage& out);
 
-// Where a 4:3 picture goes in an output of `width` x `height`: the largest
-// whole multiple of the mode's smallest 4:3 size (720 x 540 for text,
-// 320 x 240 for mode 13h) that fits; where not even one fits, the largest
-// 4:3 rectangle that does.  Centred.
+// Where a 4:3 picture goes in an output of `width` x `height`, centred.
+// kWholeSteps: the largest whole multiple of the mode's smallest 4:3 size
+// (720 x 540 for text, 320 x 240 for mode 13h) that fits, so that every
+// column of the native picture is equally wide; where not even one fits,
+// as kFill.  kFill: the largest 4:3 rectangle that fits.
+enum class ScaleRule : std::uint8_t { kWholeSteps, kFill };
 struct PicturePlace {
   int x = 0, y = 0, width = 0, height = 0;
   friend bool operator==(const PicturePlace&, const PicturePlace&) = default;
 };
-PicturePlace FourThreePlace(int native_width, int native_height, int width, int height);
+PicturePlace FourThreePlace(int native_width, int native_height, int width, int height,
+                            ScaleRule rule = ScaleRule::kWholeSteps);
 
 // The smallest 4:3 size that loses no pixel of a native picture: 720 x 540
 // for 720 x 400, 320 x 240 for 320 x 200.
@@ -93,4 +96,11 @@ int FourThreeHeight(int native_width, int native_height);
 
 // Scales `native` by nearest neighbour into `out`, `width` x `height`, at
 // FourThreePlace, black around it.
-void ScaleToFourThree(const RgbImage& native, int width, int height, RgbImage& out);
+void ScaleToFourThree(const RgbImage& native, int width, int height, RgbImage& out,
+                      ScaleRule rule = ScaleRule::kWholeSteps);
+
+// Scales `native` into `out`, `width` x `height`, as the largest 4:3
+// rectangle that fits (centred, black around it), each output pixel the
+// average of the native pixels it covers.  For pictures smaller than the
+// screen, such as an icon, where nearest neighbour would drop lines.
+void ShrinkToFourThree(const RgbImage& native, int width, int height, RgbImage& out);

@@ -367,6 +367,11 @@ std::optional<VgaFont> VgaFont::Load(std::span<const std::filesystem::path> file
   for (const std::filesystem::path& file : files) {
     std::optional<PsfFont> font = LoadPsfFile(file, error);
     if (!font) return std::nullopt;
+    if (font->width != kGlyphWidth || font->height != kGlyphHeight) {
+      error = "font file '" + file.string() + "': glyphs of " + std::to_string(font->width) +
+              " x " + std::to_string(font->height) + " pixels, not 8 x 16";
+      return std::nullopt;
+    }
     fonts.push_back(std::move(*font));
   }
   if (with_defaults) {

@@ -85,8 +85,8 @@ class VgaFont {
 
   // Loads `files` in order, then the default fonts from the console-font
   // folders (unless `with_defaults` is false), and builds the font.  On any
-  // missing or broken file returns nothing and sets `error` to one line
-  // naming it.
+  // missing or broken file, or one of `files` that is not 8 x 16, returns
+  // nothing and sets `error` to one line naming it.
   static std::optional<VgaFont> Load(std::span<const std::filesystem::path> files,
                                      std::string& error, bool with_defaults = true);
 
