@@ -73,4 +73,15 @@ reads_issue
   fail "--help does not say the current folder is read"
 "$PROGRAM" --help "$ELSEWHERE" | grep -qF "reads $ELSEWHERE, the folder named." ||
   fail "--help with DIR does not say DIR is read"
+# A picture reads the folder named too: the first article from ISSUE, named
+# from elsewhere, looks as it does from ISSUE itself, and not as the empty
+# one of a folder without it.
+picture() { "$PROGRAM" --picture "$1" --keys "Enter Enter Enter" "${@:2}" || fail "--picture $*"; }
+cd "$ELSEWHERE"
+picture "$WORK/named.png" "$ISSUE"
+picture "$WORK/empty.png" "$ELSEWHERE"
+cd "$ISSUE"
+picture "$WORK/here.png"
+cmp -s "$WORK/named.png" "$WORK/here.png" || fail "the picture of the folder named differs"
+cmp -s "$WORK/named.png" "$WORK/empty.png" && fail "the picture did not read the folder named"
 echo PASS
