@@ -36,11 +36,13 @@ struct Command {
   bool version = false;
   bool picture = false;
   bool window = false;
-  const char* picture_only = nullptr;  // an option given that only --picture takes
-  const char* window_only = nullptr;   // one that only --window takes
-  bool font = false;                   // --font, which either takes
+  const char* picture_only = nullptr;   // an option given that only --picture takes
+  const char* window_only = nullptr;    // one that only --window takes
+  const char* terminal_only = nullptr;  // one for the terminal alone
+  bool font = false;                    // --font, which either takes
   PictureOptions picture_options;
   WindowOptions window_options;
+  TerminalOptions terminal_options;
   const char* folder = nullptr;  // the operand, if given
 };
 
@@ -55,6 +57,7 @@ enum OptionId : int {
   kWindow,
   kFullscreen,
   kFont,
+  kColours,
 };
 
 // One row an option: its name, whether it takes a value, and its lines in
@@ -85,6 +88,9 @@ constexpr OptionRow kOptionRows[] = {
      "      --fullscreen    the window on the full screen\n"},
     {"font", required_argument, kFont,
      "      --font FILE     glyphs from a PSF console font first (picture, window)\n"},
+    {"colours", required_argument, kColours,
+     "      --colours=16|256|24bit\n"
+     "                      colours in the terminal, whatever the terminal says\n"},
 };
 constexpr char kShortOptions[] = ":h";
 
@@ -138,6 +144,13 @@ bool ApplyOption(int id, const char* value, Command& command) {
       picture.fonts.emplace_back(value);
       window.fonts.emplace_back(value);
       return true;
+    case kColours:
+      command.terminal_only = "--colours";
+      if (!ParseColourChoice(value, command.terminal_options.colours)) {
+        Complain(std::string("--colours takes 16, 256 or 24bit, not '") + value + "'");
+        return false;
+      }
+      return true;
   }
   return false;
 }
@@ -187,6 +200,11 @@ bool ParseCommandLine(int argc, char** argv, Command& command) {
     Complain(std::string(command.window_only) + " goes with --window (try --help)");
     return false;
   }
+  if (command.terminal_only != nullptr && (command.picture || command.window)) {
+    Complain(std::string(command.terminal_only) +
+             " is for the terminal, not --picture or --window (try --help)");
+    return false;
+  }
   if (command.font && !command.picture && !command.window) {
     Complain("--font goes with --picture or --window (try --help)");
     return false;
@@ -206,7 +224,7 @@ ReadingFolder DefaultFolder() {
 
 void PrintHelp(const Command& command) {
   std::fputs(
-      "Usage: lunacieca [DIR]\n"
+      "Usage: lunacieca [--colours=16|256|24bit] [DIR]\n"
       "       lunacieca --window [--fullscreen] [--font FILE]... [DIR]\n"
       "       lunacieca --picture OUT.png [--keys KEYS]\n"
       "                 [--aspect | --size WxH [--smooth]] [--font FILE]... [DIR]\n"
@@ -278,5 +296,6 @@ int main(int argc, char** argv) {
     command.window_options.directory = folder.path;
     return RunInWindow(MainLoop, command.window_options);
   }
-  return RunInTerminal(MainLoop, folder.path.c_str());
+  command.terminal_options.directory = folder.path.c_str();
+  return RunInTerminal(MainLoop, command.terminal_options);
 }

@@ -45,7 +45,10 @@ dpkg-deb -x "$deb" "$PACKAGES/tree"
 owner() { dpkg -S "$1" 2>/dev/null || dpkg -S "/usr$1" 2>/dev/null || dpkg -S "${1#/usr}" 2>/dev/null; }
 for program in "$PACKAGES"/tree/usr/bin/*; do
   for needed in $(readelf -d "$program" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'); do
-    library=$(ldd "$program" | awk -v name="$needed" '$1 == name && $2 == "=>" {print $3}')
+    # "name => path (address)", or "path (address)" for the dynamic loader.
+    library=$(ldd "$program" | awk -v name="$needed" '
+      $1 == name && $2 == "=>" {print $3; exit}
+      substr($1, length($1) - length(name)) == "/" name {print $1; exit}')
     [ -n "$library" ] || fail "$program: $needed is not found"
     package=$(owner "$library" | head -1 | cut -d: -f1)
     [ -n "$package" ] || fail "no package holds $library"

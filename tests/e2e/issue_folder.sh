@@ -56,17 +56,17 @@ refused "one operand at most, the issue's folder (try --help)" "$ISSUE" "$ELSEWH
 
 # A named folder, from a folder with no article file (only a look-alike).
 cd "$ELSEWHERE"
-PROGRAM_ARGUMENTS=("$ISSUE")
+start_arguments=("$ISSUE")
 start 80 25
 reads_issue
 # Named relative to the current folder.
-PROGRAM_ARGUMENTS=("../$(basename "$ISSUE")")
+start_arguments=("../$(basename "$ISSUE")")
 start 80 25
 reads_issue
 
 # No folder named: the current one holds an article file.
 cd "$ISSUE"
-PROGRAM_ARGUMENTS=()
+start_arguments=()
 start 80 25
 reads_issue
 "$PROGRAM" --help | grep -qF "reads the current folder, $ISSUE, which holds article files." ||

@@ -41,4 +41,20 @@ done <<'EOF_CASES'
 --size 3 --picture x.png|bad size '3' (WIDTHxHEIGHT, for example 1280x960)
 / /|one operand at most, the issue's folder (try --help)
 EOF_CASES
+
+run --colours=17
+[ $status = 2 ] || fail "--colours=17: status $status"
+[ "$(wc -l <"$WORK/err")" = 1 ] || fail "--colours=17: $(cat "$WORK/err")"
+
+# Each colour choice, whatever the terminal says: the title bar's cyan
+# background as colour 6, as the cube's colour 37, or as 24-bit RGB.
+for choice in '16:(\[|;)46(;|m)' '256:48;5;37(;|m)' '24bit:48;2;0;170;170(;|m)'; do
+  start_arguments=(--colours="${choice%%:*}")
+  start 80 25
+  keys Enter
+  wait_until shows "LUNA CIECA III"
+  grep -qaE "${choice#*:}" "$WORK/output" || fail "--colours=${choice%%:*}: colours not as chosen"
+  keys Escape
+  expect_restored 0
+done
 echo PASS
