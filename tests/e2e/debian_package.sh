@@ -56,8 +56,12 @@ for program in "$PACKAGES"/tree/usr/bin/*; do
       fail "$program needs $library of $package, not in Depends:$depends"
   done
 done
-# The console fonts the window and the pictures draw with.
+# The console fonts the window and the pictures draw with, and the SDL2 the
+# window loads when it opens (no link names it).
 [[ $depends == *" console-setup-linux "* ]] || fail "Depends lacks console-setup-linux:$depends"
+if grep -qx 'Exec=lunacieca --window' "$PACKAGES/tree/usr/share/applications/lunacieca.desktop"; then
+  [[ $depends == *" libsdl2-2.0-0 "* ]] || fail "Depends lacks libsdl2-2.0-0:$depends"
+fi
 dpkg-deb -c "$deb" | grep -q ' \./usr/bin/lunacieca$' || fail "no /usr/bin/lunacieca in the package"
 echo "package: $(stat -c %s "$deb") bytes, Installed-Size $(dpkg-deb -f "$deb" Installed-Size) KiB"
 

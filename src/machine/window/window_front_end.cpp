@@ -1,7 +1,5 @@
 #include "machine/window/window_front_end.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include "machine/private/pc_keyboard.h"
 #include "machine/render/png_writer.h"
 #include "machine/window/pictures_folder.h"
+#include "machine/window/sdl_library.h"
 #include "machine/window/window_keyboard.h"
 
 namespace {
@@ -44,7 +43,7 @@ void FirstWindowSize(int& width, int& height) {
   width = FourThreeWidth(kTextPictureWidth, kTextPictureHeight);
   height = FourThreeHeight(kTextPictureWidth, kTextPictureHeight);
   SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+  if (Sdl().SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
   // Room for the window's frame and title.
   const int room_w = usable.w * 9 / 10;
   const int room_h = usable.h * 9 / 10;
@@ -84,17 +83,18 @@ WindowFrontEnd::WindowFrontEnd(const WindowOptions& options, VgaFont font)
 
 std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& options, VgaFont font,
                                                      std::string& error) {
+  if (LoadSdl(error) == nullptr) return nullptr;
   // The default action of signals stays: SDL would turn them into a quit.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  Sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Keep the desktop's compositor; the reader is no game.
-  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  Sdl().SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // The picture is scaled here and shown pixel for pixel, which SDL's
   // software renderer does straight into the window's shared memory; a GL
   // driver would add its own libraries (some 90 MB resident in Mesa's
   // software GL) and cost more per frame.  SDL_RENDER_DRIVER and
   // SDL_FRAMEBUFFER_ACCELERATION in the environment still choose.
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  Sdl().SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  Sdl().SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // SDL would fall back on a window nobody sees, or take over the console,
   // when there is no display: unless the user names a driver, only the
   // drivers of the displays named in the environment.
@@ -110,17 +110,17 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& option
       return nullptr;
     }
     const char* drivers = has_x && has_wayland ? "x11,wayland" : has_x ? "x11" : "wayland";
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
+    Sdl().SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
   }
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  if (Sdl().SDL_Init(SDL_INIT_VIDEO) != 0) {
     if (driver_named) {
-      error = std::string("cannot open a window: ") + SDL_GetError();
+      error = std::string("cannot open a window: ") + Sdl().SDL_GetError();
     } else {
       error =
           std::string("cannot open a window on display ") + (has_x ? x_display : wayland_display);
     }
     // What SDL set up on the way (its D-Bus connection) goes again.
-    SDL_Quit();
+    Sdl().SDL_Quit();
     return nullptr;
   }
   std::unique_ptr<WindowFrontEnd> front_end(new WindowFrontEnd(options, std::move(font)));
@@ -128,34 +128,34 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& option
   FirstWindowSize(width, height);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  front_end->window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        width, height, flags);
+  front_end->window_ = Sdl().SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED,
+                                              SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (front_end->window_ == nullptr) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
+    error = std::string("cannot open a window: ") + Sdl().SDL_GetError();
     return nullptr;
   }
-  SDL_SetWindowMinimumSize(front_end->window_, 320, 240);
-  front_end->renderer_ = SDL_CreateRenderer(front_end->window_, -1, 0);
+  Sdl().SDL_SetWindowMinimumSize(front_end->window_, 320, 240);
+  front_end->renderer_ = Sdl().SDL_CreateRenderer(front_end->window_, -1, 0);
   if (front_end->renderer_ == nullptr) {
-    front_end->renderer_ = SDL_CreateRenderer(front_end->window_, -1, SDL_RENDERER_SOFTWARE);
+    front_end->renderer_ = Sdl().SDL_CreateRenderer(front_end->window_, -1, SDL_RENDERER_SOFTWARE);
   }
   if (front_end->renderer_ == nullptr) {
-    error = std::string("cannot draw in the window: ") + SDL_GetError();
+    error = std::string("cannot draw in the window: ") + Sdl().SDL_GetError();
     return nullptr;
   }
   front_end->start_ns_ = MonotonicNs();
   // Black until the program first presents.
-  SDL_SetRenderDrawColor(front_end->renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(front_end->renderer_);
-  SDL_RenderPresent(front_end->renderer_);
+  Sdl().SDL_SetRenderDrawColor(front_end->renderer_, 0, 0, 0, 255);
+  Sdl().SDL_RenderClear(front_end->renderer_);
+  Sdl().SDL_RenderPresent(front_end->renderer_);
   return front_end;
 }
 
 WindowFrontEnd::~WindowFrontEnd() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
-  SDL_Quit();
+  if (texture_ != nullptr) Sdl().SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) Sdl().SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) Sdl().SDL_DestroyWindow(window_);
+  Sdl().SDL_Quit();
 }
 
 std::uint64_t WindowFrontEnd::Now() { return MonotonicNs() - start_ns_; }
@@ -167,7 +167,7 @@ void WindowFrontEnd::WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> de
     if (TakeEvents(pc, nullptr)) return;
     const std::uint64_t now = Now();
     if (title_reset_due_ && now >= *title_reset_due_) {
-      SDL_SetWindowTitle(window_, kTitle);
+      Sdl().SDL_SetWindowTitle(window_, kTitle);
       title_reset_due_.reset();
     }
     const std::optional<std::uint64_t> blink = NextBlinkChange();
@@ -183,7 +183,7 @@ void WindowFrontEnd::WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> de
     }
     SDL_Event event;
     if (!wake) {
-      if (SDL_WaitEvent(&event) == 1 && TakeEvents(pc, &event)) return;
+      if (Sdl().SDL_WaitEvent(&event) == 1 && TakeEvents(pc, &event)) return;
       continue;
     }
     const std::uint64_t left = *wake - now;
@@ -192,7 +192,7 @@ void WindowFrontEnd::WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> de
       SleepNs(left);
       continue;
     }
-    if (SDL_WaitEventTimeout(
+    if (Sdl().SDL_WaitEventTimeout(
             &event, static_cast<int>(std::min<std::uint64_t>(left / kNsPerMs, 1'000'000))) == 1 &&
         TakeEvents(pc, &event)) {
       return;
@@ -205,12 +205,12 @@ bool WindowFrontEnd::TakeEvents(VirtualPc& pc, const SDL_Event* first) {
   SDL_Event event;
   if (first != nullptr) {
     event = *first;
-  } else if (SDL_PollEvent(&event) != 1) {
+  } else if (Sdl().SDL_PollEvent(&event) != 1) {
     return false;
   }
   do {
     if (!HandleWindowEvent(pc, event)) keyboard_->Feed(event, keys_);
-  } while (SDL_PollEvent(&event) == 1);
+  } while (Sdl().SDL_PollEvent(&event) == 1);
   keyboard_->Flush(keys_);
   // Once for all the window's changes of the batch (a resize sends many).
   if (redraw_due_) Draw();
@@ -247,8 +247,9 @@ bool WindowFrontEnd::HandleWindowEvent(VirtualPc& /*pc*/, const SDL_Event& event
       keyboard_->Flush(keys_);
       if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
         if (key == kFullscreenKey) {
-          const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-          SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+          const bool full =
+              (Sdl().SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+          Sdl().SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         } else {
           TakeScreenshot();
         }
@@ -287,34 +288,35 @@ std::optional<std::uint64_t> WindowFrontEnd::NextBlinkChange() const {
 
 void WindowFrontEnd::Draw() {
   int width = 0, height = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 || width <= 0 || height <= 0) {
+  if (Sdl().SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 || width <= 0 ||
+      height <= 0) {
     return;
   }
   ScaleToFourThree(native_, width, height, scaled_);
   if (texture_ == nullptr || texture_width_ != width || texture_height_ != height) {
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                 width, height);
+    if (texture_ != nullptr) Sdl().SDL_DestroyTexture(texture_);
+    texture_ = Sdl().SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24,
+                                       SDL_TEXTUREACCESS_STREAMING, width, height);
     texture_width_ = width;
     texture_height_ = height;
     if (texture_ == nullptr) return;
   }
-  SDL_UpdateTexture(texture_, nullptr, scaled_.pixels.data(), width * 3);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
+  Sdl().SDL_UpdateTexture(texture_, nullptr, scaled_.pixels.data(), width * 3);
+  Sdl().SDL_RenderClear(renderer_);
+  Sdl().SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  Sdl().SDL_RenderPresent(renderer_);
 }
 
 bool WindowFrontEnd::ReadWindow(RgbImage& out) {
   if (texture_ == nullptr) return false;
   // What a presentation shows is in the back buffer only until it is
   // presented: draw the same frame again and read it before presenting it.
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  Sdl().SDL_RenderClear(renderer_);
+  Sdl().SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   out.Resize(texture_width_, texture_height_);
-  const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24,
-                                         out.pixels.data(), texture_width_ * 3) == 0;
-  SDL_RenderPresent(renderer_);
+  const bool read = Sdl().SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24,
+                                               out.pixels.data(), texture_width_ * 3) == 0;
+  Sdl().SDL_RenderPresent(renderer_);
   return read;
 }
 
@@ -333,7 +335,7 @@ void WindowFrontEnd::TakeScreenshot() {
   }
   std::fprintf(stderr, "lunacieca: %s\n", notice.c_str());
   const std::string title = std::string(kTitle) + " - " + notice;
-  SDL_SetWindowTitle(window_, title.c_str());
+  Sdl().SDL_SetWindowTitle(window_, title.c_str());
   title_reset_due_ = Now() + kNoticeNs;
 }
 
