@@ -177,11 +177,13 @@ TEST_F(IssueToolTest, BuildErrorsNameFileLineAndColumnAndLeaveOutAsItWas) {
   EXPECT_EQ(build.status, 1);
   EXPECT_EQ(build.out, "");
   EXPECT_EQ(build.err,
-            "warning: src/F15.txt: no menu item opens F15; skipped\n"
-            "src/F23.txt:2:2: character U+2019 '’' has no code page 437 form: write ' instead\n"
-            "src/F23.txt:3:1: tab: the reader expands no tabs (it shows the byte as a glyph); "
-            "write spaces\n"
-            "src/F41.txt:2:78: line has 78 characters; the reading window shows 77\n"
+            "lunacieca-issue: warning: src/F15.txt: no menu item opens F15; skipped\n"
+            "lunacieca-issue: src/F23.txt:2:2: character U+2019 '’' has no code page 437 form: "
+            "write ' instead\n"
+            "lunacieca-issue: src/F23.txt:3:1: tab: the reader expands no tabs (it shows the "
+            "byte as a glyph); write spaces\n"
+            "lunacieca-issue: src/F41.txt:2:78: line has 78 characters; the reading window "
+            "shows 77\n"
             "lunacieca-issue: build failed; out is unchanged\n");
   EXPECT_EQ(Contents(root_ / "out"), before);
 
@@ -208,8 +210,8 @@ TEST_F(IssueToolTest, BuildErrorsNameFileLineAndColumnAndLeaveOutAsItWas) {
   const ToolRun folder = Tool({"build", "src", "out"});
   EXPECT_EQ(folder.status, 1);
   EXPECT_EQ(folder.err,
-            "warning: src/F15.txt: no menu item opens F15; skipped\n"
-            "out/F12.lc: is a folder; the article file cannot take its place\n"
+            "lunacieca-issue: warning: src/F15.txt: no menu item opens F15; skipped\n"
+            "lunacieca-issue: out/F12.lc: is a folder; the article file cannot take its place\n"
             "lunacieca-issue: build failed; out is unchanged\n");
   EXPECT_EQ(Contents(root_ / "out"), with_folder);
 }
@@ -223,7 +225,8 @@ TEST_F(IssueToolTest, BuildMakesWhatItHasAndReplacesNamesThatDifferInCase) {
   EXPECT_EQ(build.status, 0);
   EXPECT_EQ(build.out, "lunacieca-issue: 1 article file made in out\n");
   EXPECT_EQ(build.err,
-            "warning: src: no source for F12 F13 F14 F21 F22 F23 F24 F31 F32 F41 F42 F43 F44 "
+            "lunacieca-issue: warning: src: no source for F12 F13 F14 F21 F22 F23 F24 F31 F32 F41 "
+            "F42 F43 F44 "
             "F51 F52 F53 F54 F99; the issue will lack their files\n");
   EXPECT_EQ(issue::ListFolder(root_ / "out"), (std::vector<std::string>{"F11.lc", "F12.lc"}));
   EXPECT_EQ(Slurp(root_ / "out/F11.lc"), "solo questo\r\n\xF5");
@@ -321,14 +324,29 @@ TEST_F(IssueToolTest, BadInputGetsAClearMessageAndNoCrash) {
       {{"show"}, 2, "lunacieca-issue: show needs one file, FILE"},
       {{"show", "--plain", "--scrambled", "x"}, 2, "lunacieca-issue: show: --scrambled and"},
       {{"help", "nothing"}, 2, "lunacieca-issue: help: no command 'nothing'"},
-      {{"show", "nowhere"}, 1, "nowhere: cannot open: No such file or directory"},
-      {{"show", "folder"}, 1, "folder: is a folder, not a file"},
+      {{"show", "nowhere"}, 1, "lunacieca-issue: nowhere: cannot open: No such file or directory"},
+      {{"show", "folder"}, 1, "lunacieca-issue: folder: is a folder, not a file"},
       {{"show", "garbage"}, 0, ""},
-      {{"check", "nowhere"}, 1, "nowhere: no such folder"},
-      {{"check", "a file"}, 1, "a file: is not a folder"},
-      {{"build", "nowhere", "out"}, 1, "nowhere: no such folder"},
-      {{"build", "src", "a file"}, 1, "a file: is not a folder"},
-      {{"build", "src", "nowhere/out"}, 1, "nowhere/out: cannot create the folder"},
+      {{"check", "nowhere"}, 1, "lunacieca-issue: nowhere: no such folder"},
+      {{"check", "a file"}, 1, "lunacieca-issue: a file: is not a folder"},
+      {{"build", "nowhere", "out"}, 1, "lunacieca-issue: nowhere: no such folder"},
+      {{"build", "src", "a file"}, 1, "lunacieca-issue: a file: is not a folder"},
+      {{"build", "src", "nowhere/out"},
+       1,
+       "lunacieca-issue: nowhere/out: cannot create the folder"},
+      {{"build", "--expand-tabs=0", "src", "out"},
+       2,
+       "lunacieca-issue: build: --expand-tabs takes a width from 1 to 77, not '0'"},
+      {{"build", "--expand-tabs=x", "src", "out"},
+       2,
+       "lunacieca-issue: build: --expand-tabs takes"},
+      {{"build", "--expand-tabs=78", "src", "out"},
+       2,
+       "lunacieca-issue: build: --expand-tabs takes"},
+      {{"new"}, 2, "lunacieca-issue: new needs one folder, DIR"},
+      {{"new", "--force", "x"}, 2, "lunacieca-issue: new: unknown option --force"},
+      {{"new", "a file"}, 1, "lunacieca-issue: a file: is not a folder"},
+      {{"new", "nowhere/x"}, 1, "lunacieca-issue: nowhere/x: cannot create the folder"},
   };
   for (const auto& c : cases) {
     std::string line;
@@ -350,7 +368,8 @@ TEST_F(IssueToolTest, BadInputGetsAClearMessageAndNoCrash) {
        "ELF\x01\x02\x00"s);
   const ToolRun binary = Tool({"build", "src", "out"});
   EXPECT_EQ(binary.status, 1);
-  EXPECT_EQ(binary.err.rfind("src/F11.txt:1:1: control character U+007F", 0), 0u) << binary.err;
+  EXPECT_EQ(binary.err.rfind("lunacieca-issue: src/F11.txt:1:1: control character U+007F", 0), 0u)
+      << binary.err;
 
   // A source the tool may not read.
   if (::geteuid() != 0) {
@@ -367,7 +386,7 @@ TEST_F(IssueToolTest, HelpAndVersion) {
   EXPECT_EQ(main_help.status, 0);
   EXPECT_EQ(main_help.out.rfind("Usage: lunacieca-issue COMMAND", 0), 0u);
   EXPECT_EQ(Tool({"help"}).out, main_help.out);
-  for (const char* command : {"build", "check", "show"}) {
+  for (const char* command : {"new", "build", "check", "show"}) {
     SCOPED_TRACE(command);
     const ToolRun help = Tool({"help", command});
     EXPECT_EQ(help.status, 0);
