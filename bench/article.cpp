@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <string>
 
+#include "data/reader_state.h"
 #include "machine/private/scripted_front_end.h"
 #include "machine/private/virtual_pc.h"
 #include "screen/screen.h"
-#include "shell/reader_state.h"
 
 namespace {
 
@@ -21,13 +21,13 @@ std::uint32_t FillWithShortLines() {
   std::uint32_t line_ends = 0;
   for (int n = 0;; ++n) {
     const std::string line = "Riga " + std::to_string(n) + "\r\n";
-    if (at + line.size() >= kArticleBufferSize) break;
+    if (at + line.size() >= ArticleBufferSize) break;
     for (char c : line) ArticleBuffer[at++] = static_cast<std::uint8_t>(c);
     ++line_ends;
   }
-  while (at < kArticleBufferSize - 1) ArticleBuffer[at++] = 'x';
+  while (at < ArticleBufferSize - 1) ArticleBuffer[at++] = 'x';
   ArticleBuffer[at] = EndMark;
-  ArticleBytesRead = kArticleBufferSize;
+  ArticleBytesRead = ArticleBufferSize;
   return line_ends;
 }
 

@@ -19,12 +19,12 @@
 #include <algorithm>
 #include <string>
 
+#include "data/reader_state.h"
 #include "machine/machine.h"
 #include "machine/private/scripted_front_end.h"
-#include "machine/private/us_layout.h"
+#include "machine/private/us_keyboard.h"
 #include "machine/private/virtual_pc.h"
 #include "machine/terminal/graphics_writer.h"
-#include "shell/reader_state.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ void BM_HalfBlockFrames(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     GraphicsWriter writer;
-    SetVideoMode(kGraphicsMode);
+    SetVideoMode(GraphicsMode);
     out.clear();
     writer.Write(pc.View().graphics, terminal, out);
     first_paint = out.size();
@@ -65,7 +65,7 @@ void BM_HalfBlockFrames(benchmark::State& state) {
     max_frame = 0;
     state.ResumeTiming();
     for (int n = 2; n < 2 + kFrames; ++n) {
-      DrawBanner(kBannerOffset, 15);
+      DrawBanner(BannerOffset, 15);
       DrawOutline(static_cast<std::uint16_t>(n), ReadTimerByte());
       out.clear();
       writer.Write(pc.View().graphics, terminal, out);
@@ -105,7 +105,7 @@ void BM_IntroPresentations(benchmark::State& state) {
     int graphics_presentations = 0;
     std::uint64_t first = 0, last = 0;
     front_end.SetOnPresent([&](const ScreenView& view) {
-      if (view.video_mode != kGraphicsMode) return;
+      if (view.video_mode != GraphicsMode) return;
       out.clear();
       writer.Write(view.graphics, terminal, out);
       // The first presentation paints everything; count the intro's frames.

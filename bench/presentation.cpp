@@ -12,7 +12,7 @@
 #include <string>
 
 #include "machine/private/scripted_front_end.h"
-#include "machine/private/us_layout.h"
+#include "machine/private/us_keyboard.h"
 #include "machine/private/virtual_pc.h"
 #include "machine/terminal/screen_writer.h"
 #include "machine/terminal/terminal_sequences.h"
@@ -20,7 +20,7 @@
 
 namespace {
 
-using Screen = std::array<std::uint8_t, TextMemory::kDisplayedBytes>;
+using Screen = std::array<std::uint8_t, TextMemory::DisplayedBytes>;
 
 struct Screens {
   Screen title{};  // the title screen, category 1 highlighted

@@ -18,12 +18,12 @@
 #include <string>
 
 #include "article/article.h"
+#include "data/reader_state.h"
 #include "machine/private/scripted_front_end.h"
-#include "machine/private/us_layout.h"
+#include "machine/private/us_keyboard.h"
 #include "machine/private/virtual_pc.h"
 #include "machine/terminal/screen_writer.h"
 #include "shell/main_loop.h"
-#include "shell/reader_state.h"
 
 namespace {
 
@@ -48,11 +48,11 @@ struct Fixture {
       const std::size_t from = static_cast<std::size_t>(n) * 7 % prose.size();
       const std::string words = (prose + prose).substr(from, 12 + n % 17);
       const std::string line = "Riga " + std::to_string(n) + " " + words + "\r\n";
-      if (text.size() + line.size() >= kArticleBufferSize) break;
+      if (text.size() + line.size() >= ArticleBufferSize) break;
       text += line;
       ++line_ends;
     }
-    text.resize(kArticleBufferSize - 1, 'x');
+    text.resize(ArticleBufferSize - 1, 'x');
     text += static_cast<char>(EndMark);
     std::ofstream(directory / "F11.lc", std::ios::binary) << text;
   }

@@ -8,20 +8,20 @@
 #include "article/article.h"
 
 #include "article/scramble.h"
+#include "data/reader_state.h"
 #include "machine/machine.h"
 #include "screen/screen.h"
-#include "shell/reader_state.h"
 
-constinit std::uint8_t ArticleBuffer[kArticleBufferSize] = {};
+constinit std::uint8_t ArticleBuffer[ArticleBufferSize] = {};
 constinit std::uint16_t ArticleBytesRead = 0;
-constinit char ArticleFileName[kFileNameSize] = {};
-constexpr char SecretFileName[kFileNameSize] = "F99.LC";
+constinit char ArticleFileName[FileNameSize] = {};
+constexpr char SecretFileName[FileNameSize] = "F99.LC";
 
 namespace {
 
-constexpr int kScrambleBlock = 10;
-static_assert(sizeof(ScrambleOffsets) == kScrambleBlock);
-static_assert(kArticleBufferSize % kScrambleBlock == 0);
+constexpr int ScrambleBlock = 10;
+static_assert(sizeof(ScrambleOffsets) == ScrambleBlock);
+static_assert(ArticleBufferSize % ScrambleBlock == 0);
 
 // Builds "F<category><item>.lc" from the selection of the pull-down.
 void BuildArticleFileName() {
@@ -38,9 +38,9 @@ void BuildArticleFileName() {
 // A file that cannot be opened leaves the buffer empty.
 void ReadArticleFile(const char* name) {
   const FileHandle handle = OpenFile(name, FileAccess::kRead);
-  if (handle == kNoFile) return;
-  const std::uint16_t read = ReadFile(handle, kArticleBufferSize, ArticleBuffer);
-  ArticleBytesRead = read < kArticleBufferSize ? read : kArticleBufferSize;
+  if (handle == NoFile) return;
+  const std::uint16_t read = ReadFile(handle, ArticleBufferSize, ArticleBuffer);
+  ArticleBytesRead = read < ArticleBufferSize ? read : ArticleBufferSize;
   CloseFile(handle);
 }
 
@@ -48,8 +48,8 @@ void ReadArticleFile(const char* name) {
 // buffer, whatever the file's length: the zeros behind a short file become
 // copies of the table, which lie behind the text and are never shown.
 void UnscrambleArticleBuffer() {
-  for (std::uint32_t block = 0; block < kArticleBufferSize; block += kScrambleBlock) {
-    for (int k = 0; k < kScrambleBlock; ++k) {
+  for (std::uint32_t block = 0; block < ArticleBufferSize; block += ScrambleBlock) {
+    for (int k = 0; k < ScrambleBlock; ++k) {
       ArticleBuffer[block + k] =
           static_cast<std::uint8_t>(ArticleBuffer[block + k] + ScrambleOffsets[k]);
     }

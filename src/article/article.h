@@ -9,27 +9,27 @@
 
 #include <cstdint>
 
-inline constexpr std::uint16_t kArticleBufferSize = 50000;
+inline constexpr std::uint16_t ArticleBufferSize = 50000;
 inline constexpr std::uint8_t EndMark = 0xF5;
-inline constexpr std::uint8_t kLineEnd = 0x0D;
+inline constexpr std::uint8_t LineEnd = 0x0D;
 
 // Lines of the reading window, and how far a page key moves.
-inline constexpr std::uint16_t kPageLines = 20;
-inline constexpr std::uint16_t kPageStep = 8;
+inline constexpr std::uint16_t PageLines = 20;
+inline constexpr std::uint16_t PageStep = 8;
 
 // The text of the open article: byte i is byte i of its file.
-extern std::uint8_t ArticleBuffer[kArticleBufferSize];
+extern std::uint8_t ArticleBuffer[ArticleBufferSize];
 // How many bytes the last load read into ArticleBuffer.  The text ends
 // there at the latest: the renderer reads nothing beyond it, and reaching it
 // counts as reaching the end mark.
 extern std::uint16_t ArticleBytesRead;
 
 // File names as stored: seven bytes, the last of them 0.
-inline constexpr int kFileNameSize = 7;
+inline constexpr int FileNameSize = 7;
 // The name OpenArticle built last ("F", category digit, item digit, ".lc").
-extern char ArticleFileName[kFileNameSize];
+extern char ArticleFileName[FileNameSize];
 // The hidden article's file, stored scrambled.
-extern const char SecretFileName[kFileNameSize];
+extern const char SecretFileName[FileNameSize];
 
 // Zeros the whole buffer; the text is then empty.
 void ClearArticleBuffer();

@@ -15,25 +15,25 @@
 // position is in.  Glyphs that fall beyond the displayed rows land in the
 // undisplayed part of the 32 KiB text memory and past it are not stored.
 #include "article/article.h"
+#include "data/reader_state.h"
 #include "machine/machine.h"
 #include "screen/screen.h"
-#include "shell/reader_state.h"
 
 namespace {
 
-constexpr std::uint8_t kArticleTextAttr = 0x07;  // light grey on black
-constexpr int kArticleTextColumn = 2;
-constexpr std::uint32_t kFirstTextCell = TextMemory::OffsetOf(kTextAreaTopRow, kArticleTextColumn);
-static_assert(kFirstTextCell == 484);
+constexpr std::uint8_t ArticleTextAttr = LightGreyOnBlack;
+constexpr int ArticleTextColumn = 2;
+constexpr std::uint32_t FirstTextCell = TextMemory::OffsetOf(TextAreaTopRow, ArticleTextColumn);
+static_assert(FirstTextCell == 484);
 
 // Column 2 of the row below the one that holds `offset`.
 constexpr std::uint32_t NextLineStart(std::uint32_t offset) {
-  return offset - offset % kTextRowBytes + kTextRowBytes + kArticleTextColumn * 2;
+  return offset - offset % TextRowBytes + TextRowBytes + ArticleTextColumn * 2;
 }
 
 // Where the text ends for the renderer: the bytes the last load read.
 std::uint32_t TextEnd() {
-  return ArticleBytesRead < kArticleBufferSize ? ArticleBytesRead : kArticleBufferSize;
+  return ArticleBytesRead < ArticleBufferSize ? ArticleBytesRead : ArticleBufferSize;
 }
 
 }  // namespace
@@ -55,14 +55,14 @@ void RenderArticle() {
         state.EndShown = 1;
         return;
       }
-      if (ArticleBuffer[read++] == kLineEnd) {
+      if (ArticleBuffer[read++] == LineEnd) {
         ++read;
         ++passed;
       }
     }
   }
 
-  std::uint32_t write = kFirstTextCell;
+  std::uint32_t write = FirstTextCell;
   std::uint16_t lines = 0;
   for (;;) {
     if (read >= end) {
@@ -74,15 +74,15 @@ void RenderArticle() {
       state.EndShown = 1;
       return;
     }
-    if (byte == kLineEnd) {
+    if (byte == LineEnd) {
       ++lines;
       write = NextLineStart(write);
       ++read;  // the byte after the CR, not looked at
     } else {
-      if (write < TextMemory::kSize) TextMemory::StoreCell(write, Cell{byte, kArticleTextAttr});
+      if (write < TextMemory::Size) TextMemory::StoreCell(write, Cell{byte, ArticleTextAttr});
       write += 2;
     }
-    if (lines == kPageLines) return;
+    if (lines == PageLines) return;
   }
 }
 
@@ -92,7 +92,7 @@ void LineDown() {
 }
 
 void PageDown() {
-  ReaderState.ScrollLine = static_cast<std::uint16_t>(ReaderState.ScrollLine + kPageStep);
+  ReaderState.ScrollLine = static_cast<std::uint16_t>(ReaderState.ScrollLine + PageStep);
   RenderArticle();
 }
 
@@ -102,7 +102,7 @@ void LineUp() {
 }
 
 void PageUp() {
-  ReaderState.ScrollLine = static_cast<std::uint16_t>(ReaderState.ScrollLine - kPageStep);
+  ReaderState.ScrollLine = static_cast<std::uint16_t>(ReaderState.ScrollLine - PageStep);
   RenderArticle();
 }
 
@@ -110,13 +110,13 @@ void ScrollByKey(std::uint8_t scan) {
   ReaderStateRecord& state = ReaderState;
   if (state.ArticleShown != 1) return;
   switch (scan) {
-    case kScanPageDown:
+    case ScanPageDown:
       if (state.EndShown != 1) PageDown();
       break;
-    case kScanPageUp:
+    case ScanPageUp:
       if (state.ScrollLine != 0) {
         state.EndShown = 0;
-        if (state.ScrollLine < kPageStep) {
+        if (state.ScrollLine < PageStep) {
           state.ScrollLine = 0;
           RenderArticle();
         } else {
@@ -124,10 +124,10 @@ void ScrollByKey(std::uint8_t scan) {
         }
       }
       break;
-    case kScanDown:
+    case ScanDown:
       if (state.EndShown != 1) LineDown();
       break;
-    case kScanUp:
+    case ScanUp:
       if (state.ScrollLine != 0) {
         state.EndShown = 0;
         LineUp();

@@ -7,15 +7,15 @@
 // The picture's cells, row after row from the top, each a character byte and
 // an attribute byte: 4000 bytes, the layout of the text memory.
 struct TitlePictureCells {
-  Cell cells[kTextCellCount];
+  Cell cells[TextCellCount];
 };
 
 extern const TitlePictureCells TitlePicture;
 
-inline constexpr std::uint8_t kPictureBackgroundChar = 0xB0;  // light shade
-inline constexpr std::uint8_t kPictureBackgroundAttr = 0x09;  // light blue on black
-inline constexpr std::uint8_t kPictureLetterChar = 0xB1;      // medium shade
-inline constexpr std::uint8_t kPictureYellowAttr = 0x0E;      // the letters' main colour
-inline constexpr std::uint8_t kPictureRedAttr = 0x0C;         // the letters' shading
-inline constexpr std::uint8_t kPictureMagentaAttr = 0x05;     // the highlight on the L
-inline constexpr std::uint8_t kPictureCreditAttr = 0x19;      // light blue on blue
+inline constexpr std::uint8_t PictureBackgroundChar = 0xB0;  // light shade
+inline constexpr std::uint8_t PictureBackgroundAttr = 0x09;  // light blue on black
+inline constexpr std::uint8_t PictureLetterChar = 0xB1;      // medium shade
+inline constexpr std::uint8_t PictureYellowAttr = 0x0E;      // the letters' main colour
+inline constexpr std::uint8_t PictureRedAttr = 0x0C;         // the letters' shading
+inline constexpr std::uint8_t PictureMagentaAttr = 0x05;     // the highlight on the L
+inline constexpr std::uint8_t PictureCreditAttr = 0x19;      // light blue on blue

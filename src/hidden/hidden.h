@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-#include "shell/reader_state.h"
+#include "data/reader_state.h"
+#include "screen/draw.h"
 
 // The code, in the order it is typed.  Each character is compared with the
 // character code of one keystroke, so case matters and keys without a
@@ -13,25 +14,25 @@ inline constexpr char SecretCode[6] = {'Q', 'U', 'A', 'R', 'Z', 'O'};
 
 // The four lamps: boxes of 12 x 6 cells that touch and fill rows 6 to 17,
 // columns 20 to 43, each with its digit inside.
-inline constexpr int kLampCount = 4;
-inline constexpr int kLampBoxWidth = 12;
-inline constexpr int kLampBoxHeight = 6;
+inline constexpr int LampCount = 4;
+inline constexpr int LampBoxWidth = 12;
+inline constexpr int LampBoxHeight = 6;
 struct LampPlace {
   int row, column;              // top-left cell of the box
   int digit_row, digit_column;  // where the digit sits
   std::uint8_t digit;           // '1' to '4'
 };
-inline constexpr LampPlace kLamps[kLampCount] = {
+inline constexpr LampPlace Lamps[LampCount] = {
     {6, 20, 8, 25, '1'},
     {6, 32, 8, 37, '2'},
     {12, 20, 14, 25, '3'},
     {12, 32, 14, 37, '4'},
 };
-inline constexpr std::uint8_t kLampLitAttr = 0x0E;   // yellow on black
-inline constexpr std::uint8_t kLampDarkAttr = 0x07;  // light grey on black
+inline constexpr std::uint8_t LampLitAttr = YellowOnBlack;
+inline constexpr std::uint8_t LampDarkAttr = LightGreyOnBlack;
 
 // The three rounds of the game and their lengths.
-inline constexpr std::uint8_t kRoundLengths[3] = {4, 6, 8};
+inline constexpr std::uint8_t RoundLengths[3] = {4, 6, 8};
 
 // Reads the code; the right code clears the screen and starts the memory
 // game.  Hands back the keystroke that broke the code, or none.

@@ -4,30 +4,17 @@
 
 namespace {
 
-constexpr std::uint32_t kPauseOuter = 60000;
-constexpr std::uint32_t kPauseInner = 50;
-
-constexpr std::uint8_t kBoxTopLeft = 0xC9;      // ╔
-constexpr std::uint8_t kBoxTopRight = 0xBB;     // ╗
-constexpr std::uint8_t kBoxBottomLeft = 0xC8;   // ╚
-constexpr std::uint8_t kBoxBottomRight = 0xBC;  // ╝
-constexpr std::uint8_t kBoxHorizontal = 0xCD;   // ═
-constexpr std::uint8_t kBoxVertical = 0xBA;     // ║
-
-constexpr std::uint8_t kDigitZero = 0x30;
+constexpr std::uint32_t PauseOuter = 60000;
+constexpr std::uint32_t PauseInner = 50;
 
 // Every round fits the sequence table.
 constexpr bool RoundsFitTheSequence() {
-  for (const std::uint8_t length : kRoundLengths) {
+  for (const std::uint8_t length : RoundLengths) {
     if (length > sizeof ReaderState.GameSequence) return false;
   }
   return true;
 }
 static_assert(RoundsFitTheSequence(), "a round has more lamps than GameSequence holds");
-
-void Put(int row, int column, Cell cell) {
-  TextMemory::StoreCell(TextMemory::OffsetOf(row, column), cell);
-}
 
 // One round: a fresh sequence shown, then repeated.  True when repeated
 // without fault.
@@ -41,7 +28,7 @@ bool PlayRound(std::uint8_t length) {
 
 void PlayMemoryGame() {
   ReaderState.ArticleShown = 0;
-  for (const std::uint8_t length : kRoundLengths) {
+  for (const std::uint8_t length : RoundLengths) {
     if (!PlayRound(length)) {
       // Lost: back to the title screen, in silence.
       ClearTextArea();
@@ -81,7 +68,7 @@ void ReadSequence(std::uint8_t length) {
   ReaderStateRecord& state = ReaderState;
   for (std::uint8_t entry = 0; entry < length; ++entry) {
     const std::uint8_t expected = state.GameSequence[entry];
-    const auto digit = static_cast<std::uint8_t>(CharCodeOf(ReadKeystroke()) - kDigitZero);
+    const auto digit = static_cast<std::uint8_t>(CharCodeOf(ReadKeystroke()) - CharDigitZero);
     state.LitLamp = digit;
     DrawLamps();
     Pause();
@@ -96,27 +83,18 @@ void ReadSequence(std::uint8_t length) {
 }
 
 void DrawLamps() {
-  for (int lamp = 1; lamp <= kLampCount; ++lamp) {
-    const LampPlace& place = kLamps[lamp - 1];
-    const std::uint8_t attribute = ReaderState.LitLamp == lamp ? kLampLitAttr : kLampDarkAttr;
+  for (int lamp = 1; lamp <= LampCount; ++lamp) {
+    const LampPlace& place = Lamps[lamp - 1];
+    const std::uint8_t attribute = ReaderState.LitLamp == lamp ? LampLitAttr : LampDarkAttr;
     DrawLampBox(place.row, place.column, attribute);
-    Put(place.digit_row, place.digit_column, Cell{place.digit, attribute});
+    PutCell(place.digit_row, place.digit_column, Cell{place.digit, attribute});
   }
 }
 
 void DrawLampBox(int row, int column, std::uint8_t attribute) {
-  const int right = column + kLampBoxWidth - 1;
-  const int bottom = row + kLampBoxHeight - 1;
-  Put(row, column, Cell{kBoxTopLeft, attribute});
-  for (int c = column + 1; c < right; ++c) Put(row, c, Cell{kBoxHorizontal, attribute});
-  Put(row, right, Cell{kBoxTopRight, attribute});
-  for (int r = row + 1; r < bottom; ++r) {
-    Put(r, column, Cell{kBoxVertical, attribute});
-    Put(r, right, Cell{kBoxVertical, attribute});
-  }
-  Put(bottom, column, Cell{kBoxBottomLeft, attribute});
-  for (int c = column + 1; c < right; ++c) Put(bottom, c, Cell{kBoxHorizontal, attribute});
-  Put(bottom, right, Cell{kBoxBottomRight, attribute});
+  const int right = column + LampBoxWidth - 1;
+  const int bottom = row + LampBoxHeight - 1;
+  DrawDoubleBox(row, column, bottom, right, attribute);
 }
 
-void Pause() { BusyWait(kPauseOuter, kPauseInner); }
+void Pause() { BusyWait(PauseOuter, PauseInner); }

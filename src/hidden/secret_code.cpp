@@ -13,5 +13,5 @@ HandedBackKey EnterSecretCode() {
   DrawBars();
   DrawFrame();
   PlayMemoryGame();
-  return kNoKey;
+  return NoKey;
 }

@@ -16,8 +16,8 @@ void ShortPause();
 void DrawOutline(std::uint16_t size, std::uint8_t colour);
 
 // Where the banner and the outline sit on the graphics plane.
-inline constexpr std::uint16_t kBannerOffset = 28850;   // pixel (50, 90)
-inline constexpr std::uint16_t kOutlineAnchor = 32160;  // pixel (160, 100)
+inline constexpr std::uint16_t BannerOffset = 28850;   // pixel (50, 90)
+inline constexpr std::uint16_t OutlineAnchor = 32160;  // pixel (160, 100)
 
 // Hands `plot` the plane offsets of the outline of size `size`, one for each
 // pixel write, in drawing order: a start pixel n to the right of the anchor,
@@ -27,10 +27,10 @@ inline constexpr std::uint16_t kOutlineAnchor = 32160;  // pixel (160, 100)
 template <typename Plot>
 constexpr void TraceOutline(std::uint16_t size, Plot&& plot) {
   // Up-left, left, down-left, down-right, right by two, up.
-  constexpr int kRunSteps[6] = {-321, -1, 319, 321, 2, -320};
-  std::uint16_t p = static_cast<std::uint16_t>(kOutlineAnchor + size);
+  constexpr int RunSteps[6] = {-321, -1, 319, 321, 2, -320};
+  std::uint16_t p = static_cast<std::uint16_t>(OutlineAnchor + size);
   plot(p);
-  for (const int step : kRunSteps) {
+  for (const int step : RunSteps) {
     for (std::uint16_t i = 0; i < size; ++i) {
       p = static_cast<std::uint16_t>(p + step);
       plot(p);

@@ -21,9 +21,9 @@ struct Cell {
 // ---------------------------------------------------------------------------
 // Video (INT 10h)
 
-inline constexpr std::uint8_t kColourTextMode = 0x03;  // 80 x 25, 16 colours
-inline constexpr std::uint8_t kMonoTextMode = 0x07;    // 80 x 25 monochrome
-inline constexpr std::uint8_t kGraphicsMode = 0x13;    // 320 x 200, 256 colours
+inline constexpr std::uint8_t ColourTextMode = 0x03;  // 80 x 25, 16 colours
+inline constexpr std::uint8_t MonoTextMode = 0x07;    // 80 x 25 monochrome
+inline constexpr std::uint8_t GraphicsMode = 0x13;    // 320 x 200, 256 colours
 
 // Sets the video mode.  0x13 leaves an all-black graphics plane, 0x03 a blank
 // 80 x 25 colour text screen.
@@ -36,12 +36,12 @@ void SetCursorPosition(std::uint8_t page, std::uint8_t row, std::uint8_t column)
 // ---------------------------------------------------------------------------
 // Text and graphics memory
 
-inline constexpr int kTextColumns = 80;
-inline constexpr int kTextRows = 25;
-inline constexpr int kTextCellCount = kTextColumns * kTextRows;  // 2000
-inline constexpr int kTextRowBytes = kTextColumns * 2;           // 160
-inline constexpr int kGraphicsWidth = 320;
-inline constexpr int kGraphicsHeight = 200;
+inline constexpr int TextColumns = 80;
+inline constexpr int TextRows = 25;
+inline constexpr int TextCellCount = TextColumns * TextRows;  // 2000
+inline constexpr int TextRowBytes = TextColumns * 2;          // 160
+inline constexpr int GraphicsWidth = 320;
+inline constexpr int GraphicsHeight = 200;
 
 // Which text memory a store goes to: the colour one at segment B800h or the
 // monochrome one at B000h.
@@ -52,8 +52,8 @@ enum class TextSegment : std::uint16_t { kColour = 0xB800, kMono = 0xB000 };
 // a VGA: offsets 4000 and above are memory that is not displayed, and a store
 // at 32 KiB or beyond is dropped, so no store ever reaches anything else.
 struct TextMemory {
-  static constexpr std::uint32_t kSize = 0x8000;
-  static constexpr std::uint32_t kDisplayedBytes = kTextCellCount * 2;  // 4000
+  static constexpr std::uint32_t Size = 0x8000;
+  static constexpr std::uint32_t DisplayedBytes = TextCellCount * 2;  // 4000
 
   static void StoreByte(std::uint32_t offset, std::uint8_t value,
                         TextSegment segment = TextSegment::kColour);
@@ -65,7 +65,7 @@ struct TextMemory {
 
   // Offset of cell (row, column).
   static constexpr std::uint32_t OffsetOf(int row, int column) {
-    return static_cast<std::uint32_t>(row * kTextRowBytes + column * 2);
+    return static_cast<std::uint32_t>(row * TextRowBytes + column * 2);
   }
 };
 
@@ -86,6 +86,20 @@ using Keystroke = std::uint16_t;
 
 constexpr std::uint8_t ScanCodeOf(Keystroke key) { return static_cast<std::uint8_t>(key >> 8); }
 constexpr std::uint8_t CharCodeOf(Keystroke key) { return static_cast<std::uint8_t>(key & 0xFF); }
+
+// BIOS scan codes of the keys the reader dispatches on.
+inline constexpr std::uint8_t ScanEsc = 0x01;
+inline constexpr std::uint8_t ScanEnter = 0x1C;
+inline constexpr std::uint8_t ScanUp = 0x48;
+inline constexpr std::uint8_t ScanPageUp = 0x49;
+inline constexpr std::uint8_t ScanLeft = 0x4B;
+inline constexpr std::uint8_t ScanRight = 0x4D;
+inline constexpr std::uint8_t ScanDown = 0x50;
+inline constexpr std::uint8_t ScanPageDown = 0x51;
+
+// Character codes the reader looks at.
+inline constexpr std::uint8_t CharCtrlA = 0x01;
+inline constexpr std::uint8_t CharDigitZero = 0x30;  // '0'
 
 // Waits for a keystroke and removes it from the keyboard buffer.
 Keystroke ReadKeystroke();
@@ -109,18 +123,18 @@ void BusyWait(std::uint32_t outer, std::uint32_t inner);
 // Files (INT 21h)
 
 using FileHandle = std::int16_t;
-inline constexpr FileHandle kNoFile = -1;
+inline constexpr FileHandle NoFile = -1;
 
 enum class FileAccess : std::uint8_t { kRead = 0 };
 
 // Opens an existing regular file of the current directory.  The name is a
 // plain file name (no drive, no directory) and matches without regard to
-// case.  Returns kNoFile when there is no such file or it cannot be opened.
+// case.  Returns NoFile when there is no such file or it cannot be opened.
 FileHandle OpenFile(const char* name, FileAccess access);
 // Reads up to `count` bytes from the file's current position into `buffer`
-// and returns how many were read (0 at the end, on error or for kNoFile).
+// and returns how many were read (0 at the end, on error or for NoFile).
 std::uint16_t ReadFile(FileHandle handle, std::uint16_t count, std::uint8_t* buffer);
-// Releases the handle; kNoFile is ignored.
+// Releases the handle; NoFile is ignored.
 void CloseFile(FileHandle handle);
 
 // ---------------------------------------------------------------------------

@@ -7,13 +7,14 @@
 // to the right border and its CR begins the next row; when the byte after a
 // CR is the NUL, the row just begun becomes the bottom border.  A move of the
 // selection draws the frame and the whole box again.
+#include "menu/pulldown.h"
+
 #include "article/article.h"
 #include "hidden/hidden.h"
 #include "machine/machine.h"
-#include "menu/menu.h"
 #include "screen/screen.h"
 
-constexpr const char* ItemLists[kListCategories] = {
+constexpr const char* ItemLists[ListCategories] = {
     "INTR0\rLA ZONA SEGRETA\rPOSTA\rSALUTI\r",
     "BACKDOOR IN UNIX\rGUIDA ALL'IRCWAR\rMANTENERE UN SITO ILLEGALE\rDIFFERENZE TRA SHELL\r",
     "BEIGE BOX IN ITALIA\rFREQUENZE SFIZIOSE\r",
@@ -21,18 +22,18 @@ constexpr const char* ItemLists[kListCategories] = {
     "ABSOLUTE\r29BYTES VIRUS\rVIRUS DI BOOT\rFERROVENTO\r",
 };
 
-constexpr std::uint8_t PulldownWidths[kListCategories] = {23, 28, 23, 28, 16};
+constexpr std::uint8_t PulldownWidths[ListCategories] = {23, 28, 23, 28, 16};
 
 namespace {
 
-constexpr std::uint8_t kBoxAttr = 0x04;           // red on black
-constexpr std::uint8_t kItemAttr = 0x07;          // light grey on black
-constexpr std::uint8_t kSelectedItemAttr = 0x0E;  // yellow on black
-constexpr std::uint8_t kBoxBlankAttr = 0x00;      // black on black
-constexpr std::uint8_t kBoxBlank = 0x20;
-constexpr int kBoxColumnStep = 15;
-constexpr int kRightmostBoxColumn = 77;
-constexpr int kLowestBoxBottomRow = 7;
+constexpr std::uint8_t BoxAttr = RedOnBlack;
+constexpr std::uint8_t ItemAttr = LightGreyOnBlack;
+constexpr std::uint8_t SelectedItemAttr = YellowOnBlack;
+constexpr std::uint8_t BoxBlankAttr = BlackOnBlack;
+constexpr std::uint8_t BoxBlank = 0x20;
+constexpr int BoxColumnStep = 15;
+constexpr int RightmostBoxColumn = 77;
+constexpr int LowestBoxBottomRow = 7;
 
 // The lists and widths keep the box inside the screen and every item
 // inside its box; the drawing rests on that.
@@ -42,11 +43,11 @@ constexpr int ItemsOf(const char* list) {
   return items;
 }
 constexpr bool ListsFitTheirBoxes() {
-  for (int index = 0; index < kListCategories; ++index) {
+  for (int index = 0; index < ListCategories; ++index) {
     const char* list = ItemLists[index];
     const int width = PulldownWidths[index];
-    if (*list == '\0' || index * kBoxColumnStep + width + 1 > kRightmostBoxColumn) return false;
-    if (kFrameTopRow + ItemsOf(list) + 1 > kLowestBoxBottomRow) return false;
+    if (*list == '\0' || index * BoxColumnStep + width + 1 > RightmostBoxColumn) return false;
+    if (FrameTopRow + ItemsOf(list) + 1 > LowestBoxBottomRow) return false;
     int length = 0;
     for (; *list != '\0'; ++list) {
       if (*list == '\r') {
@@ -62,45 +63,36 @@ constexpr bool ListsFitTheirBoxes() {
 static_assert(ListsFitTheirBoxes());
 
 void Put(int row, int column, std::uint8_t character, std::uint8_t attribute) {
-  TextMemory::StoreCell(TextMemory::OffsetOf(row, column), Cell{character, attribute});
-}
-
-// A border row of the box: corner, W horizontal bars, corner.
-void DrawBoxEdge(int row, int left, int width, std::uint8_t left_corner,
-                 std::uint8_t right_corner) {
-  Put(row, left, left_corner, kBoxAttr);
-  for (int column = left + 1; column <= left + width; ++column) {
-    Put(row, column, kFrameHorizontal, kBoxAttr);
-  }
-  Put(row, left + width + 1, right_corner, kBoxAttr);
+  PutCell(row, column, Cell{character, attribute});
 }
 
 // Draws the box of a category of 1 to 5 with CurrentItem highlighted and
 // counts its items into ItemCount.
 void DrawBox(int index) {
   ReaderStateRecord& state = ReaderState;
-  const int left = index * kBoxColumnStep;
+  const int left = index * BoxColumnStep;
   const int width = PulldownWidths[index];
   const char* text = ItemLists[index];
 
-  DrawBoxEdge(kFrameTopRow, left, width, kFrameTopLeft, kFrameTopRight);
-  int row = kFrameTopRow;
+  // Border rows: corner, W horizontal bars, corner.
+  DrawDoubleEdge(FrameTopRow, left, left + width + 1, DoubleTopLeft, DoubleTopRight, BoxAttr);
+  int row = FrameTopRow;
   for (;;) {
     ++row;
     ++state.ItemCount;
-    Put(row, left, kFrameVertical, kBoxAttr);
-    Put(row, left + 1, kBoxBlank, kBoxBlankAttr);
+    Put(row, left, DoubleVertical, BoxAttr);
+    Put(row, left + 1, BoxBlank, BoxBlankAttr);
     if (*text == '\0') break;
 
-    const int item = row - kFrameTopRow;
-    const std::uint8_t attribute = item == state.CurrentItem ? kSelectedItemAttr : kItemAttr;
+    const int item = row - FrameTopRow;
+    const std::uint8_t attribute = item == state.CurrentItem ? SelectedItemAttr : ItemAttr;
     int column = left + 2;
     for (; *text != '\r'; ++text) Put(row, column++, static_cast<std::uint8_t>(*text), attribute);
     ++text;  // the item's CR ends the row
-    for (; column <= left + width; ++column) Put(row, column, kBoxBlank, kBoxBlankAttr);
-    Put(row, left + width + 1, kFrameVertical, kBoxAttr);
+    for (; column <= left + width; ++column) Put(row, column, BoxBlank, BoxBlankAttr);
+    Put(row, left + width + 1, DoubleVertical, BoxAttr);
   }
-  DrawBoxEdge(row, left, width, kFrameBottomLeft, kFrameBottomRight);
+  DrawDoubleEdge(row, left, left + width + 1, DoubleBottomLeft, DoubleBottomRight, BoxAttr);
 }
 
 // Esc, Left and Right: repaint the screen, and bring back the article that
@@ -125,28 +117,28 @@ HandedBackKey RunPulldown() {
     DrawFrame();
     state.ItemCount = 255;
     const std::uint8_t category = state.CurrentCategory;
-    if (category == kHiddenCategory) return EnterSecretCode();
+    if (category == HiddenCategory) return EnterSecretCode();
     // The main loop keeps the highlight on 1 to 6.
-    if (category < 1 || category > kListCategories) return kNoKey;
+    if (category < 1 || category > ListCategories) return NoKey;
     DrawBox(category - 1);
 
     // Wait for a key that closes the list, opens an item or moves the
     // selection; a move that would leave the list is ignored, unredrawn.
     for (;;) {
       const std::uint8_t scan = ScanCodeOf(ReadKeystroke());
-      if (scan == kScanEsc || scan == kScanLeft || scan == kScanRight) {
+      if (scan == ScanEsc || scan == ScanLeft || scan == ScanRight) {
         ClosePulldown();
-        return kNoKey;
+        return NoKey;
       }
-      if (scan == kScanEnter) {
+      if (scan == ScanEnter) {
         OpenArticle();
-        return kNoKey;
+        return NoKey;
       }
-      if (scan == kScanDown && state.CurrentItem != state.ItemCount) {
+      if (scan == ScanDown && state.CurrentItem != state.ItemCount) {
         ++state.CurrentItem;
         break;
       }
-      if (scan == kScanUp && state.CurrentItem != 1) {
+      if (scan == ScanUp && state.CurrentItem != 1) {
         --state.CurrentItem;
         break;
       }

@@ -6,32 +6,25 @@
 #include <cstdint>
 
 #include "machine/machine.h"
+#include "screen/draw.h"
 
-inline constexpr std::uint8_t TitleBarAttr = 0x31;      // blue on cyan
-inline constexpr std::uint8_t MenuSelectedAttr = 0x1E;  // yellow on blue
-inline constexpr std::uint8_t MenuNormalAttr = 0x07;    // light grey on black
-inline constexpr std::uint8_t FrameAttr = 0x0A;         // light green on black
-inline constexpr std::uint8_t MenuGapAttr = 0x00;       // black on black
-inline constexpr std::uint8_t BlankAttr = 0x07;         // what clearing leaves
-inline constexpr int kTitleTextLength = 78;
-inline constexpr int kMenuGapCells = 6;
+inline constexpr std::uint8_t TitleBarAttr = BlueOnCyan;
+inline constexpr std::uint8_t MenuSelectedAttr = YellowOnBlue;
+inline constexpr std::uint8_t MenuNormalAttr = LightGreyOnBlack;
+inline constexpr std::uint8_t FrameAttr = LightGreenOnBlack;
+inline constexpr std::uint8_t MenuGapAttr = BlackOnBlack;
+inline constexpr std::uint8_t BlankAttr = LightGreyOnBlack;  // what clearing leaves
+inline constexpr int TitleTextLength = 78;
+inline constexpr int MenuGapCells = 6;
 
-inline constexpr int kTitleBarRow = 0;
-inline constexpr int kMenuBarRow = 1;
-inline constexpr int kFrameTopRow = 2;
-inline constexpr int kFrameBottomRow = 24;
-inline constexpr int kTextAreaTopRow = 3;
-inline constexpr int kTextAreaBottomRow = 22;
+inline constexpr int TitleBarRow = 0;
+inline constexpr int MenuBarRow = 1;
+inline constexpr int FrameTopRow = 2;
+inline constexpr int FrameBottomRow = 24;
+inline constexpr int TextAreaTopRow = 3;
+inline constexpr int TextAreaBottomRow = 22;
 
-// Code page 437 double-line frame pieces.
-inline constexpr std::uint8_t kFrameTopLeft = 0xC9;
-inline constexpr std::uint8_t kFrameHorizontal = 0xCD;
-inline constexpr std::uint8_t kFrameTopRight = 0xBB;
-inline constexpr std::uint8_t kFrameVertical = 0xBA;
-inline constexpr std::uint8_t kFrameBottomLeft = 0xC8;
-inline constexpr std::uint8_t kFrameBottomRight = 0xBC;
-
-extern const char TitleText[kTitleTextLength + 1];
+extern const char TitleText[TitleTextLength + 1];
 extern const char MenuBarText[53];
 
 // Draws the title bar and the menu bar with CurrentCategory highlighted, and

@@ -1,11 +1,11 @@
 #include "shell/main_loop.h"
 
 #include "article/article.h"
+#include "data/reader_state.h"
 #include "intro/intro.h"
 #include "machine/machine.h"
-#include "menu/menu.h"
+#include "menu/pulldown.h"
 #include "screen/screen.h"
-#include "shell/reader_state.h"
 
 namespace {
 
@@ -23,11 +23,11 @@ void DispatchKey(Keystroke keystroke) {
   HandedBackKey key = HandBack(keystroke);
   const std::uint8_t first_scan = ScanCodeOf(keystroke);
 
-  if (first_scan == kScanEsc) {
+  if (first_scan == ScanEsc) {
     ClearScreen();
     ExitProgram(0);
   }
-  if (first_scan == kScanEnter) {
+  if (first_scan == ScanEnter) {
     if (state.ArticleShown == 1) {
       state.ReturnToArticle = 1;
       state.ArticleShown = 0;
@@ -40,19 +40,19 @@ void DispatchKey(Keystroke keystroke) {
 
   const std::uint8_t scan = ScanCodeOf(key.key);
   switch (scan) {
-    case kScanPageDown:
-    case kScanPageUp:
-    case kScanDown:
-    case kScanUp:
+    case ScanPageDown:
+    case ScanPageUp:
+    case ScanDown:
+    case ScanUp:
       ScrollByKey(scan);
       break;
-    case kScanLeft:
+    case ScanLeft:
       if (state.CurrentCategory != 1) {
         --state.CurrentCategory;
         DrawBars();
       }
       break;
-    case kScanRight:
+    case ScanRight:
       if (state.CurrentCategory != state.CategoryCount) {
         ++state.CurrentCategory;
         DrawBars();

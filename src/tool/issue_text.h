@@ -16,7 +16,7 @@ namespace issue {
 
 // The widest line the reading window shows, and the bytes the reader loads.
 inline constexpr int kMaxGlyphs = 77;
-inline constexpr std::size_t kTextLimit = kArticleBufferSize;
+inline constexpr std::size_t kTextLimit = ArticleBufferSize;
 
 // At most this many problems are listed for one file; the rest are counted.
 inline constexpr std::size_t kMaxProblemsShown = 20;

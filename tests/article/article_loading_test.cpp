@@ -8,11 +8,11 @@
 #include <string>
 
 #include "article/article.h"
-#include "article/key_script.h"
 #include "article/scramble.h"
+#include "data/reader_state.h"
 #include "screen/screen.h"
-#include "shell/reader_state.h"
 #include "support/golden.h"
+#include "support/key_script.h"
 #include "support/reader_harness.h"
 
 namespace {
@@ -34,7 +34,7 @@ TEST(ArticleLoadingTest, EveryTitleOpensItsFile) {
       }
       TypeKeys(harness, OpenKeys(category, item));
       harness.RunReader();
-      EXPECT_EQ(std::string(ArticleFileName, kFileNameSize), name + '\0');
+      EXPECT_EQ(std::string(ArticleFileName, FileNameSize), name + '\0');
       EXPECT_EQ(Shown(3), "this is " + name);
       EXPECT_EQ(ReaderState.ArticleShown, 1);
       EXPECT_EQ(ReaderState.CurrentCategory, category);
@@ -68,7 +68,7 @@ TEST(ArticleLoadingTest, BytesAfterAShortFileAreZero) {
   ASSERT_EQ(ArticleBytesRead, 3000);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(ArticleBuffer), 3000), short_file);
   int nonzero = 0;
-  for (int i = 3000; i < kArticleBufferSize; ++i) nonzero += ArticleBuffer[i] != 0;
+  for (int i = 3000; i < ArticleBufferSize; ++i) nonzero += ArticleBuffer[i] != 0;
   EXPECT_EQ(nonzero, 0);
 }
 
@@ -80,9 +80,9 @@ TEST(ArticleLoadingTest, LongFileFillsTheBuffer) {
   harness.WriteFile("F44.lc", file);
   TypeKeys(harness, OpenKeys(4, 4));
   harness.RunReader();
-  EXPECT_EQ(ArticleBytesRead, kArticleBufferSize);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(ArticleBuffer), kArticleBufferSize),
-            file.substr(0, kArticleBufferSize));
+  EXPECT_EQ(ArticleBytesRead, ArticleBufferSize);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(ArticleBuffer), ArticleBufferSize),
+            file.substr(0, ArticleBufferSize));
 }
 
 // Choosing a title again reads its file again from the first line.
@@ -188,7 +188,7 @@ TEST(ArticleLoadingTest, ShortHiddenArticle) {
     EXPECT_EQ(ArticleBytesRead, 25);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(ArticleBuffer), 25), c.text);
     int differing = 0;
-    for (int i = 25; i < kArticleBufferSize; ++i) {
+    for (int i = 25; i < ArticleBufferSize; ++i) {
       differing += ArticleBuffer[i] != ScrambleOffsets[i % 10];
     }
     EXPECT_EQ(differing, 0);

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "article/article.h"
-#include "article/key_script.h"
+#include "data/reader_state.h"
 #include "screen/screen.h"
-#include "shell/reader_state.h"
 #include "support/golden.h"
+#include "support/key_script.h"
 #include "support/reader_harness.h"
 
 namespace {
@@ -177,7 +177,7 @@ TEST(ArticleWindowTest, LongLines) {
     EXPECT_EQ(RowCharacters(3, 2, 79), std::string(78, 'A'));
     EXPECT_EQ(CellAt(3, 79).attribute, 0x07);
     EXPECT_EQ(RowCharacters(4, 1, 78), std::string(78, '\0'));
-    EXPECT_EQ(CellAt(4, 79).character, kFrameVertical);
+    EXPECT_EQ(CellAt(4, 79).character, DoubleVertical);
     EXPECT_EQ(Shown(5), "NEXT");
   }
   {
@@ -189,7 +189,7 @@ TEST(ArticleWindowTest, LongLines) {
     EXPECT_EQ(CellAt(4, 0).attribute, 0x07);
     EXPECT_EQ(RowCharacters(4, 22, 78), std::string(57, '\0'));
     EXPECT_EQ(Shown(5), "NEXT");
-    EXPECT_EQ(CellAt(5, 0).character, kFrameVertical);
+    EXPECT_EQ(CellAt(5, 0).character, DoubleVertical);
   }
 }
 
@@ -201,7 +201,7 @@ TEST(ArticleWindowTest, CellsOverTheBorderStayUntilTheFrameIsRedrawn) {
     const char* keys;
     std::uint8_t right_border;  // row 3, column 79
   };
-  const Case cases[] = {{"", 'A'}, {"D", 'A'}, {"DN", 'A'}, {"D EX", kFrameVertical}};
+  const Case cases[] = {{"", 'A'}, {"D", 'A'}, {"DN", 'A'}, {"D EX", DoubleVertical}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     ReaderHarness harness;
@@ -285,12 +285,12 @@ TEST(ArticleWindowTest, LinesOfThousandsOfGlyphs) {
     ReaderHarness again;
     OpenWithKeys(again, std::string(static_cast<std::size_t>(glyphs), 'w') + "\r\nZ\r\n");
     again.RunReader();
-    EXPECT_EQ(TextMemory::LoadByte(TextMemory::kSize - 2), 'w');
+    EXPECT_EQ(TextMemory::LoadByte(TextMemory::Size - 2), 'w');
     EXPECT_EQ(ReaderState.EndShown, 1);
     // Rows 0 to 2 and the start of row 3 hold what they held before.
     EXPECT_EQ(RowCharacters(0) + RowCharacters(1) + RowCharacters(2, 0, 78), top);
     EXPECT_EQ(RowAttributes(0) + RowAttributes(1) + RowAttributes(2), top_attributes);
-    EXPECT_EQ(CellAt(3, 0).character, kFrameVertical);
+    EXPECT_EQ(CellAt(3, 0).character, DoubleVertical);
     EXPECT_EQ(CellAt(3, 1).character, 0);
   }
 }

@@ -25,12 +25,12 @@
 
 #include "article/article.h"
 #include "article/scramble.h"
+#include "data/reader_state.h"
 #include "machine/private/scripted_front_end.h"
-#include "machine/private/us_layout.h"
+#include "machine/private/us_keyboard.h"
 #include "machine/private/virtual_pc.h"
-#include "menu/menu.h"
+#include "menu/pulldown.h"
 #include "screen/screen.h"
-#include "shell/reader_state.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ std::uint32_t LineEndsOfText() {
   std::uint32_t line_ends = 0;
   for (std::uint32_t i = 0; i < ArticleBytesRead; ++i) {
     if (ArticleBuffer[i] == EndMark) break;
-    if (ArticleBuffer[i] == kLineEnd) {
+    if (ArticleBuffer[i] == LineEnd) {
       ++line_ends;
       ++i;
     }
@@ -105,8 +105,8 @@ void CheckPage(std::uint32_t line_ends) {
   Check(ReadUnreachable() == Furniture());
   Check(state.ArticleShown == 1);
   Check(state.ScrollLine <= line_ends);
-  Check(state.EndShown == (line_ends - state.ScrollLine < kPageLines ? 1 : 0));
-  if (line_ends >= kPageLines) Check(state.ScrollLine <= line_ends - 12);
+  Check(state.EndShown == (line_ends - state.ScrollLine < PageLines ? 1 : 0));
+  if (line_ends >= PageLines) Check(state.ScrollLine <= line_ends - 12);
 }
 
 }  // namespace
@@ -148,9 +148,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The buffer holds what was read, unscrambled for the hidden article, and
   // zeros (or copies of the offset table) behind it.
-  const std::size_t read = file_size < kArticleBufferSize ? file_size : kArticleBufferSize;
+  const std::size_t read = file_size < ArticleBufferSize ? file_size : ArticleBufferSize;
   Check(ArticleBytesRead == read);
-  for (std::size_t i = 0; i < kArticleBufferSize; ++i) {
+  for (std::size_t i = 0; i < ArticleBufferSize; ++i) {
     const std::uint8_t stored = i < read ? file[i] : 0;
     const std::uint8_t offset = hidden ? ScrambleOffsets[i % 10] : 0;
     Check(ArticleBuffer[i] == static_cast<std::uint8_t>(stored + offset));
@@ -163,17 +163,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (key[k] % 8) {
       case 0:
       case 4:
-        ScrollByKey(kScanPageDown);
+        ScrollByKey(ScanPageDown);
         break;
       case 1:
-        ScrollByKey(kScanPageUp);
+        ScrollByKey(ScanPageUp);
         break;
       case 2:
       case 5:
-        ScrollByKey(kScanDown);
+        ScrollByKey(ScanDown);
         break;
       case 3:
-        ScrollByKey(kScanUp);
+        ScrollByKey(ScanUp);
         break;
       case 6: {
         // A pull-down over the article, closed with Esc: the same page.

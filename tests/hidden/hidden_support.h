@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "data/reader_state.h"
 #include "hidden/hidden.h"
 #include "screen/screen.h"
-#include "shell/reader_state.h"
 #include "support/reader_harness.h"
 
 inline constexpr const char* kCode = "QUARZO";
@@ -103,10 +103,10 @@ class GamePlayer {
 // from the attribute of each box's top-left cell; -1 when no lamps show.
 inline int LitLampsOn(const std::uint8_t* text) {
   int lit = 0;
-  for (int lamp = 0; lamp < kLampCount; ++lamp) {
-    const std::uint32_t offset = TextMemory::OffsetOf(kLamps[lamp].row, kLamps[lamp].column);
+  for (int lamp = 0; lamp < LampCount; ++lamp) {
+    const std::uint32_t offset = TextMemory::OffsetOf(Lamps[lamp].row, Lamps[lamp].column);
     if (text[offset] != 0xC9) return -1;
-    if (text[offset + 1] == kLampLitAttr) lit |= 1 << lamp;
+    if (text[offset + 1] == LampLitAttr) lit |= 1 << lamp;
   }
   return lit;
 }

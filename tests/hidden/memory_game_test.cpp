@@ -72,8 +72,8 @@ TEST(DrawLampsTest, BoxesAndDigitsCellForCell) {
   for (const std::uint8_t lit : lit_values) {
     ReaderHarness harness(false);
     const Cell marker{'x', 0x42};
-    for (int row = 0; row < kTextRows; ++row) {
-      for (int column = 0; column < kTextColumns; ++column) {
+    for (int row = 0; row < TextRows; ++row) {
+      for (int column = 0; column < TextColumns; ++column) {
         TextMemory::StoreCell(TextMemory::OffsetOf(row, column), marker);
       }
     }
@@ -81,13 +81,13 @@ TEST(DrawLampsTest, BoxesAndDigitsCellForCell) {
     DrawLamps();
     EXPECT_EQ(ReaderState.LitLamp, lit);
 
-    for (int row = 0; row < kTextRows; ++row) {
-      for (int column = 0; column < kTextColumns; ++column) {
+    for (int row = 0; row < TextRows; ++row) {
+      for (int column = 0; column < TextColumns; ++column) {
         Cell expected = marker;
-        for (int lamp = 1; lamp <= kLampCount; ++lamp) {
-          const LampPlace& p = kLamps[lamp - 1];
+        for (int lamp = 1; lamp <= LampCount; ++lamp) {
+          const LampPlace& p = Lamps[lamp - 1];
           const int r = row - p.row, c = column - p.column;
-          if (r < 0 || r >= kLampBoxHeight || c < 0 || c >= kLampBoxWidth) continue;
+          if (r < 0 || r >= LampBoxHeight || c < 0 || c >= LampBoxWidth) continue;
           const std::uint8_t attribute = lit == lamp ? 0x0E : 0x07;
           const bool top = r == 0, bottom = r == 5, left = c == 0, right = c == 11;
           if (top && left)

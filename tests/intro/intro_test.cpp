@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/banner_pattern.h"
-#include "shell/reader_state.h"
+#include "data/reader_state.h"
 #include "support/reader_harness.h"
 
 namespace {
@@ -81,7 +81,7 @@ TEST(IntroOutlineTest, LargerSizesWrapAcrossTheEdges) {
 TEST(IntroOutlineTest, DrawOutlineSetsExactlyItsPixels) {
   for (const int n : {2, 101, 170}) {
     ReaderHarness harness(false);
-    SetVideoMode(kGraphicsMode);
+    SetVideoMode(GraphicsMode);
     DrawOutline(static_cast<std::uint16_t>(n), 9);
     const std::vector<std::uint16_t> expected = OutlineFromCorners(n);
     const std::set<std::uint16_t> lit(expected.begin(), expected.end());
@@ -97,7 +97,7 @@ TEST(IntroOutlineTest, DrawOutlineSetsExactlyItsPixels) {
 // Colour 0 is a colour like any other: it blacks out what it crosses.
 TEST(IntroOutlineTest, ColourZeroBlacksOutOlderOutlines) {
   ReaderHarness harness(false);
-  SetVideoMode(kGraphicsMode);
+  SetVideoMode(GraphicsMode);
   DrawOutline(2, 40);
   DrawOutline(2, 0);
   for (const std::uint16_t p : Traced(2)) EXPECT_EQ(GraphicsMemory::LoadPixel(p), 0);
@@ -107,17 +107,17 @@ TEST(IntroOutlineTest, ColourZeroBlacksOutOlderOutlines) {
 // pixels as they were.
 TEST(IntroBannerTest, OCellsBecomePixelPairsAndBlanksLeaveThePlane) {
   ReaderHarness harness(false);
-  SetVideoMode(kGraphicsMode);
+  SetVideoMode(GraphicsMode);
   for (int offset = 0; offset < kPlaneSize; ++offset) {
     GraphicsMemory::StorePixel(static_cast<std::uint16_t>(offset), 3);
   }
-  DrawBanner(kBannerOffset, 15);
+  DrawBanner(BannerOffset, 15);
   int ink = 0;
   for (int offset = 0; offset < kPlaneSize; ++offset) {
     const int x = offset % 320, y = offset / 320;
     std::uint8_t want = 3;
-    if (y >= 90 && y < 95 && x >= 50 && x < 50 + 2 * kBannerCells) {
-      const char cell = BannerPattern[(y - 90) * kBannerRowStride + (x - 50) / 2];
+    if (y >= 90 && y < 95 && x >= 50 && x < 50 + 2 * BannerCells) {
+      const char cell = BannerPattern[(y - 90) * BannerRowStride + (x - 50) / 2];
       if (cell == 'O') want = 15, ++ink;
     }
     ASSERT_EQ(GraphicsMemory::LoadPixel(static_cast<std::uint16_t>(offset)), want)
@@ -135,14 +135,14 @@ TEST(IntroBannerTest, OCellsBecomePixelPairsAndBlanksLeaveThePlane) {
 
 TEST(IntroBannerTest, OffsetsWrapAtTheEndOfThePlane) {
   ReaderHarness harness(false);
-  SetVideoMode(kGraphicsMode);
+  SetVideoMode(GraphicsMode);
   DrawBanner(65500, 7);
   // The first row's first cell is ink; cell 18 (the 37th pixel) wraps to 0.
   ASSERT_EQ(BannerPattern[0], 'O');
   EXPECT_EQ(GraphicsMemory::LoadPixel(65500), 7);
   EXPECT_EQ(GraphicsMemory::LoadPixel(0), BannerPattern[18] == 'O' ? 7 : 0);
   EXPECT_EQ(GraphicsMemory::LoadPixel(65500 + 320 - 65536),
-            BannerPattern[kBannerRowStride] == 'O' ? 7 : 0);
+            BannerPattern[BannerRowStride] == 'O' ? 7 : 0);
 }
 
 // What one run of the intro left behind.
@@ -155,7 +155,7 @@ struct IntroRun {
 IntroRun RunIntroOn(ReaderHarness& harness) {
   IntroRun run;
   harness.script().SetOnPresent([&](const ScreenView& view) {
-    if (view.video_mode == kGraphicsMode && !run.first_graphics_ns) {
+    if (view.video_mode == GraphicsMode && !run.first_graphics_ns) {
       run.first_graphics_ns = harness.script().Now();
     }
   });
@@ -170,7 +170,7 @@ TEST(IntroRunTest, EnterDuringTheFirstFrameLeavesBannerAndOneOutline) {
   ReaderHarness harness(false);
   harness.script().At(1 * kMs, PressOf(NamedKey::kEnter));
   const IntroRun run = RunIntroOn(harness);
-  EXPECT_EQ(GetVideoMode(), kColourTextMode);
+  EXPECT_EQ(GetVideoMode(), ColourTextMode);
   EXPECT_EQ(ReaderState.IntroSize, 2);
   EXPECT_EQ(run.keys_left, 0);  // the Enter that ended it is taken
 
@@ -181,7 +181,7 @@ TEST(IntroRunTest, EnterDuringTheFirstFrameLeavesBannerAndOneOutline) {
     const int x = offset % 320, y = offset / 320;
     std::uint8_t want = lit.count(static_cast<std::uint16_t>(offset)) ? colour : 0;
     if (y >= 90 && y < 95 && x >= 50 && x < 244 &&
-        BannerPattern[(y - 90) * kBannerRowStride + (x - 50) / 2] == 'O') {
+        BannerPattern[(y - 90) * BannerRowStride + (x - 50) / 2] == 'O') {
       want = 15;
     }
     ASSERT_EQ(GraphicsMemory::LoadPixel(static_cast<std::uint16_t>(offset)), want)
@@ -212,10 +212,10 @@ TEST(IntroRunTest, OutlinesGrowByOneAndStayWhileTheBannerIsRedrawn) {
   // The banner's ink is white again: the outlines that crossed it were drawn
   // over by the next frame's banner, but for the newest one.
   std::set<std::uint16_t> newest_set(newest.begin(), newest.end());
-  for (int r = 0; r < kBannerRows; ++r) {
-    for (int c = 0; c < kBannerCells; ++c) {
-      if (BannerPattern[r * kBannerRowStride + c] != 'O') continue;
-      const auto p = static_cast<std::uint16_t>(kBannerOffset + r * 320 + 2 * c);
+  for (int r = 0; r < BannerRows; ++r) {
+    for (int c = 0; c < BannerCells; ++c) {
+      if (BannerPattern[r * BannerRowStride + c] != 'O') continue;
+      const auto p = static_cast<std::uint16_t>(BannerOffset + r * 320 + 2 * c);
       if (newest_set.count(p)) continue;
       ASSERT_EQ(GraphicsMemory::LoadPixel(p), 15) << r << " " << c;
     }
@@ -305,7 +305,7 @@ TEST(IntroEndTest, KeystrokesBeforeTheEndingEnter) {
     harness.script().SetReportsReleases(c.reports_releases);
     for (const auto& [time, event] : c.events) harness.script().At(time, event);
     const IntroRun run = RunIntroOn(harness);
-    EXPECT_EQ(GetVideoMode(), kColourTextMode) << c.name;
+    EXPECT_EQ(GetVideoMode(), ColourTextMode) << c.name;
     EXPECT_EQ(run.keys_left, c.keys_left) << c.name;
     if (c.keys_left > 0) {
       EXPECT_EQ(run.first_key_left, c.key_left) << c.name;
@@ -321,7 +321,7 @@ TEST(IntroEndTest, TheMainLoopStartsInTextModeWithAnEmptyBuffer) {
   ReaderHarness harness;  // its Enter at 20 ms ends the intro
   const auto outcome = harness.RunReader();
   EXPECT_FALSE(outcome.exited);
-  EXPECT_EQ(GetVideoMode(), kColourTextMode);
+  EXPECT_EQ(GetVideoMode(), ColourTextMode);
   EXPECT_EQ(harness.pc().KeysBuffered(), 0);
   EXPECT_EQ(ReaderState.IntroSize, 5);
 }
@@ -337,7 +337,7 @@ TEST(IntroRunTest, FramesOutpaceThePresentationsWhichStayNearSixtyASecond) {
   harness.script().At(1000 * kMs, PressOf(NamedKey::kEnter));
   int graphics = 0;
   harness.script().SetOnPresent([&](const ScreenView& view) {
-    if (view.video_mode == kGraphicsMode) ++graphics;
+    if (view.video_mode == GraphicsMode) ++graphics;
   });
   harness.Run(RunIntro);
   EXPECT_NEAR(ReaderState.IntroSize, 200, 3);

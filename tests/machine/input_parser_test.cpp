@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "machine/input_parser_probe.h"
-#include "machine/private/us_layout.h"
+#include "machine/private/us_keyboard.h"
 
 // Readable failures: a key as press/release, make code and keystroke.
 void PrintTo(const TerminalInput& input, std::ostream* os) {

@@ -35,7 +35,7 @@ void EchoProgram() {
   for (int column = 0;; ++column) {
     const std::uint8_t c = CharCodeOf(ReadKeystroke());
     if (c == 'q') ExitProgram(7);
-    TextMemory::StoreCell(TextMemory::OffsetOf(1, column % kTextColumns), Cell{c, 0x07});
+    TextMemory::StoreCell(TextMemory::OffsetOf(1, column % TextColumns), Cell{c, 0x07});
   }
 }
 
@@ -74,12 +74,12 @@ void EnterPortProgram() {
 
 // A graphics picture that fills the screen for a moment, then the echo.
 void PictureThenEchoProgram() {
-  SetVideoMode(kGraphicsMode);
-  for (int offset = 0; offset < kGraphicsWidth * kGraphicsHeight; ++offset) {
+  SetVideoMode(GraphicsMode);
+  for (int offset = 0; offset < GraphicsWidth * GraphicsHeight; ++offset) {
     GraphicsMemory::StorePixel(static_cast<std::uint16_t>(offset), 15);
   }
   BusyWait(1, 1'000'000);  // 100 ms: the picture is shown
-  SetVideoMode(kColourTextMode);
+  SetVideoMode(ColourTextMode);
   EchoProgram();
 }
 

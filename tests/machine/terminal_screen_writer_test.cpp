@@ -14,7 +14,7 @@
 
 namespace {
 
-using Screen = std::array<std::uint8_t, TextMemory::kDisplayedBytes>;
+using Screen = std::array<std::uint8_t, TextMemory::DisplayedBytes>;
 
 constexpr OutputStyle kStyles[] = {
     {.utf8 = true, .truecolour = true},
@@ -89,8 +89,8 @@ char32_t DecLineDrawing(char c) {
 // Whether the decoder shows every cell of `screen`.
 ::testing::AssertionResult ShowsScreen(const VtermDecoder& decoder, const Screen& screen,
                                        const OutputStyle& style) {
-  for (int row = 0; row < kTextRows; ++row) {
-    for (int column = 0; column < kTextColumns; ++column) {
+  for (int row = 0; row < TextRows; ++row) {
+    for (int column = 0; column < TextColumns; ++column) {
       const std::size_t offset = TextMemory::OffsetOf(row, column);
       auto result = Shows(decoder.CellAt(row, column), screen[offset], screen[offset + 1], style);
       if (!result) return result << " at row " << row << ", column " << column;
@@ -124,7 +124,7 @@ TEST(ScreenWriterTest, EveryCharacterWithSeveralAttributes) {
     // meets every attribute and every neighbour changes the colours.
     for (int k = 0; k < kCount; ++k) {
       Screen screen;
-      for (int cell = 0; cell < kTextCellCount; ++cell) {
+      for (int cell = 0; cell < TextCellCount; ++cell) {
         screen[cell * 2] = static_cast<std::uint8_t>(cell);
         screen[cell * 2 + 1] = kAttributes[(cell / 256 + cell + k) % kCount];
       }
@@ -142,7 +142,7 @@ TEST(ScreenWriterTest, EveryCharacterWithSeveralAttributes) {
 TEST(ScreenWriterTest, ControlCharactersNeverReachTheTerminal) {
   // Every control code, alone and in runs, where a terminal would act on it.
   Screen screen = Filled(0x1B, 0x07);
-  for (int cell = 0; cell < kTextCellCount; ++cell) {
+  for (int cell = 0; cell < TextCellCount; ++cell) {
     const int code = cell % 33;
     screen[cell * 2] = static_cast<std::uint8_t>(code == 32 ? 0x7F : code);
   }
@@ -173,15 +173,15 @@ TEST(ScreenWriterTest, RandomScreensAndPartialUpdates) {
         switch (random() % 5) {
           case 0:  // a few cells anywhere
             for (int n = random() % 8 + 1; n > 0; --n) {
-              screen[(random() % kTextCellCount) * 2 + random() % 2] = byte();
+              screen[(random() % TextCellCount) * 2 + random() % 2] = byte();
             }
             break;
           case 1: {  // a box, as a pull-down draws it
-            const int top = random() % kTextRows, left = random() % kTextColumns;
+            const int top = random() % TextRows, left = random() % TextColumns;
             const int height = random() % 10 + 1, width = random() % 30 + 1;
             const std::uint8_t attribute = byte();
-            for (int r = top; r < std::min(kTextRows, top + height); ++r) {
-              for (int c = left; c < std::min(kTextColumns, left + width); ++c) {
+            for (int r = top; r < std::min(TextRows, top + height); ++r) {
+              for (int c = left; c < std::min(TextColumns, left + width); ++c) {
                 screen[TextMemory::OffsetOf(r, c)] = byte();
                 screen[TextMemory::OffsetOf(r, c) + 1] = attribute;
               }
@@ -189,16 +189,16 @@ TEST(ScreenWriterTest, RandomScreensAndPartialUpdates) {
             break;
           }
           case 2: {  // one attribute changes along a run, as a highlight moves
-            const int row = random() % kTextRows, left = random() % kTextColumns;
+            const int row = random() % TextRows, left = random() % TextColumns;
             const std::uint8_t attribute = byte();
-            for (int c = left; c < std::min(kTextColumns, left + 12); ++c) {
+            for (int c = left; c < std::min(TextColumns, left + 12); ++c) {
               screen[TextMemory::OffsetOf(row, c) + 1] = attribute;
             }
             break;
           }
           case 3:  // every other cell of a row: gaps the writer may rewrite
-            for (int c = random() % 3; c < kTextColumns; c += random() % 4 + 2) {
-              screen[TextMemory::OffsetOf(random() % kTextRows, c)] = byte();
+            for (int c = random() % 3; c < TextColumns; c += random() % 4 + 2) {
+              screen[TextMemory::OffsetOf(random() % TextRows, c)] = byte();
             }
             break;
           default:  // a new screen

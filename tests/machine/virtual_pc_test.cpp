@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "machine/private/scripted_front_end.h"
-#include "machine/private/us_layout.h"
+#include "machine/private/us_keyboard.h"
 #include "support/reader_harness.h"
 
 namespace {
@@ -30,13 +30,13 @@ TEST(TextMemoryTest, StoresAnywhereInThe32KiBAndNowhereElse) {
 
 TEST(GraphicsMemoryTest, ModeSetBlacksThePlaneAndOffsetsWrap) {
   ReaderHarness harness(false);
-  SetVideoMode(kGraphicsMode);
-  EXPECT_EQ(GetVideoMode(), kGraphicsMode);
+  SetVideoMode(GraphicsMode);
+  EXPECT_EQ(GetVideoMode(), GraphicsMode);
   GraphicsMemory::StorePixel(static_cast<std::uint16_t>(65535 + 2), 9);
   EXPECT_EQ(GraphicsMemory::LoadPixel(1), 9);
   GraphicsMemory::StorePixel(64000, 7);
   EXPECT_EQ(GraphicsMemory::LoadPixel(64000), 7);
-  SetVideoMode(kGraphicsMode);
+  SetVideoMode(GraphicsMode);
   EXPECT_EQ(GraphicsMemory::LoadPixel(1), 0);
   EXPECT_EQ(GraphicsMemory::LoadPixel(64000), 0);
 }
@@ -122,7 +122,7 @@ TEST(FileTest, FindsNamesWithoutRegardToCaseAndOpensRegularFilesOnly) {
 
   std::uint8_t buffer[16] = {};
   FileHandle handle = OpenFile("F32.lc", FileAccess::kRead);
-  ASSERT_NE(handle, kNoFile);
+  ASSERT_NE(handle, NoFile);
   EXPECT_EQ(ReadFile(handle, 16, buffer), 5);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 5), "lower");
   CloseFile(handle);
@@ -137,12 +137,12 @@ TEST(FileTest, FindsNamesWithoutRegardToCaseAndOpensRegularFilesOnly) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 5), "exact");
   CloseFile(handle);
 
-  EXPECT_EQ(OpenFile("F21.lc", FileAccess::kRead), kNoFile);  // a directory
-  EXPECT_EQ(OpenFile("F22.lc", FileAccess::kRead), kNoFile);  // a FIFO, without blocking
-  EXPECT_EQ(OpenFile("F99.LC", FileAccess::kRead), kNoFile);
-  EXPECT_EQ(OpenFile("../F11.lc", FileAccess::kRead), kNoFile);
-  EXPECT_EQ(ReadFile(kNoFile, 16, buffer), 0);
-  CloseFile(kNoFile);
+  EXPECT_EQ(OpenFile("F21.lc", FileAccess::kRead), NoFile);  // a directory
+  EXPECT_EQ(OpenFile("F22.lc", FileAccess::kRead), NoFile);  // a FIFO, without blocking
+  EXPECT_EQ(OpenFile("F99.LC", FileAccess::kRead), NoFile);
+  EXPECT_EQ(OpenFile("../F11.lc", FileAccess::kRead), NoFile);
+  EXPECT_EQ(ReadFile(NoFile, 16, buffer), 0);
+  CloseFile(NoFile);
 }
 
 TEST(ScriptTest, ProgramWaitingForNothingEndsTheRun) {
@@ -155,7 +155,7 @@ TEST(ScriptTest, ProgramWaitingForNothingEndsTheRun) {
   EXPECT_FALSE(outcome.exited);
 }
 
-TEST(UsLayoutTest, KeystrokesAsTheBiosGivesThem) {
+TEST(UsKeyboardTest, KeystrokesAsTheBiosGivesThem) {
   struct Case {
     KeyEvent event;
     std::uint8_t make;

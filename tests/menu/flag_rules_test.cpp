@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "article/key_script.h"
-#include "shell/reader_state.h"
+#include "data/reader_state.h"
 #include "support/golden.h"
+#include "support/key_script.h"
 #include "support/reader_harness.h"
 
 namespace {
@@ -21,7 +21,7 @@ std::string Rows(const std::string& screen, int first, int last) {
   std::string out;
   for (int grid = 0; grid < 3; ++grid) {
     for (int row = first; row <= last; ++row) {
-      out += lines.at(static_cast<std::size_t>(grid * (kTextRows + 1) + 1 + row)) + "\n";
+      out += lines.at(static_cast<std::size_t>(grid * (TextRows + 1) + 1 + row)) + "\n";
     }
   }
   return out;

@@ -1,13 +1,14 @@
+#include "menu/pulldown.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "article/key_script.h"
+#include "data/reader_state.h"
 #include "data/title_picture.h"
-#include "menu/menu.h"
 #include "screen/screen.h"
-#include "shell/reader_state.h"
 #include "support/golden.h"
+#include "support/key_script.h"
 #include "support/reader_harness.h"
 
 namespace {
@@ -16,7 +17,7 @@ constexpr std::uint8_t kBoxAttr = 0x04;
 
 // The title picture's cell that the title screen shows at (row, column).
 Cell PictureCellOnScreen(int row, int column) {
-  return TitlePicture.cells[(row - kTextAreaTopRow) * kTextColumns + column];
+  return TitlePicture.cells[(row - TextAreaTopRow) * TextColumns + column];
 }
 
 // Cells of one box row as the characters and attributes it must hold.
@@ -51,8 +52,8 @@ TEST(PulldownTest, PhreakingWithItemTwoSelected) {
   ExpectCells(5, 30, "\xC8" + bar + "\xBC", std::string(25, '\x04'));
   // The frame goes on around the box: its top border at both sides, and
   // the reading window under the box's bottom border.
-  EXPECT_EQ(CellAt(2, 29).character, kFrameHorizontal);
-  EXPECT_EQ(CellAt(2, 55).character, kFrameHorizontal);
+  EXPECT_EQ(CellAt(2, 29).character, DoubleHorizontal);
+  EXPECT_EQ(CellAt(2, 55).character, DoubleHorizontal);
   EXPECT_EQ(RowCharacters(6, 28, 32), "ddddd");
   EXPECT_TRUE(MatchesGolden("menu/golden/phreaking_item2"));
 }
@@ -144,7 +145,7 @@ TEST(PulldownTest, BlanksAfterTheLongestAndShortestItems) {
     EXPECT_EQ(RowCharacters(c.row, first, end - 1), c.title);
     EXPECT_EQ(RowCharacters(c.row, end, end + c.blanks - 1), std::string(c.blanks, ' '));
     EXPECT_EQ(RowAttributes(c.row, end, end + c.blanks - 1), std::string(c.blanks, '\0'));
-    EXPECT_EQ(CellAt(c.row, end + c.blanks).character, kFrameVertical);
+    EXPECT_EQ(CellAt(c.row, end + c.blanks).character, DoubleVertical);
     EXPECT_EQ(CellAt(c.row, end + c.blanks).attribute, kBoxAttr);
   }
 }
@@ -248,7 +249,7 @@ TEST(PulldownTest, FirstBoxReplacesTheLeftBorder) {
   TypeKeys(harness, "E");
   harness.RunReader();
   EXPECT_EQ(RowCharacters(2, 0, 0), "\xC9");
-  for (int row = 3; row <= 6; ++row) EXPECT_EQ(CellAt(row, 0).character, kFrameVertical);
+  for (int row = 3; row <= 6; ++row) EXPECT_EQ(CellAt(row, 0).character, DoubleVertical);
   EXPECT_EQ(RowCharacters(7, 0, 0), "\xC8");
   for (int row = 2; row <= 7; ++row) EXPECT_EQ(CellAt(row, 0).attribute, kBoxAttr) << row;
   EXPECT_EQ(CellAt(8, 0).attribute, FrameAttr);

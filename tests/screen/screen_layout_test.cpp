@@ -3,7 +3,7 @@
 #include <string>
 
 #include "screen/screen.h"
-#include "shell/reader_state.h"
+#include "data/reader_state.h"
 #include "support/golden.h"
 #include "support/reader_harness.h"
 
@@ -96,12 +96,12 @@ TEST(ClearTest, ClearTextAreaLeavesFrameAndRow23) {
   EXPECT_EQ(RowCharacters(22, 1, 78), std::string(78, '\0'));
   EXPECT_EQ(RowAttributes(3, 1, 78), std::string(78, '\x07'));
   EXPECT_EQ(RowCharacters(23, 1, 78), std::string(78, '#'));
-  EXPECT_EQ(CellAt(3, 0).character, kFrameVertical);
-  EXPECT_EQ(CellAt(2, 5).character, kFrameHorizontal);
+  EXPECT_EQ(CellAt(3, 0).character, DoubleVertical);
+  EXPECT_EQ(CellAt(2, 5).character, DoubleHorizontal);
   EXPECT_EQ(RowCharacters(0, 21, 24), "LUNA");
 
   ClearScreen();
-  for (int row = 0; row < kTextRows; ++row) {
+  for (int row = 0; row < TextRows; ++row) {
     EXPECT_EQ(RowCharacters(row), std::string(80, '\0'));
     EXPECT_EQ(RowAttributes(row), std::string(80, '\x07'));
   }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "screen/screen.h"
-#include "shell/reader_state.h"
+#include "data/reader_state.h"
 #include "support/golden.h"
 #include "support/reader_harness.h"
 
@@ -74,7 +74,7 @@ TEST(MainLoopTest, EscClearsTheScreenAndExitsWithZero) {
   const auto outcome = harness.RunReader();
   EXPECT_TRUE(outcome.exited);
   EXPECT_EQ(outcome.exit_code, 0);
-  for (int row = 0; row < kTextRows; ++row) {
+  for (int row = 0; row < TextRows; ++row) {
     EXPECT_EQ(RowCharacters(row), std::string(80, '\0'));
     EXPECT_EQ(RowAttributes(row), std::string(80, '\x07'));
   }

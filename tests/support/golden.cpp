@@ -14,26 +14,26 @@
 std::string ScreenText(const std::uint8_t* text) {
   std::string out;
   out += "glyphs\n";
-  for (int row = 0; row < kTextRows; ++row) {
-    for (int column = 0; column < kTextColumns; ++column) {
+  for (int row = 0; row < TextRows; ++row) {
+    for (int column = 0; column < TextColumns; ++column) {
       char utf8[4];
-      const int length = Cp437GlyphUtf8(text[(row * kTextColumns + column) * 2], utf8);
+      const int length = Cp437GlyphUtf8(text[(row * TextColumns + column) * 2], utf8);
       out.append(utf8, static_cast<std::size_t>(length));
     }
     out += '\n';
   }
   static constexpr char kHex[] = "0123456789ABCDEF";
   out += "foreground\n";
-  for (int row = 0; row < kTextRows; ++row) {
-    for (int column = 0; column < kTextColumns; ++column) {
-      out += kHex[text[(row * kTextColumns + column) * 2 + 1] & 0x0F];
+  for (int row = 0; row < TextRows; ++row) {
+    for (int column = 0; column < TextColumns; ++column) {
+      out += kHex[text[(row * TextColumns + column) * 2 + 1] & 0x0F];
     }
     out += '\n';
   }
   out += "background\n";
-  for (int row = 0; row < kTextRows; ++row) {
-    for (int column = 0; column < kTextColumns; ++column) {
-      out += kHex[text[(row * kTextColumns + column) * 2 + 1] >> 4];
+  for (int row = 0; row < TextRows; ++row) {
+    for (int column = 0; column < TextColumns; ++column) {
+      out += kHex[text[(row * TextColumns + column) * 2 + 1] >> 4];
     }
     out += '\n';
   }
@@ -41,8 +41,8 @@ std::string ScreenText(const std::uint8_t* text) {
 }
 
 std::string CurrentScreenText() {
-  std::uint8_t text[TextMemory::kDisplayedBytes];
-  for (std::uint32_t i = 0; i < TextMemory::kDisplayedBytes; ++i) text[i] = TextMemory::LoadByte(i);
+  std::uint8_t text[TextMemory::DisplayedBytes];
+  for (std::uint32_t i = 0; i < TextMemory::DisplayedBytes; ++i) text[i] = TextMemory::LoadByte(i);
   return ScreenText(text);
 }
 

@@ -24,6 +24,6 @@ std::string CurrentScreenText();
 
 // The cells of one row from `first` to `last` column as a string of
 // characters, and of attributes.
-std::string RowCharacters(int row, int first = 0, int last = kTextColumns - 1);
-std::string RowAttributes(int row, int first = 0, int last = kTextColumns - 1);
+std::string RowCharacters(int row, int first = 0, int last = TextColumns - 1);
+std::string RowAttributes(int row, int first = 0, int last = TextColumns - 1);
 Cell CellAt(int row, int column);

@@ -6,7 +6,7 @@
 
 #include "article/article.h"
 #include "shell/main_loop.h"
-#include "shell/reader_state.h"
+#include "data/reader_state.h"
 
 void ResetReader() {
   ReaderState = ReaderStateRecord{};

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "machine/private/scripted_front_end.h"
-#include "machine/private/us_layout.h"
+#include "machine/private/us_keyboard.h"
 #include "machine/private/virtual_pc.h"
 
 class ReaderHarness {

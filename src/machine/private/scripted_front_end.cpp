@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "machine/private/us_layout.h"
+#include "machine/private/us_keyboard.h"
 
 void ScriptedFrontEnd::Type(const KeyEvent& press) { typed_.push_back(press); }
 

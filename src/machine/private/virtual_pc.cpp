@@ -23,7 +23,7 @@ constexpr int kPollsBeforeLongPoll = 1000;
 // DOS hands out handles from 5 on; 0 to 4 are the standard devices.
 constexpr FileHandle kFirstHandle = 5;
 
-void FillText(std::array<std::uint8_t, TextMemory::kSize>& memory) {
+void FillText(std::array<std::uint8_t, TextMemory::Size>& memory) {
   for (std::size_t i = 0; i < memory.size(); i += 2) {
     memory[i] = 0x20;
     memory[i + 1] = 0x07;
@@ -65,9 +65,9 @@ VirtualPc::~VirtualPc() {
 
 void VirtualPc::SetVideoMode(std::uint8_t mode) {
   video_mode_ = mode;
-  if (mode == kGraphicsMode) {
+  if (mode == GraphicsMode) {
     graphics_.fill(0);
-  } else if (mode == kMonoTextMode) {
+  } else if (mode == MonoTextMode) {
     FillText(mono_text_);
   } else {
     FillText(colour_text_);
@@ -141,27 +141,27 @@ void VirtualPc::TakeDueRelease() {
 }
 
 void VirtualPc::StoreText(TextSegment segment, std::uint32_t offset, std::uint8_t value) {
-  if (offset >= TextMemory::kSize) return;
+  if (offset >= TextMemory::Size) return;
   auto& memory = segment == TextSegment::kMono ? mono_text_ : colour_text_;
   memory[offset] = value;
-  if (offset < TextMemory::kDisplayedBytes) dirty_ = true;
+  if (offset < TextMemory::DisplayedBytes) dirty_ = true;
 }
 
 std::uint8_t VirtualPc::LoadText(TextSegment segment, std::uint32_t offset) const {
-  if (offset >= TextMemory::kSize) return 0xFF;  // nothing answers there
+  if (offset >= TextMemory::Size) return 0xFF;  // nothing answers there
   return (segment == TextSegment::kMono ? mono_text_ : colour_text_)[offset];
 }
 
 void VirtualPc::StorePixel(std::uint16_t offset, std::uint8_t colour) {
   graphics_[offset] = colour;
-  if (offset < kGraphicsWidth * kGraphicsHeight) dirty_ = true;
+  if (offset < GraphicsWidth * GraphicsHeight) dirty_ = true;
 }
 
 FileHandle VirtualPc::OpenFile(const char* name) {
-  if (name == nullptr || !IsPlainName(name)) return kNoFile;
+  if (name == nullptr || !IsPlainName(name)) return NoFile;
   int slot = 0;
   while (slot < kMaxFiles && files_[slot] != 0) ++slot;
-  if (slot == kMaxFiles) return kNoFile;
+  if (slot == kMaxFiles) return NoFile;
 
   // The exact name first; otherwise the names that differ from it in case
   // only, in byte order, so that the choice among several never varies.
@@ -189,12 +189,12 @@ FileHandle VirtualPc::OpenFile(const char* name) {
   }
   // Regular files only: a directory, FIFO or device of that name cannot be
   // opened, and nothing about opening it may block.
-  if (found.empty() || !S_ISREG(info.st_mode)) return kNoFile;
+  if (found.empty() || !S_ISREG(info.st_mode)) return NoFile;
   const int fd = ::open(found.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return kNoFile;
+  if (fd < 0) return NoFile;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    return kNoFile;
+    return NoFile;
   }
   files_[slot] = fd + 1;
   return static_cast<FileHandle>(kFirstHandle + slot);

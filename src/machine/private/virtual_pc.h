@@ -30,15 +30,15 @@ class VirtualPc;
 // The screen state a front end shows.
 struct ScreenView {
   std::uint8_t video_mode;
-  const std::uint8_t* colour_text;  // TextMemory::kSize bytes
-  const std::uint8_t* mono_text;    // TextMemory::kSize bytes
+  const std::uint8_t* colour_text;  // TextMemory::Size bytes
+  const std::uint8_t* mono_text;    // TextMemory::Size bytes
   const std::uint8_t* graphics;     // 65,536 bytes
   std::uint8_t cursor_row;
   std::uint8_t cursor_column;
 
   // The text memory the adapter displays in the current mode.
   const std::uint8_t* displayed_text() const {
-    return video_mode == kMonoTextMode ? mono_text : colour_text;
+    return video_mode == MonoTextMode ? mono_text : colour_text;
   }
 };
 
@@ -133,11 +133,11 @@ class VirtualPc {
 
   FrontEnd& front_end_;
   std::filesystem::path directory_ = ".";
-  std::uint8_t video_mode_ = kColourTextMode;
+  std::uint8_t video_mode_ = ColourTextMode;
   std::uint8_t cursor_row_ = 0;
   std::uint8_t cursor_column_ = 0;
-  std::array<std::uint8_t, TextMemory::kSize> colour_text_{};
-  std::array<std::uint8_t, TextMemory::kSize> mono_text_{};
+  std::array<std::uint8_t, TextMemory::Size> colour_text_{};
+  std::array<std::uint8_t, TextMemory::Size> mono_text_{};
   std::array<std::uint8_t, 65536> graphics_{};
   bool dirty_ = true;
   std::uint64_t last_present_ = 0;

@@ -185,7 +185,7 @@ void ScreenWriter::PutCell(std::uint8_t character, std::uint8_t attribute, std::
   }
   // With autowrap off the cursor stays on the last column of a narrow
   // terminal and moves on in a wider one: after column 79 it is not known.
-  if (++cursor_column_ >= kTextColumns) cursor_known_ = false;
+  if (++cursor_column_ >= TextColumns) cursor_known_ = false;
 }
 
 void ScreenWriter::MoveTo(int row, int column, const std::uint8_t* text, std::string& out) {
@@ -201,7 +201,7 @@ void ScreenWriter::MoveTo(int row, int column, const std::uint8_t* text, std::st
       const Pen pen = pen_;
       const bool line_drawing = line_drawing_;
       for (int c = cursor_column_; c < column; ++c) {
-        const std::uint8_t* cell = text + (row * kTextColumns + c) * 2;
+        const std::uint8_t* cell = text + (row * TextColumns + c) * 2;
         PutCell(cell[0], cell[1], rewrite);
       }
       if (rewrite.size() <= skip.size()) {
@@ -236,13 +236,13 @@ void ScreenWriter::Write(const std::uint8_t* text, std::string& out) {
     line_drawing_ = false;
     cursor_known_ = false;
   }
-  for (int row = 0; row < kTextRows; ++row) {
-    const int row_offset = row * kTextRowBytes;
-    if (!full && std::memcmp(shown_.data() + row_offset, text + row_offset, kTextRowBytes) == 0) {
+  for (int row = 0; row < TextRows; ++row) {
+    const int row_offset = row * TextRowBytes;
+    if (!full && std::memcmp(shown_.data() + row_offset, text + row_offset, TextRowBytes) == 0) {
       continue;
     }
-    for (int column = 0; column < kTextColumns; ++column) {
-      const int offset = (row * kTextColumns + column) * 2;
+    for (int column = 0; column < TextColumns; ++column) {
+      const int offset = (row * TextColumns + column) * 2;
       if (!full && Look(shown_[offset]) == Look(text[offset]) &&
           shown_[offset + 1] == text[offset + 1]) {
         continue;

@@ -64,7 +64,7 @@ class ScreenWriter {
   const OutputStyle& style() const { return style_; }
 
   // Appends to `out` the bytes that bring the terminal from what it shows to
-  // `text` (the displayed text memory: kTextCellCount cells, character byte
+  // `text` (the displayed text memory: TextCellCount cells, character byte
   // first).  After Invalidate, or the first time, every cell is written.
   void Write(const std::uint8_t* text, std::string& out);
 
@@ -90,7 +90,7 @@ class ScreenWriter {
 
   OutputStyle style_;
   bool valid_ = false;
-  std::array<std::uint8_t, TextMemory::kDisplayedBytes> shown_{};
+  std::array<std::uint8_t, TextMemory::DisplayedBytes> shown_{};
   // The terminal's state after what was written so far.
   Pen pen_;
   bool line_drawing_ = false;

@@ -129,8 +129,8 @@ void TerminalFrontEnd::MeasureSize() {
   winsize size{};
   if (::ioctl(output_fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
     // A terminal that does not say its size is taken to be big enough.
-    size.ws_col = kTextColumns;
-    size.ws_row = kTextRows;
+    size.ws_col = TextColumns;
+    size.ws_row = TextRows;
     size.ws_xpixel = size.ws_ypixel = 0;
   }
   graphics_info_.columns = size.ws_col;
@@ -279,8 +279,7 @@ void TerminalFrontEnd::WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> 
 
 void TerminalFrontEnd::Present(const ScreenView& screen) {
   out_.clear();
-  const bool big_enough =
-      graphics_info_.columns >= kTextColumns && graphics_info_.rows >= kTextRows;
+  const bool big_enough = graphics_info_.columns >= TextColumns && graphics_info_.rows >= TextRows;
   if (repaint_all_) {
     if (graphics_shown_) graphics_.Clear(graphics_info_, out_);
     graphics_shown_ = false;
@@ -308,7 +307,7 @@ void TerminalFrontEnd::Present(const ScreenView& screen) {
       out_ += seq::kClearScreen;
       notice_shown_ = false;
     }
-    if (screen.video_mode == kGraphicsMode) {
+    if (screen.video_mode == GraphicsMode) {
       if (!graphics_shown_) {
         // A mode set blanks the screen: no text stays around the picture.
         out_ += seq::kResetAttributes;

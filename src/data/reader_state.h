@@ -30,15 +30,5 @@ struct HandedBackKey {
   Keystroke key = 0;
 };
 
-inline constexpr HandedBackKey kNoKey{};
+inline constexpr HandedBackKey NoKey{};
 constexpr HandedBackKey HandBack(Keystroke key) { return HandedBackKey{true, key}; }
-
-// Scan codes the main loop and the pull-down dispatch on.
-inline constexpr std::uint8_t kScanEsc = 0x01;
-inline constexpr std::uint8_t kScanEnter = 0x1C;
-inline constexpr std::uint8_t kScanUp = 0x48;
-inline constexpr std::uint8_t kScanPageUp = 0x49;
-inline constexpr std::uint8_t kScanLeft = 0x4B;
-inline constexpr std::uint8_t kScanRight = 0x4D;
-inline constexpr std::uint8_t kScanDown = 0x50;
-inline constexpr std::uint8_t kScanPageDown = 0x51;

@@ -1,4 +1,4 @@
-#include "machine/private/us_layout.h"
+#include "machine/private/us_keyboard.h"
 
 namespace {
 

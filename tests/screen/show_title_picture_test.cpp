@@ -1,9 +1,8 @@
-#include "data/title_picture.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "data/title_picture.h"
 #include "screen/screen.h"
 #include "support/golden.h"
 #include "support/reader_harness.h"
@@ -21,7 +20,7 @@ bool IsBackground(Cell cell) {
 }
 bool operator==(Cell a, Cell b) { return a.character == b.character && a.attribute == b.attribute; }
 
-Cell PictureCell(int row, int column) { return TitlePicture.cells[row * kTextColumns + column]; }
+Cell PictureCell(int row, int column) { return TitlePicture.cells[row * TextColumns + column]; }
 
 // Screen areas of the two words (picture rows + 3).
 struct Area {
@@ -101,8 +100,8 @@ TEST(TitlePictureTest, TitleScreenAfterTheEntrySequence) {
 // The magenta stroke: four cells one above the other in the first letter.
 TEST(TitlePictureTest, MagentaStrokeIsFourCellsInTheFirstLetter) {
   int first_row = -1, column_seen = -1, count = 0;
-  for (int row = 0; row < kTextRows; ++row) {
-    for (int column = 0; column < kTextColumns; ++column) {
+  for (int row = 0; row < TextRows; ++row) {
+    for (int column = 0; column < TextColumns; ++column) {
       if (PictureCell(row, column).attribute != 0x05) continue;
       if (first_row < 0) first_row = row, column_seen = column;
       EXPECT_EQ(column, column_seen);
@@ -159,18 +158,18 @@ TEST(TitlePictureTest, TwoCallsInARowLeaveTheSameScreen) {
 // frame drawn after it still go to the colour memory.
 TEST(TitlePictureTest, MonochromeModeTakesThePictureOnly) {
   ReaderHarness harness(false);
-  SetVideoMode(kMonoTextMode);
+  SetVideoMode(MonoTextMode);
   ShowTitlePicture();
   DrawBars();
   DrawFrame();
 
-  for (int i = 0; i < kTextCellCount; ++i) {
+  for (int i = 0; i < TextCellCount; ++i) {
     const std::uint32_t offset = TextMemory::OffsetOf(3, 0) + 2 * static_cast<std::uint32_t>(i);
     const Cell mono = TextMemory::LoadCell(offset, TextSegment::kMono);
     EXPECT_TRUE(mono == TitlePicture.cells[i]) << i;
   }
   // Rows 0 to 2 of the mono memory are untouched; its frame and bars absent.
-  for (int column = 0; column < kTextColumns; ++column) {
+  for (int column = 0; column < TextColumns; ++column) {
     EXPECT_EQ(TextMemory::LoadCell(TextMemory::OffsetOf(2, column), TextSegment::kMono).character,
               0x20);
   }

@@ -1,3 +1,3 @@
-#include "shell/reader_state.h"
+#include "data/reader_state.h"
 
 constinit ReaderStateRecord ReaderState{};

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/reader_state.h"
+#include "data/reader_state.h"
 #include "support/golden.h"
 #include "support/reader_harness.h"
 

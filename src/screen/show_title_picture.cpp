@@ -1,14 +1,13 @@
 #include "data/title_picture.h"
-
 #include "screen/screen.h"
 
 namespace {
 
 // The picture's top row lands on screen row 3; its last rows run past the
 // displayed cells into text memory that is not shown.
-constexpr int kPictureTopRow = 3;
+constexpr int PictureTopRow = 3;
 // Row 26 is below the last row: the cursor is out of sight there.
-constexpr std::uint8_t kParkedCursorRow = 26;
+constexpr std::uint8_t ParkedCursorRow = 26;
 
 }  // namespace
 
@@ -18,11 +17,11 @@ constexpr std::uint8_t kParkedCursorRow = 26;
 // row 21 and the outer columns.
 void ShowTitlePicture() {
   const TextSegment segment =
-      GetVideoMode() == kMonoTextMode ? TextSegment::kMono : TextSegment::kColour;
-  std::uint32_t offset = TextMemory::OffsetOf(kPictureTopRow, 0);
+      GetVideoMode() == MonoTextMode ? TextSegment::kMono : TextSegment::kColour;
+  std::uint32_t offset = TextMemory::OffsetOf(PictureTopRow, 0);
   for (const Cell& cell : TitlePicture.cells) {
     TextMemory::StoreCell(offset, cell, segment);
     offset += 2;
   }
-  SetCursorPosition(0, kParkedCursorRow, 0);
+  SetCursorPosition(0, ParkedCursorRow, 0);
 }
