@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "article/scramble.h"
-#include "menu/menu.h"
+#include "menu/pulldown.h"
 #include "screen/screen.h"
 #include "tool/issue_folder.h"
 
@@ -548,7 +548,7 @@ TEST_F(IssueToolTest, NewWritesAStartingSourceForEveryArticleAndOverwritesNothin
 TEST_F(IssueToolTest, TheTitlesOfTheStartingSourcesAreTheMenus) {
   std::size_t index = 0;
   std::string_view bar = MenuBarText;
-  for (int category = 0; category < kListCategories; ++category) {
+  for (int category = 0; category < ListCategories; ++category) {
     const std::string_view label = bar.substr(0, bar.find('\r'));
     bar.remove_prefix(label.size() + 1);
     for (const char* item = ItemLists[category]; *item != '\0';) {
