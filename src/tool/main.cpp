@@ -76,7 +76,8 @@ Each source becomes OUT/Fnn.lc, and F99.txt becomes OUT/F99.LC: its characters
 in code page 437, every line (the last one too) ended by CR LF, then the end
 mark 0xF5.  The hidden article is scrambled as the reader expects it.
 
-These are errors, each reported as SRC/Fnn.txt:LINE:COLUMN: message
+These are errors, each reported as
+  lunacieca-issue: SRC/Fnn.txt:LINE:COLUMN: message
   - a character with no code page 437 form (for the commonest, such as curly
     quotes or a capital E with grave accent, the message says what to write);
   - a character whose code page 437 byte is the line end 0x0D or the end mark
@@ -125,12 +126,15 @@ for itself while it writes there: a second build into the same folder says so
 and waits for the first to end.  Temporary files that a build left when it was
 stopped are removed by the next build into that folder.  The last line says
 what the build made, or after a failure what became of OUT.
+
+Exit status: 0 when the files were made, 1 when the build failed, 2 for a
+usage error.
 )";
 
 constexpr const char* kCheckHelp = R"(Usage: lunacieca-issue check DIR
 
 Lists every problem a reader of the issue in DIR would meet, one a line:
-  FILE:LINE: message
+  lunacieca-issue: FILE:LINE: message
 LINE counts the lines of the article as the reader does, from 1; 0 stands for
 the file as a whole.  The problems:
   - an article file that is missing (names are matched without regard to case,
@@ -293,7 +297,8 @@ int Check(const Arguments& arguments) {
   }
   if (arguments.operands.size() != 1) return UsageError("check needs one folder, DIR", "check");
   const std::vector<std::string> problems = issue::CheckIssue(arguments.operands[0]);
-  for (const std::string& problem : problems) PrintLine(stdout, problem);
+  for (const std::string& problem : problems)
+    PrintLine(stdout, std::string(kProgram) + ": " + problem);
   return problems.empty() ? kOk : kFailed;
 }
 

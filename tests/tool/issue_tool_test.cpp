@@ -288,23 +288,29 @@ TEST_F(IssueToolTest, CheckReportsEveryProblemAReaderWouldMeet) {
   const ToolRun check = Tool({"check", "issue"});
   EXPECT_EQ(check.status, 1);
   EXPECT_EQ(check.err, "");
-  EXPECT_EQ(check.out,
-            "issue/f11.LC:0: differs from F11.lc only in case; the reader opens F11.lc\n"
-            "issue/F13.lc:0: missing (no file of that name in any case)\n"
-            "issue/F21.lc:0: is a folder, not a file\n"
-            "issue/F22.lc:0: no end mark (0xF5): the text does not end\n"
-            "issue/F23.lc:2: line has 78 glyphs; the reading window shows 77\n"
-            "issue/F24.lc:2: CR right after a CR: the second is taken as part of the first "
-            "one's line end and ends no line\n"
-            "issue/F31.lc:2: end mark right after a CR: it is taken as part of the line end "
-            "and does not end the text\n"
-            "issue/F32.lc:1: CR followed by byte 0x74 instead of LF: that byte is taken as part "
-            "of the line end and not shown\n"
-            "issue/F41.lc:0: no end mark within the first 50,000 bytes (the file has 60,000; "
-            "the reader loads only the first 50,000)\n"
-            "issue/F41.lc:1: line has 50000 glyphs; the reading window shows 77\n"
-            "issue/F99.LC:0: does not unscramble to a text with its end mark (it reads as a "
-            "plain text: it was not scrambled)\n");
+  EXPECT_EQ(
+      check.out,
+      "lunacieca-issue: issue/f11.LC:0: differs from F11.lc only in case; the reader opens F11.lc\n"
+      "lunacieca-issue: issue/F13.lc:0: missing (no file of that name in any case)\n"
+      "lunacieca-issue: issue/F21.lc:0: is a folder, not a file\n"
+      "lunacieca-issue: issue/F22.lc:0: no end mark (0xF5): the text does not end\n"
+      "lunacieca-issue: issue/F23.lc:2: line has 78 glyphs; the reading window shows 77\n"
+      "lunacieca-issue: issue/F24.lc:2: CR right after a CR: the second is taken as part of the "
+      "first "
+      "one's line end and ends no line\n"
+      "lunacieca-issue: issue/F31.lc:2: end mark right after a CR: it is taken as part of the line "
+      "end "
+      "and does not end the text\n"
+      "lunacieca-issue: issue/F32.lc:1: CR followed by byte 0x74 instead of LF: that byte is taken "
+      "as part "
+      "of the line end and not shown\n"
+      "lunacieca-issue: issue/F41.lc:0: no end mark within the first 50,000 bytes (the file has "
+      "60,000; "
+      "the reader loads only the first 50,000)\n"
+      "lunacieca-issue: issue/F41.lc:1: line has 50000 glyphs; the reading window shows 77\n"
+      "lunacieca-issue: issue/F99.LC:0: does not unscramble to a text with its end mark (it reads "
+      "as a "
+      "plain text: it was not scrambled)\n");
 }
 
 TEST_F(IssueToolTest, CheckPassesOverADanglingLinkAsTheReaderDoes) {
@@ -321,10 +327,12 @@ TEST_F(IssueToolTest, CheckPassesOverADanglingLinkAsTheReaderDoes) {
 
   const ToolRun check = Tool({"check", "issue"});
   EXPECT_EQ(check.status, 1);
-  EXPECT_EQ(check.out,
-            "issue/F11.lc:0: differs from f11.lc only in case; the reader opens f11.lc\n"
-            "issue/f11.lc:0: no end mark (0xF5): the text does not end\n"
-            "issue/F12.LC:0: differs from f12.lc only in case; the reader opens f12.lc\n");
+  EXPECT_EQ(
+      check.out,
+      "lunacieca-issue: issue/F11.lc:0: differs from f11.lc only in case; the reader opens f11.lc\n"
+      "lunacieca-issue: issue/f11.lc:0: no end mark (0xF5): the text does not end\n"
+      "lunacieca-issue: issue/F12.LC:0: differs from f12.lc only in case; the reader opens "
+      "f12.lc\n");
 }
 
 TEST_F(IssueToolTest, BadInputGetsAClearMessageAndNoCrash) {
