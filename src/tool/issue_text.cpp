@@ -166,8 +166,36 @@ constexpr Plain kPlainForms[] = {
     {0xFB01, "fi"},   {0xFB02, "fl"}, {0xFB03, "ffi"}, {0xFB04, "ffl"},  {0xFEFF, ""},
 };
 
+// UnicodeToCp437 with a sorted table of the characters beyond ASCII, since
+// a build asks for every character of every source.
+int Cp437Of(char32_t code_point) {
+  if (code_point < 0x7F) return UnicodeToCp437(code_point);
+  struct Entry {
+    char32_t code_point;
+    int byte;
+  };
+  struct Table {
+    Entry entries[256] = {};
+    int size = 0;
+    Table() {
+      for (int byte = 1; byte < 256; ++byte) {
+        if (Cp437ToUnicode(static_cast<std::uint8_t>(byte)) < 0x7F) continue;
+        entries[size++] = {Cp437ToUnicode(static_cast<std::uint8_t>(byte)), byte};
+      }
+      std::stable_sort(entries, entries + size,
+                       [](const Entry& a, const Entry& b) { return a.code_point < b.code_point; });
+    }
+  };
+  static const Table table;
+  const Entry* end = table.entries + table.size;
+  const Entry* found = std::lower_bound(
+      table.entries, end, code_point,
+      [](const Entry& entry, char32_t wanted) { return entry.code_point < wanted; });
+  return found != end && found->code_point == code_point ? found->byte : -1;
+}
+
 bool HasForm(char32_t code_point) {
-  const int byte = UnicodeToCp437(code_point);
+  const int byte = Cp437Of(code_point);
   return byte >= 0 && byte != kCr && byte != EndMark;
 }
 
@@ -314,7 +342,7 @@ std::vector<Line> Wrapped(Line line) {
 }  // namespace
 
 const char* Transliteration(char32_t code_point) {
-  if (UnicodeToCp437(code_point) >= 0) return nullptr;
+  if (Cp437Of(code_point) >= 0) return nullptr;
   if (code_point >= 0xC0 && code_point <= 0xFF) return kLatin1Plain[code_point - 0xC0];
   if (code_point >= 0x100 && code_point <= 0x17F) return kLatinExtendedPlain[code_point - 0x100];
   if (code_point >= 0x0300 && code_point <= 0x036F) return "";  // a combining mark alone
@@ -416,7 +444,7 @@ Conversion ConvertSource(std::string_view utf8, const Adapting& adapting) {
                ": the reader would show its byte as a glyph");
         continue;
       }
-      const int byte = UnicodeToCp437(code_point);
+      const int byte = Cp437Of(code_point);
       if (byte == kCr) {
         failed("character " + Describe(code_point) +
                " is byte 0x0D in code page 437, which the reader takes as a line end");
@@ -444,7 +472,7 @@ Conversion ConvertSource(std::string_view utf8, const Adapting& adapting) {
             std::string now = HasForm(letter) ? Utf8Of(letter) : std::string(plain);
             Note(result.transliterated, line, column, was + " as " + now);
             if (HasForm(letter)) {
-              glyph(static_cast<std::uint8_t>(UnicodeToCp437(letter)));
+              glyph(static_cast<std::uint8_t>(Cp437Of(letter)));
             } else {
               for (const char* c = plain; *c != '\0'; ++c) glyph(static_cast<std::uint8_t>(*c));
             }
@@ -459,7 +487,7 @@ Conversion ConvertSource(std::string_view utf8, const Adapting& adapting) {
                                       ? 0
                                       : Composed(static_cast<char>(glyphs.back().byte), code_point);
           if (letter != 0 && HasForm(letter)) {
-            glyphs.back().byte = static_cast<std::uint8_t>(UnicodeToCp437(letter));
+            glyphs.back().byte = static_cast<std::uint8_t>(Cp437Of(letter));
             Note(result.transliterated, line, column, "a combining accent joined to its letter");
           } else {
             Note(result.transliterated, line, column, "a combining accent dropped");
@@ -467,8 +495,12 @@ Conversion ConvertSource(std::string_view utf8, const Adapting& adapting) {
           continue;
         }
         if (const char* plain = Transliteration(code_point)) {
+          // What the first change was is worth its words only once.
           Note(result.transliterated, line, column,
-               Describe(code_point) + (*plain == '\0' ? " dropped" : std::string(" as ") + plain));
+               result.transliterated.count > 0
+                   ? std::string()
+                   : Describe(code_point) +
+                         (*plain == '\0' ? " dropped" : std::string(" as ") + plain));
           for (const char* c = plain; *c != '\0'; ++c) glyph(static_cast<std::uint8_t>(*c));
           continue;
         }
