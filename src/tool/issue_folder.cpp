@@ -1,6 +1,7 @@
 #include "tool/issue_folder.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -149,6 +150,27 @@ struct Descriptor {
   ~Descriptor() {
     if (fd >= 0) ::close(fd);
   }
+};
+
+// Holds back the signals that end a process by default while it lives; a
+// signal that came meanwhile is delivered when it goes.
+class DeferredSignals {
+ public:
+  DeferredSignals() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
+                             SIGXCPU, SIGVTALRM, SIGPROF}) {
+      sigaddset(&held, signal);
+    }
+    ::sigprocmask(SIG_BLOCK, &held, &before_);
+  }
+  DeferredSignals(const DeferredSignals&) = delete;
+  DeferredSignals& operator=(const DeferredSignals&) = delete;
+  ~DeferredSignals() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+
+ private:
+  sigset_t before_;
 };
 
 std::string Counted(std::size_t count, const char* one, const char* many) {
@@ -377,6 +399,11 @@ BuildReport BuildIssue(const fs::path& sources, const fs::path& out, const Build
     take_back_out();
     return report;
   }
+
+  // A signal that would end the tool (Ctrl+C, a hang-up, kill) takes effect
+  // once the files are written and in place, so that it leaves neither
+  // temporary files nor a folder of old and new files mixed.
+  const DeferredSignals deferred;
 
   // Temporary files inside OUT, renamed into place once all are written.
   std::vector<fs::path> temporaries;

@@ -123,8 +123,10 @@ and renamed into place only when all of them are written, so a failed build
 leaves OUT as it was.  A file in OUT whose name differs from a new one only in
 case is replaced by it; other files in OUT are left alone.  A build holds OUT
 for itself while it writes there: a second build into the same folder says so
-and waits for the first to end.  Temporary files that a build left when it was
-stopped are removed by the next build into that folder.  The last line says
+and waits for the first to end.  Ctrl+C or another signal that stops the tool
+takes effect only once the files being written are all in place; temporary
+files that a build killed outright left are removed by the next build into
+that folder.  The last line says
 what the build made, or after a failure what became of OUT.
 
 Exit status: 0 when the files were made, 1 when the build failed, 2 for a

@@ -621,6 +621,35 @@ TEST_F(IssueToolTest, ABuildKilledWhileItRenamesLeavesNothingTheNextBuildDoesNot
   }
 }
 
+TEST_F(IssueToolTest, ASignalWhileTheFilesArePutInPlaceWaitsTillTheyAreAllThere) {
+  AllSources();
+  ASSERT_EQ(Tool({"build", "src", "out"}).status, 0);
+  for (const issue::Article& article : issue::kArticles) {
+    Source(std::string(article.stem) + ".txt", "terzo " + std::string(article.stem) + "\n");
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    issue::BuildOptions options;
+    options.after_rename = [](std::size_t done) {
+      if (done == 3) ::raise(SIGTERM);
+    };
+    issue::BuildIssue(root_ / "src", root_ / "out", options);
+    ::_exit(0);  // not reached: the signal ends the build once it is done
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  std::vector<std::string> names;
+  for (const issue::Article& article : issue::kArticles) {
+    names.push_back(article.file_name);
+    EXPECT_EQ(Slurp(root_ / "out" / article.file_name).substr(0, article.hidden ? 0 : 9),
+              article.hidden ? "" : "terzo " + std::string(article.stem));
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(issue::ListFolder(root_ / "out"), names);
+  EXPECT_EQ(Tool({"show", "out/F99.LC"}).out, "terzo F99\n");
+}
+
 TEST_F(IssueToolTest, ABuildWaitsWhileAnotherHoldsOut) {
   AllSources();
   ASSERT_EQ(Tool({"build", "src", "out"}).status, 0);
