@@ -187,8 +187,8 @@ void Message(const std::string& message) {
 
 int UsageError(const std::string& message, const char* command) {
   Message(message);
-  PrintLine(stderr, std::string("Try '") + kProgram + (command ? std::string(" ") + command : "") +
-                        " --help'.");
+  Message(std::string("try '") + kProgram + (command ? std::string(" ") + command : "") +
+          " --help'");
   return kUsage;
 }
 

@@ -388,6 +388,12 @@ TEST_F(IssueToolTest, BadInputGetsAClearMessageAndNoCrash) {
     const ToolRun run = Tool(c.arguments);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
+    // Every message starts with the program's name (bare help aside).
+    if (c.arguments.empty()) continue;
+    std::istringstream lines(run.err);
+    for (std::string message; std::getline(lines, message);) {
+      EXPECT_EQ(message.rfind("lunacieca-issue: ", 0), 0u) << message;
+    }
   }
   EXPECT_FALSE(fs::exists(root_ / "out"));
   EXPECT_FALSE(fs::exists(root_ / "nowhere"));
