@@ -1,8 +1,9 @@
 # The two commands of the README, and the steps they are made of.
 #   make run    set up, build and start the reader on the sample issue
 #   make test   set up, build and run every test (release and sanitizers)
+#   make dos    the DOS program and the sample issue in build/release/dos
 
-.PHONY: run test build build-asan build-fuzz test-release test-asan fuzz bench clean
+.PHONY: run test build build-asan build-fuzz test-release test-asan fuzz bench clean dos
 
 # Seconds each fuzz target runs in `make test`.
 FUZZ_SECONDS ?= 20
@@ -25,6 +26,11 @@ build-fuzz:
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz
 
+# The DOS program and the sample issue in build/release/dos.
+dos:
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release --target dos
+
 test-release: build
 	@ctest --preset release
 
@@ -36,6 +42,7 @@ fuzz: build-fuzz
 
 test:
 	@scripts/setup test
+	@$(MAKE) --no-print-directory dos
 	@$(MAKE) --no-print-directory test-release
 	@$(MAKE) --no-print-directory test-asan
 	@$(MAKE) --no-print-directory fuzz
