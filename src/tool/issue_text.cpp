@@ -657,22 +657,37 @@ void Walk(const std::string& buffer, std::size_t length, std::uintmax_t file_siz
 
 }  // namespace
 
+// Behind a file's own bytes the reader's buffer holds zeros, or for the
+// hidden article the offset table added to them: never a line end nor the
+// end mark.  So the reader's walk through the whole buffer finds the end
+// within the file's own bytes or not at all, and meets no line end after
+// them; walking those bytes alone tells everything a check reports.
+constexpr bool OffsetsEndNothing() {
+  for (const std::uint8_t offset : ScrambleOffsets) {
+    if (offset == kCr || offset == EndMark) return false;
+  }
+  return true;
+}
+static_assert(OffsetsEndNothing());
+
 CheckResult CheckArticle(std::string_view file_bytes, std::uintmax_t file_size, bool hidden) {
   CheckResult result;
-  const std::string buffer = ReaderBuffer(file_bytes, hidden);
+  std::string text(file_bytes.substr(0, kTextLimit));
+  if (hidden) Unscramble(text);
   bool end_found = false;
-  Walk(buffer, buffer.size(), file_size, result, end_found);
+  Walk(text, text.size(), file_size, result, end_found);
   if (end_found) return result;
-  result = {};
 
   const std::string limit = Grouped(kTextLimit);
   if (hidden) {
     // Without its end mark the unscrambled bytes are noise: their lines say
     // nothing, so the one problem is reported alone.
     std::string message = "does not unscramble to a text with its end mark";
+    result = {};
     CheckResult plain;
     bool plain_end = false;
-    Walk(ReaderBuffer(file_bytes, false), kTextLimit, file_size, plain, plain_end);
+    const std::string_view own = file_bytes.substr(0, kTextLimit);
+    Walk(std::string(own), own.size(), file_size, plain, plain_end);
     if (file_size == 0) {
       message += " (the file is empty)";
     } else if (plain_end && plain.problem_count == 0) {
@@ -687,9 +702,7 @@ CheckResult CheckArticle(std::string_view file_bytes, std::uintmax_t file_size, 
     return result;
   }
   // Without an end mark the reader runs on over the whole buffer; the lines
-  // worth reporting are those of the file's own bytes.
-  const auto own = static_cast<std::size_t>(std::min<std::uintmax_t>(file_size, kTextLimit));
-  Walk(buffer, own, file_size, result, end_found);
+  // worth reporting are those of the file's own bytes, walked above.
   std::string message;
   if (file_size == 0) {
     message = "empty file: no end mark";

@@ -4,7 +4,11 @@
 // scrambled), byte 1 is the number of keys K, the next K bytes are the keys
 // and the rest is the file.  Each key byte is one of the main screen's
 // scroll keys under their guards, a pull-down opened over the article and
-// closed with Esc, or the same article chosen again.
+// closed with Esc (the first two in a run), or the same article chosen
+// again (the first two in a run).
+//
+// One virtual PC serves every run: each run draws the screen it checks and
+// loads its file afresh.  The run's own checks are sized to the file.
 //
 // After the load and after every key the target checks what must hold
 // whatever the text: the bars, the frame's top border and the first two
@@ -13,14 +17,15 @@
 // text, and ScrollLine stays within the text.  Address and undefined
 // behaviour sanitizers catch any read or write out of bounds, and
 // libFuzzer's timeout a redraw that does not finish.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "article/article.h"
@@ -58,13 +63,28 @@ void Check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
+// Writes the article file the loader reads.  The file is overwritten and
+// then cut to its new length rather than emptied first: a file system may
+// write an emptied and rewritten file out to disk when it is closed.
+void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  Check(fd >= 0);
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t written = ::pwrite(fd, data + done, size - done, static_cast<off_t>(done));
+    Check(written > 0);
+    done += static_cast<std::size_t>(written);
+  }
+  Check(::ftruncate(fd, static_cast<off_t>(size)) == 0);
+  ::close(fd);
+}
+
 // The cells no page may reach: rows 0 to 2 and row 3's columns 0 and 1.
 constexpr std::uint32_t kUnreachableBytes = TextMemory::OffsetOf(3, 2);
 using Unreachable = std::array<std::uint8_t, kUnreachableBytes>;
 
-Unreachable ReadUnreachable() {
+Unreachable ReadUnreachable(const VirtualPc& pc) {
   Unreachable cells{};
-  for (std::uint32_t i = 0; i < kUnreachableBytes; ++i) cells[i] = TextMemory::LoadByte(i);
+  std::memcpy(cells.data(), pc.View().colour_text, kUnreachableBytes);
   return cells;
 }
 
@@ -80,10 +100,28 @@ const Unreachable& Furniture() {
     DrawBars();
     DrawFrame();
     ClearTextArea();
-    return ReadUnreachable();
+    return ReadUnreachable(pc);
   }();
   return furniture;
 }
+
+// What a load leaves behind the bytes read: zeros, and for the hidden
+// article the offset table added to them, block after block.
+struct Tails {
+  std::array<std::uint8_t, ArticleBufferSize> plain{};
+  std::array<std::uint8_t, ArticleBufferSize> hidden{};
+  Tails() {
+    for (std::size_t i = 0; i < ArticleBufferSize; ++i) hidden[i] = ScrambleOffsets[i % 10];
+  }
+};
+
+// One machine for every run: each run draws the screen it checks and loads
+// the article afresh, so nothing of a run before shows through.
+struct Machine {
+  ScriptedFrontEnd front_end;
+  VirtualPc pc{front_end};
+  Machine() { pc.SetDirectory(FolderPath()); }
+};
 
 // Line ends before the end of the text, counted as the format defines
 // them: a CR and the byte after it; the text ends at the end mark or with
@@ -100,9 +138,9 @@ std::uint32_t LineEndsOfText() {
   return line_ends;
 }
 
-void CheckPage(std::uint32_t line_ends) {
+void CheckPage(const VirtualPc& pc, std::uint32_t line_ends) {
   const ReaderStateRecord& state = ReaderState;
-  Check(ReadUnreachable() == Furniture());
+  Check(ReadUnreachable(pc) == Furniture());
   Check(state.ArticleShown == 1);
   Check(state.ScrollLine <= line_ends);
   Check(state.EndShown == (line_ends - state.ScrollLine < PageLines ? 1 : 0));
@@ -113,24 +151,23 @@ void CheckPage(std::uint32_t line_ends) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  const Unreachable& furniture = Furniture();
+  static const Unreachable& furniture = Furniture();
   (void)furniture;
+  static const Tails tails;
+  static Machine machine;
   const bool hidden = (data[0] & 1) != 0;
   const std::size_t keys = data[1] < size - 2 ? data[1] : size - 2;
   const std::uint8_t* key = data + 2;
   const std::uint8_t* file = key + keys;
   const std::size_t file_size = size - 2 - keys;
 
-  const char* name = hidden ? "F99.LC" : "F11.lc";
-  {
-    std::ofstream out(FolderPath() / name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(file), static_cast<std::streamsize>(file_size));
-  }
+  static const std::string plain_path = (FolderPath() / "F11.lc").string();
+  static const std::string hidden_path = (FolderPath() / "F99.LC").string();
+  WriteFile(hidden ? hidden_path : plain_path, file, file_size);
 
-  ScriptedFrontEnd front_end;
-  VirtualPc pc{front_end};
+  ScriptedFrontEnd& front_end = machine.front_end;
+  VirtualPc& pc = machine.pc;
   MachineScope scope{pc};
-  pc.SetDirectory(FolderPath());
   ReaderState = ReaderStateRecord{};
   ReaderState.CurrentCategory = 1;
   ReaderState.CurrentItem = 1;
@@ -150,15 +187,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // zeros (or copies of the offset table) behind it.
   const std::size_t read = file_size < ArticleBufferSize ? file_size : ArticleBufferSize;
   Check(ArticleBytesRead == read);
-  for (std::size_t i = 0; i < ArticleBufferSize; ++i) {
-    const std::uint8_t stored = i < read ? file[i] : 0;
-    const std::uint8_t offset = hidden ? ScrambleOffsets[i % 10] : 0;
-    Check(ArticleBuffer[i] == static_cast<std::uint8_t>(stored + offset));
+  if (hidden) {
+    for (std::size_t i = 0; i < read; ++i) {
+      Check(ArticleBuffer[i] == static_cast<std::uint8_t>(file[i] + ScrambleOffsets[i % 10]));
+    }
+  } else {
+    Check(std::memcmp(ArticleBuffer, file, read) == 0);
   }
+  const std::uint8_t* tail = hidden ? tails.hidden.data() : tails.plain.data();
+  Check(std::memcmp(ArticleBuffer + read, tail + read, ArticleBufferSize - read) == 0);
   const std::uint32_t line_ends = LineEndsOfText();
   Check(ReaderState.ScrollLine == 0);
-  CheckPage(line_ends);
+  CheckPage(pc, line_ends);
 
+  constexpr int kMaxReloads = 2;
+  constexpr int kMaxPulldowns = 2;
+  int reloads = 0;
+  int pulldowns = 0;
   for (std::size_t k = 0; k < keys; ++k) {
     switch (key[k] % 8) {
       case 0:
@@ -176,7 +221,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ScrollByKey(ScanUp);
         break;
       case 6: {
-        // A pull-down over the article, closed with Esc: the same page.
+        // A pull-down over the article, closed with Esc: the same page.  The
+        // box and the repaint behind it cost as much as several scroll
+        // keys; two at the pages a run reaches show what closing one does.
+        if (pulldowns == kMaxPulldowns) break;
+        ++pulldowns;
         ReaderStateRecord& state = ReaderState;
         const std::uint16_t line = state.ScrollLine;
         const std::uint8_t end_shown = state.EndShown;
@@ -195,11 +244,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       case 7:
+        // A load clears and fills the whole buffer whatever the file: two
+        // in a run show all a reload can, more would only repeat them.
+        if (reloads == kMaxReloads) break;
+        ++reloads;
         load();
         Check(ReaderState.ScrollLine == 0);
         break;
     }
-    CheckPage(line_ends);
+    CheckPage(pc, line_ends);
   }
   return 0;
 }

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Signals from outside: those that end the program give the terminal back
-# first; SIGTSTP gives it back and stops, SIGCONT takes it over again.
+# Signals from outside: every one whose default action ends the program
+# gives the terminal back first and then ends it by that signal; SIGTSTP
+# gives it back and stops, SIGCONT takes it over again.
 . "$(dirname "$0")/lib.sh"
 
-for signal in TERM HUP INT QUIT SEGV; do
+for signal in TERM HUP INT QUIT SEGV ABRT TRAP SYS XCPU XFSZ USR1 USR2 ALRM VTALRM PROF \
+  IO PWR STKFLT RTMIN RTMIN+7 RTMAX; do
   start 80 25
   enter_title_screen
   kill -s "$signal" "$(program_pid)"

@@ -5,14 +5,19 @@
 //
 // Checked on every call: each key event is one a PC keyboard can make; what
 // is held back is bounded and has a deadline; a deadline reached decides
-// everything; nothing comes out of nothing.  And across runs: the stream cut
-// anywhere at one time stamp decodes as it does whole, and a front end that
-// calls Expire on time sees what one that never calls it sees.
+// everything; nothing comes out of nothing.  And across runs of one input:
+// the stream cut anywhere (a byte at a time, or in pieces of the
+// generator's lengths) decodes as it does whole as long as no deadline
+// passes between two pieces; where one does, a front end that calls Expire
+// on time sees what one that never calls it sees.  Each input is parsed
+// twice, in its pieces and once more whole or without the calls to Expire,
+// so that an execution costs what its bytes cost.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "machine/input_parser_probe.h"
@@ -78,26 +83,48 @@ void CheckOutputs(const Inputs& out, std::size_t from) {
   }
 }
 
-void CheckHeld(const InputParser& parser) {
+// What the parser holds back after a piece that arrived at `now`.
+std::optional<std::uint64_t> CheckHeld(const InputParser& parser, std::uint64_t now) {
   Check(InputParserProbe::KeptBytes(parser) <= 256 + 64);
-  Check(InputParserProbe::Holding(parser) == parser.Deadline().has_value());
+  const std::optional<std::uint64_t> deadline = parser.Deadline();
+  Check(InputParserProbe::Holding(parser) == deadline.has_value());
+  if (deadline) Check(*deadline == now + InputParser::kEscTimeoutNs);
+  return deadline;
 }
 
-// Feeds `data` in pieces; `cuts` gives the piece lengths in turn and `gaps`
-// the time between pieces.  With `on_time`, Expire is called at each
-// deadline that passes before the next piece.
-Inputs Run(const std::uint8_t* data, std::size_t size, const std::vector<std::size_t>& cuts,
-           const std::vector<std::uint64_t>& gaps, bool on_time) {
-  InputParser parser;
+// One way of feeding the stream: piece lengths in turn, the time between
+// pieces in turn, and whether Expire is called at each deadline.
+struct Feeding {
+  std::vector<std::size_t> cuts;
+  std::vector<std::uint64_t> gaps;
+  bool on_time = true;
+};
+
+// What a run decoded, and whether a deadline passed between two pieces
+// while bytes were held back (so that time decided something).
+struct Decoded {
   Inputs out;
+  bool timed_out = false;
+};
+
+// Feeds `data` in pieces as `feeding` says.  `decoded` is cleared first; its
+// storage is kept from run to run.
+void Run(const std::uint8_t* data, std::size_t size, const Feeding& feeding, Decoded& decoded) {
+  InputParser parser;
+  Inputs& out = decoded.out;
+  out.clear();
+  decoded.timed_out = false;
+  const std::vector<std::size_t>& cuts = feeding.cuts;
+  const std::vector<std::uint64_t>& gaps = feeding.gaps;
   std::uint64_t now = 1'000'000'000;
   std::size_t at = 0;
+  std::optional<std::uint64_t> deadline;
   for (std::size_t piece = 0; at < size; ++piece) {
     const std::size_t length = std::min(size - at, cuts.empty() ? size : cuts[piece % cuts.size()]);
     const std::uint64_t next = now + (gaps.empty() ? 0 : gaps[piece % gaps.size()]);
-    if (on_time) {
-      const auto deadline = parser.Deadline();
-      if (deadline && *deadline <= next) {
+    if (deadline && *deadline <= next) {
+      decoded.timed_out = true;
+      if (feeding.on_time) {
         const std::size_t before = out.size();
         parser.Expire(*deadline, out);
         CheckOutputs(out, before);
@@ -108,12 +135,13 @@ Inputs Run(const std::uint8_t* data, std::size_t size, const std::vector<std::si
     const std::size_t before = out.size();
     parser.Feed(data + at, length, now, out);
     CheckOutputs(out, before);
-    CheckHeld(parser);
-    if (parser.Deadline()) Check(*parser.Deadline() == now + InputParser::kEscTimeoutNs);
+    deadline = CheckHeld(parser, now);
     // Expire before the deadline decides nothing.
-    const std::size_t fed = out.size();
-    parser.Expire(now + InputParser::kEscTimeoutNs - 1, out);
-    Check(out.size() == fed);
+    if (deadline) {
+      const std::size_t fed = out.size();
+      parser.Expire(*deadline - 1, out);
+      Check(out.size() == fed && parser.Deadline() == deadline);
+    }
     at += length;
   }
   if (const auto deadline = parser.Deadline()) {
@@ -124,29 +152,53 @@ Inputs Run(const std::uint8_t* data, std::size_t size, const std::vector<std::si
   Check(!parser.Deadline().has_value());
   Check(InputParserProbe::KeptBytes(parser) == 0);
   Check(out.size() <= size);  // every input took at least one byte
-  return out;
+}
+
+// The pieces and times of the second run, from the generator: a byte at a
+// time or pieces of random lengths; all at one time stamp, or with gaps
+// around the timeout, where the decisions change.
+void ChooseFeeding(Generator& generator, Feeding& feeding) {
+  feeding.cuts.clear();
+  feeding.gaps.clear();
+  if (generator.Below(4) == 0) {
+    feeding.cuts.push_back(1);
+  } else {
+    const std::size_t count = 1 + generator.Below(16);
+    for (std::size_t i = 0; i < count; ++i) {
+      feeding.cuts.push_back(1 + generator.Below(generator.Below(4) == 0 ? 64 : 6));
+    }
+  }
+  if (generator.Below(2) == 0) return;
+  constexpr std::uint64_t kMs = 1'000'000;
+  constexpr std::uint64_t kChoices[] = {
+      0, 1, kMs, 10 * kMs, 24 * kMs, 25 * kMs - 1, 25 * kMs, 26 * kMs, 100 * kMs};
+  const std::size_t count = 1 + generator.Below(16);
+  for (std::size_t i = 0; i < count; ++i) {
+    feeding.gaps.push_back(kChoices[generator.Below(std::size(kChoices))]);
+  }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
+  // Kept between calls so that a run allocates nothing once they have grown.
+  static Decoded pieces;
+  static Decoded other;
+  static Feeding feeding;
+  static const Feeding kWhole;
+
   Generator generator(Hash(data, size));
-
-  const Inputs whole = Run(data, size, {}, {}, true);
-  Check(Run(data, size, {1}, {}, true) == whole);
-
-  std::vector<std::size_t> cuts(1 + generator.Below(16));
-  for (std::size_t& cut : cuts) cut = 1 + generator.Below(generator.Below(4) == 0 ? 64 : 6);
-  Check(Run(data, size, cuts, {}, true) == whole);
-
-  // Gaps around the timeout, where the decisions change.
-  constexpr std::uint64_t kMs = 1'000'000;
-  constexpr std::uint64_t kChoices[] = {
-      0, 1, kMs, 10 * kMs, 24 * kMs, 25 * kMs - 1, 25 * kMs, 26 * kMs, 100 * kMs};
-  std::vector<std::uint64_t> gaps(1 + generator.Below(16));
-  for (std::uint64_t& gap : gaps) gap = kChoices[generator.Below(std::size(kChoices))];
-  const Inputs timed = Run(data, size, cuts, gaps, true);
-  Check(Run(data, size, cuts, gaps, false) == timed);
+  ChooseFeeding(generator, feeding);
+  feeding.on_time = true;
+  Run(data, size, feeding, pieces);
+  if (!pieces.timed_out) {
+    Run(data, size, kWhole, other);
+  } else {
+    feeding.on_time = false;
+    Run(data, size, feeding, other);
+    Check(other.timed_out);
+  }
+  Check(other.out == pieces.out);
   return 0;
 }

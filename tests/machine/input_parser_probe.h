@@ -10,7 +10,7 @@ class InputParserProbe {
   // Bytes the parser keeps: the sequence held back and the start of a
   // control string.
   static std::size_t KeptBytes(const InputParser& parser) {
-    return parser.pending_.size() + parser.string_head_.size();
+    return parser.pending_size_ + parser.string_head_.size();
   }
   // Whether anything is held back for a later decision.
   static bool Holding(const InputParser& parser) { return parser.Holding(); }

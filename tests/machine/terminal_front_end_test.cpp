@@ -7,14 +7,17 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "machine/machine.h"
 #include "machine/terminal/terminal_sequences.h"
@@ -97,7 +100,8 @@ void LatchProgram() {
 
 class PtyTerminal {
  public:
-  explicit PtyTerminal(void (*program)(), int columns = 80, int rows = 25) {
+  // `ignored`, when not 0, is a signal the program starts with ignored.
+  explicit PtyTerminal(void (*program)(), int columns = 80, int rows = 25, int ignored = 0) {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns);
     size.ws_row = static_cast<unsigned short>(rows);
@@ -115,6 +119,9 @@ class PtyTerminal {
       ::setenv("COLORTERM", "truecolor", 1);
       ::setenv("TERM", "xterm-256color", 1);
       ::unsetenv("TMUX");
+      const rlimit no_core{0, 0};  // signals that dump core leave no file
+      ::setrlimit(RLIMIT_CORE, &no_core);
+      if (ignored != 0) ::signal(ignored, SIG_IGN);
       ::_exit(RunInTerminal(program));
     }
     ::close(err[1]);
@@ -353,6 +360,69 @@ TEST(TerminalFrontEndTest, SizeIsMeasuredAgainWhenContinued) {
   EXPECT_TRUE(terminal.ReadUntilContains("needs a terminal of 80 x 25; this one is 70 x 20."));
   terminal.Type("q");
   EXPECT_EQ(terminal.Wait(), 7);
+}
+
+// Every signal whose default action ends the process, sent from outside
+// while the kitty flags are pushed: the terminal is given back whole, then
+// the process ends by that signal.
+std::vector<int> EndingSignals() {
+  std::vector<int> signals = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE,
+                              SIGILL,  SIGABRT, SIGTRAP,   SIGSYS,  SIGXCPU, SIGXFSZ, SIGUSR1,
+                              SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSTKFLT};
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
+  return signals;
+}
+
+std::string SignalName(const ::testing::TestParamInfo<int>& info) {
+  if (info.param >= SIGRTMIN) return "RTMIN_" + std::to_string(info.param - SIGRTMIN);
+  return ::sigabbrev_np(info.param);
+}
+
+class EndingSignalTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndingSignalTest, GivesTheTerminalBackAndEndsByTheSignal) {
+  PtyTerminal terminal(EchoProgram);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+  terminal.Type("\x1b[?0u\x1b[?62;4c");
+  ASSERT_TRUE(terminal.ReadUntilContains("READY"));
+  ASSERT_NE(terminal.output().find(seq::kPushKittyKeyboard), std::string::npos);
+  ASSERT_EQ(::kill(terminal.child(), GetParam()), 0);
+  EXPECT_EQ(terminal.Wait(), 128 + GetParam());
+  const std::string& out = terminal.output();
+  const std::string leave = Leave(true);
+  ASSERT_GE(out.size(), leave.size());
+  EXPECT_EQ(out.substr(out.size() - leave.size()), leave);
+  EXPECT_TRUE(SameSettings(terminal.Now(), terminal.before()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest, ::testing::ValuesIn(EndingSignals()),
+                         SignalName);
+
+// A signal the program was started with ignored ends nothing and changes
+// nothing; the requests to end are caught all the same.
+TEST(TerminalFrontEndTest, SignalStartedIgnoredStaysIgnored) {
+  for (const int signal : {SIGUSR1, SIGALRM, SIGRTMIN}) {
+    PtyTerminal terminal(EchoProgram, 80, 25, signal);
+    ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+    terminal.Type("\x1b[?62c");
+    ASSERT_TRUE(terminal.ReadUntilContains("READY"));
+    ASSERT_EQ(::kill(terminal.child(), signal), 0);
+    terminal.Type("a");
+    EXPECT_TRUE(terminal.ReadUntil([](const std::string& out) {
+      VtermDecoder d(80, 25);
+      d.Feed(out);
+      return d.RowText(1).rfind("a ", 0) == 0;
+    })) << ::sigabbrev_np(signal);
+    terminal.Type("q");
+    EXPECT_EQ(terminal.Wait(), 7);
+  }
+  PtyTerminal terminal(EchoProgram, 80, 25, SIGHUP);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+  terminal.Type("\x1b[?62c");
+  ASSERT_TRUE(terminal.ReadUntilContains("READY"));
+  ASSERT_EQ(::kill(terminal.child(), SIGHUP), 0);
+  EXPECT_EQ(terminal.Wait(), 128 + SIGHUP);
+  EXPECT_TRUE(SameSettings(terminal.Now(), terminal.before()));
 }
 
 TEST(TerminalFrontEndTest, TextScreenAfterThePictureLeavesNoneOfItOnALargerTerminal) {

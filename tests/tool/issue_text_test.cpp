@@ -450,6 +450,22 @@ TEST(CheckArticleTest, ReportsEachProblemAtItsLine) {
   ExpectProblems(std::string(49999, 'x') + "\xF5" + "\r\r", false, {{1, "line has 49999 glyphs"}});
 }
 
+// What lies behind the file's own bytes in the reader's buffer (zeros, or
+// the offsets for the hidden article) ends no line and no text: a line end
+// as the file's last byte, and a last line without an end, are judged by
+// the file's bytes alone.
+TEST(CheckArticleTest, NothingBehindTheFileEndsALineOrTheText) {
+  ExpectProblems("ab\r", false, {{0, "no end mark (0xF5)"}});
+  ExpectProblems("ab\r\n" + std::string(80, 'x'), false,
+                 {{0, "no end mark (0xF5)"}, {2, "line has 80 glyphs"}});
+  std::string cr_last = "segreto\r\n\xF5\r";
+  Scramble(cr_last);
+  ExpectProblems(cr_last, true, {});
+  std::string no_end = "segreto\r";
+  Scramble(no_end);
+  ExpectProblems(no_end, true, {{0, "does not unscramble to a text with its end mark (scrambled"}});
+}
+
 TEST(CheckArticleTest, ListsTwentyProblemsAndCountsTheRest) {
   std::string file;
   for (int i = 0; i < 25; ++i) file += std::string(80, 'x') + "\r\n";

@@ -140,18 +140,6 @@ void VirtualPc::TakeDueRelease() {
   }
 }
 
-void VirtualPc::StoreText(TextSegment segment, std::uint32_t offset, std::uint8_t value) {
-  if (offset >= TextMemory::Size) return;
-  auto& memory = segment == TextSegment::kMono ? mono_text_ : colour_text_;
-  memory[offset] = value;
-  if (offset < TextMemory::DisplayedBytes) dirty_ = true;
-}
-
-std::uint8_t VirtualPc::LoadText(TextSegment segment, std::uint32_t offset) const {
-  if (offset >= TextMemory::Size) return 0xFF;  // nothing answers there
-  return (segment == TextSegment::kMono ? mono_text_ : colour_text_)[offset];
-}
-
 void VirtualPc::StorePixel(std::uint16_t offset, std::uint8_t colour) {
   graphics_[offset] = colour;
   if (offset < GraphicsWidth * GraphicsHeight) dirty_ = true;
@@ -250,8 +238,8 @@ void VirtualPc::DeliverKey(const KeyEvent& event) {
 }
 
 ScreenView VirtualPc::View() const {
-  return ScreenView{video_mode_,  colour_text_.data(), mono_text_.data(), graphics_.data(),
-                    cursor_row_, cursor_column_};
+  return ScreenView{video_mode_,      colour_text_.data(), mono_text_.data(),
+                    graphics_.data(), cursor_row_,         cursor_column_};
 }
 
 void VirtualPc::Present(bool force) {

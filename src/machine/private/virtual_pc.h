@@ -103,8 +103,18 @@ class VirtualPc {
   std::uint8_t ReadKeyboardPort();
   std::uint8_t ReadTimerByte();
   void BusyWait(std::uint32_t outer, std::uint32_t inner);
-  void StoreText(TextSegment segment, std::uint32_t offset, std::uint8_t value);
-  std::uint8_t LoadText(TextSegment segment, std::uint32_t offset) const;
+  // Defined here so that the text memory functions of machine.h, which the
+  // screen code calls for every cell it draws, compile to plain stores.
+  void StoreText(TextSegment segment, std::uint32_t offset, std::uint8_t value) {
+    if (offset >= TextMemory::Size) return;
+    auto& memory = segment == TextSegment::kMono ? mono_text_ : colour_text_;
+    memory[offset] = value;
+    if (offset < TextMemory::DisplayedBytes) dirty_ = true;
+  }
+  std::uint8_t LoadText(TextSegment segment, std::uint32_t offset) const {
+    if (offset >= TextMemory::Size) return 0xFF;  // nothing answers there
+    return (segment == TextSegment::kMono ? mono_text_ : colour_text_)[offset];
+  }
   void StorePixel(std::uint16_t offset, std::uint8_t colour);
   std::uint8_t LoadPixel(std::uint16_t offset) const { return graphics_[offset]; }
   FileHandle OpenFile(const char* name);

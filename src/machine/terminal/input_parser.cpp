@@ -41,9 +41,6 @@ namespace {
 
 constexpr std::uint8_t kEscByte = 0x1B;
 
-// Longest sequence held back; a terminal's longest reply (the device
-// attributes) is well under this.  A longer one is dropped up to its end.
-constexpr std::size_t kMaxPending = 256;
 // How much of a control string is kept to recognise it.
 constexpr std::size_t kMaxStringHead = 64;
 
@@ -496,30 +493,41 @@ void InputParser::Consume(std::uint8_t byte, std::vector<TerminalInput>& out) {
     if (IsFinalByte(byte)) return;
     // A byte that cannot be part of the sequence begins something new.
   }
-  pending_.push_back(static_cast<char>(byte));
+  pending_[pending_size_++] = byte;
   DecodePending(false, out);
 }
 
 void InputParser::DecodePending(bool decide, std::vector<TerminalInput>& out) {
-  if (pending_.empty() || mode_ != Mode::kSequence) return;
+  if (pending_size_ == 0 || mode_ != Mode::kSequence) return;
   const std::size_t used = DecodeFront(decide, out);
   if (used == 0) {
-    if (pending_.size() >= kMaxPending) {
-      pending_.clear();
+    if (pending_size_ >= kMaxPending) {
+      ClearPending();
       mode_ = Mode::kSkip;
     }
     return;
   }
+  if (used == pending_size_) {
+    ClearPending();
+    return;
+  }
   // The bytes after what was decoded are decoded afresh, in whatever mode
   // the decoded part left.
-  const std::string rest = pending_.substr(used);
-  pending_.clear();
+  const std::string rest(reinterpret_cast<const char*>(pending_.data()) + used,
+                         pending_size_ - used);
+  ClearPending();
   for (const char c : rest) Consume(static_cast<std::uint8_t>(c), out);
 }
 
+void InputParser::ClearPending() {
+  pending_size_ = 0;
+  csi_scanned_ = 0;
+  csi_digits_only_ = true;
+}
+
 std::size_t InputParser::DecodeFront(bool decide, std::vector<TerminalInput>& out) {
-  const auto* p = reinterpret_cast<const std::uint8_t*>(pending_.data());
-  const std::size_t n = pending_.size();
+  const std::uint8_t* p = pending_.data();
+  const std::size_t n = pending_size_;
   const std::uint8_t first = p[0];
 
   if (first >= 0x80) return DecodeUtf8(decide, out);
@@ -576,8 +584,8 @@ std::size_t InputParser::DecodeFront(bool decide, std::vector<TerminalInput>& ou
 
 std::size_t InputParser::DecodeCsi(std::size_t start, bool alt, bool decide,
                                    std::vector<TerminalInput>& out) {
-  const auto* p = reinterpret_cast<const std::uint8_t*>(pending_.data());
-  const std::size_t n = pending_.size();
+  const std::uint8_t* p = pending_.data();
+  const std::size_t n = pending_size_;
   if (n == start) {
     if (!decide) return 0;
     if (start == 3) {  // ESC ESC [: an Esc, then ESC [ decided on its own
@@ -596,8 +604,14 @@ std::size_t InputParser::DecodeCsi(std::size_t start, bool alt, bool decide,
     }
     return c >= 0x20 && c <= 0x7E ? start + 2 : start + 1;
   }
+  // The parameter bytes looked at while the sequence was shorter need no
+  // second look: only bytes were added behind them since.
   std::size_t end = start;
   bool digits_only = true;
+  if (csi_scanned_ > start) {
+    end = csi_scanned_;
+    digits_only = csi_digits_only_;
+  }
   for (; end < n; ++end) {
     const std::uint8_t c = p[end];
     if (IsFinalByte(c)) break;
@@ -606,7 +620,12 @@ std::size_t InputParser::DecodeCsi(std::size_t start, bool alt, bool decide,
     if (!IsParameterOrIntermediate(c)) return end;  // cut off: drop what came
     if (c < '0' || c > '9') digits_only = false;
   }
-  if (end == n) return decide ? n : 0;
+  if (end == n) {
+    if (decide) return n;
+    csi_scanned_ = n;
+    csi_digits_only_ = digits_only;
+    return 0;
+  }
   if (p[end] == 'M' && end == start) {
     // A mouse report in the old form: three raw bytes follow.
     if (n < end + 4) return decide ? n : 0;
@@ -619,8 +638,8 @@ std::size_t InputParser::DecodeCsi(std::size_t start, bool alt, bool decide,
 
 std::size_t InputParser::DecodeSs3(std::size_t start, bool alt, bool decide,
                                    std::vector<TerminalInput>& out) {
-  const auto* p = reinterpret_cast<const std::uint8_t*>(pending_.data());
-  const std::size_t n = pending_.size();
+  const std::uint8_t* p = pending_.data();
+  const std::size_t n = pending_size_;
   std::size_t end = start;
   while (end < n && ((p[end] >= '0' && p[end] <= '9') || p[end] == ';')) ++end;
   if (end == n && !decide) return 0;
@@ -639,8 +658,8 @@ std::size_t InputParser::DecodeSs3(std::size_t start, bool alt, bool decide,
 }
 
 std::size_t InputParser::DecodeUtf8(bool decide, std::vector<TerminalInput>& out) {
-  const auto* p = reinterpret_cast<const std::uint8_t*>(pending_.data());
-  const std::size_t n = pending_.size();
+  const std::uint8_t* p = pending_.data();
+  const std::size_t n = pending_size_;
   const std::uint8_t lead = p[0];
   if (lead < 0xC2 || lead > 0xF4) return 1;  // not a lead byte: dropped
   const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
@@ -673,7 +692,7 @@ void InputParser::StringByte(std::uint8_t byte, std::vector<TerminalInput>& out)
     // Any other ESC cuts the string off and begins a sequence of its own.
     mode_ = Mode::kSequence;
     string_head_.clear();
-    pending_.push_back(static_cast<char>(kEscByte));
+    pending_[pending_size_++] = kEscByte;
     Consume(byte, out);
     return;
   }

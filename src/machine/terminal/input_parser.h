@@ -5,6 +5,7 @@
 // be tested and fuzzed without a terminal.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -67,13 +68,24 @@ class InputParser {
   // A control string's byte, and its end.
   void StringByte(std::uint8_t byte, std::vector<TerminalInput>& out);
   void FinishString(std::vector<TerminalInput>& out);
-  bool Holding() const { return !pending_.empty() || mode_ != Mode::kSequence; }
+  bool Holding() const { return pending_size_ != 0 || mode_ != Mode::kSequence; }
+  // Empties `pending_` and forgets how far its parameters were looked at.
+  void ClearPending();
 
   friend class InputParserProbe;  // tests read the held-back state
 
   Mode mode_ = Mode::kSequence;
-  // Bytes held back: a prefix of one sequence, never longer than a bound.
-  std::string pending_;
+  // Longest sequence held back; a terminal's longest reply (the device
+  // attributes) is well under this.  A longer one is dropped up to its end.
+  static constexpr std::size_t kMaxPending = 256;
+  // Bytes held back: a prefix of one sequence.
+  std::array<std::uint8_t, kMaxPending> pending_{};
+  std::size_t pending_size_ = 0;
+  // How far the parameters of the CSI sequence in `pending_` were looked at
+  // without finding its end (0: not yet), and whether they were all digits,
+  // so that each byte of a long sequence is looked at once.
+  std::size_t csi_scanned_ = 0;
+  bool csi_digits_only_ = true;
   // When the last byte held back arrived.
   std::uint64_t pending_since_ = 0;
   // The control string being skipped: whether it is an APC (where the

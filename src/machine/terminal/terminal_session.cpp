@@ -41,11 +41,31 @@ struct SessionState {
 
 SessionState g_session;
 
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
-                                  SIGBUS,  SIGFPE, SIGILL, SIGABRT};
-constexpr int kNoticeSignals[] = {SIGWINCH, SIGCONT, SIGTSTP};
-constexpr std::size_t kHandled = std::size(kEndingSignals) + std::size(kNoticeSignals);
-struct sigaction g_previous[kHandled];
+// Signals whose default action ends the process.  Each of them gives the
+// terminal back first, then ends the process by its default action.  The
+// real-time signals, which end it too, are added when the handlers go in.
+// SIGKILL cannot be caught; SIGPIPE is ignored (see Install).
+constexpr int kEndingSignals[] = {
+    SIGTERM,   SIGHUP, SIGINT,  SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGABRT,
+    SIGTRAP,   SIGSYS, SIGXCPU, SIGXFSZ, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+// The requests to end and the faults are caught whatever the process was
+// started with.  Any other signal it was started with ignored stays ignored:
+// it ends nothing, so there is nothing to give back.
+constexpr int kAlwaysCaught[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
+                                 SIGBUS,  SIGFPE, SIGILL, SIGABRT};
+// The previous action of every signal with a handler of ours, by number.
+struct sigaction g_previous[NSIG];
+bool g_caught[NSIG] = {};
 struct sigaction g_previous_pipe;
 bool g_installed = false;
 
@@ -141,22 +161,37 @@ void OnResize(int /*signal*/) {
   errno = saved_errno;
 }
 
+bool AlwaysCaught(int signal) {
+  for (int always : kAlwaysCaught) {
+    if (always == signal) return true;
+  }
+  return false;
+}
+
+void Catch(int signal, void (*handler)(int), int flags) {
+  if (signal <= 0 || signal >= NSIG || g_caught[signal]) return;
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  if (::sigaction(signal, &action, &g_previous[signal]) == 0) g_caught[signal] = true;
+}
+
+void CatchEnding(int signal) {
+  if (signal <= 0 || signal >= NSIG) return;
+  if (!AlwaysCaught(signal)) {
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
+  }
+  Catch(signal, OnEndingSignal, SA_RESETHAND | SA_NODEFER);
+}
+
 void Install() {
-  std::size_t slot = 0;
-  for (int signal : kEndingSignals) {
-    struct sigaction action {};
-    action.sa_handler = OnEndingSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_NODEFER;
-    ::sigaction(signal, &action, &g_previous[slot++]);
-  }
-  for (int signal : kNoticeSignals) {
-    struct sigaction action {};
-    action.sa_handler = signal == SIGWINCH ? OnResize : signal == SIGCONT ? OnContinue : OnStop;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(signal, &action, &g_previous[slot++]);
-  }
+  for (int signal : kEndingSignals) CatchEnding(signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) CatchEnding(signal);
+  Catch(SIGWINCH, OnResize, SA_RESTART);
+  Catch(SIGCONT, OnContinue, SA_RESTART);
+  Catch(SIGTSTP, OnStop, SA_RESTART);
   // A write to a terminal that went away fails with EPIPE instead of
   // killing the process, so that it can still give back what it can.
   struct sigaction ignore {};
@@ -168,9 +203,11 @@ void Install() {
 
 void Uninstall() {
   if (!g_installed) return;
-  std::size_t slot = 0;
-  for (int signal : kEndingSignals) ::sigaction(signal, &g_previous[slot++], nullptr);
-  for (int signal : kNoticeSignals) ::sigaction(signal, &g_previous[slot++], nullptr);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (!g_caught[signal]) continue;
+    ::sigaction(signal, &g_previous[signal], nullptr);
+    g_caught[signal] = false;
+  }
   ::sigaction(SIGPIPE, &g_previous_pipe, nullptr);
   g_installed = false;
 }

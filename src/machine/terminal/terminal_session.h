@@ -8,8 +8,14 @@
 // string made beforehand, so that it is safe at any moment:
 //
 //   SIGTERM, SIGHUP, SIGINT, SIGQUIT  give back, then die of the signal
-//   SIGSEGV, SIGBUS, SIGFPE, SIGILL,  give back, then die of the signal
-//   SIGABRT                           (with its default action: a core dump)
+//   SIGSEGV, SIGBUS, SIGFPE, SIGILL,  with its default action (a core
+//   SIGABRT                           dump where that is one)
+//   every other signal whose default  the same, unless the process was
+//   action ends the process: SIGTRAP, started with it ignored: then it
+//   SIGSYS, SIGXCPU, SIGXFSZ, SIGUSR1, stays ignored, as it ends nothing
+//   SIGUSR2, SIGALRM, SIGVTALRM,
+//   SIGPROF, SIGPOLL, SIGPWR,
+//   SIGSTKFLT, the real-time signals
 //   SIGTSTP                           give back, stop; when continued take
 //                                     the terminal over again
 //   SIGCONT (after a stop from        take the raw mode and the alternate
