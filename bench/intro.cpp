@@ -140,6 +140,10 @@ BENCHMARK(BM_IntroPresentations)
     ->Args({240, 70, 1, 1})
     ->Args({240, 70, 1, 10})
     ->Args({240, 70, 0, 10})
+    ->Args({80, 25, 2, 10})
+    ->Args({200, 60, 1, 10})
+    ->Args({200, 60, 0, 10})
+    ->Args({200, 60, 2, 10})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -14,7 +14,8 @@ row() { pane_text | sed -n "$(($1 + 1))p"; }
 row_shows() { row "$1" | grep -qF -- "$2"; }
 
 cd "$ISSUE"
-start 80 25
+for colours in "" truecolor; do
+start 80 25 COLORTERM=$colours
 enter_title_screen
 keys Enter Enter
 wait_until row_shows 3 "Riga 000"
@@ -35,6 +36,32 @@ wait_until row_shows 3 "Riga 009"
 row_shows 22 "Riga 028" || fail "closing the list did not bring the same page back"
 row 2 | grep -q '^╔═*╗$' || fail "the frame's top border is not whole again"
 
+# Twenty Downs pasted at once scroll twenty lines: each is handed to the
+# program when it next waits for a key.
+tm set-buffer -b downs "$(for i in $(seq 20); do printf '\033[B'; done)"
+tm paste-buffer -d -b downs -t e2e
+wait_until row_shows 3 "Riga 029"
+row_shows 22 "Riga 048" || fail "twenty pasted Downs did not scroll twenty lines"
+
+# What the scrolls left on the terminal is exactly what a full repaint
+# shows, colours included.
+keys PageUp Up PageDown PageDown Down
+wait_until row_shows 3 "Riga 037"
+tm capture-pane -p -e -N -t e2e >"$WORK/scrolled"
+clears() { grep -ao $'\e\[2J' "$WORK/output" | wc -l; }
+before=$(clears)
+tm resize-window -t e2e -x 81 -y 25
+wait_until eval '[ "$(clears)" -gt "$before" ]'
+before=$(clears)
+tm resize-window -t e2e -x 80 -y 25
+wait_until eval '[ "$(clears)" -gt "$before" ]'
+looks_the_same() {
+  tm capture-pane -p -e -N -t e2e >"$WORK/repainted"
+  "$HERE/check_screen.py" --same "$WORK/scrolled" "$WORK/repainted" >/dev/null
+}
+wait_until looks_the_same
+
 keys Escape
 expect_restored 0
+done
 echo PASS

@@ -28,7 +28,8 @@ fail() {
 }
 
 # start COLUMNS ROWS [NAME=VALUE...]: the program in a new pane of that size,
-# with those environment variables (LC_ALL and COLORTERM are always set).
+# with those environment variables (LC_ALL and COLORTERM are always set) and
+# the arguments in the array start_arguments, if any.
 start() {
   local columns=$1 rows=$2
   shift 2
@@ -38,6 +39,10 @@ start() {
   local assignment
   for assignment in "$@"; do command+=" $(printf %q "$assignment")"; done
   command+=" $(printf %q "$HERE/run_in_pane.sh") $(printf %q "$WORK") $(printf %q "$PROGRAM")"
+  local argument
+  for argument in ${start_arguments[@]+"${start_arguments[@]}"}; do
+    command+=" $(printf %q "$argument")"
+  done
   tm new-session -d -x "$columns" -y "$rows" -s e2e "$command"
   tm pipe-pane -O -t e2e "cat >>$(printf %q "$WORK/output")"
   touch "$WORK/go"
@@ -69,14 +74,15 @@ finished() { [ -f "$WORK/status" ]; }
 program_pid() { cat "$WORK/pid"; }
 keys() { tm send-keys -t e2e "$@"; }
 
-# matches NAME: the pane shows golden screen NAME (glyphs and colours).
+# matches NAME [COLUMN ROW]: the pane shows golden screen NAME (glyphs and
+# colours), at that cell of a larger pane with black all around.
 matches() {
   tm capture-pane -p -e -N -t e2e >"$WORK/capture"
-  "$HERE/check_screen.py" "$WORK/capture" "$GOLDEN/$1.screen" >"$WORK/differences"
+  "$HERE/check_screen.py" "$WORK/capture" "$GOLDEN/$1.screen" "${@:2}" >"$WORK/differences"
 }
 expect_screen() {
   local tries=0
-  until matches "$1"; do
+  until matches "$@"; do
     tries=$((tries + 1))
     [ $tries -lt 200 ] || fail "screen is not $1: $(cat "$WORK/differences")"
     sleep 0.05

@@ -22,4 +22,20 @@ run --frobnicate
 [ ! -s "$WORK/out" ] || fail "unknown option wrote to standard output"
 [ "$(wc -l <"$WORK/err")" = 1 ] || fail "unknown option: $(cat "$WORK/err")"
 grep -q -- '--frobnicate' "$WORK/err" || fail "unknown option not named: $(cat "$WORK/err")"
+
+run --colours=17
+[ $status = 2 ] || fail "--colours=17: status $status"
+[ "$(wc -l <"$WORK/err")" = 1 ] || fail "--colours=17: $(cat "$WORK/err")"
+
+# Each colour choice, whatever the terminal says: the title bar's cyan
+# background as colour 6, as the cube's colour 37, or as 24-bit RGB.
+for choice in '16:(\[|;)46(;|m)' '256:48;5;37(;|m)' '24bit:48;2;0;170;170(;|m)'; do
+  start_arguments=(--colours="${choice%%:*}")
+  start 80 25
+  keys Enter
+  wait_until shows "LUNA CIECA III"
+  grep -qaE "${choice#*:}" "$WORK/output" || fail "--colours=${choice%%:*}: colours not as chosen"
+  keys Escape
+  expect_restored 0
+done
 echo PASS

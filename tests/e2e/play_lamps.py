@@ -14,9 +14,10 @@ import sys
 import time
 
 SGR = re.compile(r"(\x1b\[[0-9;:]*m)")
-# The digit cell of each lamp: (row, digit).  A lit lamp is yellow.
+# The digit cell of each lamp: (row, digit).  A lit lamp is yellow (in 16,
+# 256 or 24-bit colour).
 LAMPS = [(8, "1"), (8, "2"), (14, "3"), (14, "4")]
-YELLOW = ("93", "38;2;255;255;85")
+YELLOW = ("93", "38;5;227", "38;2;255;255;85")
 
 
 def tmux(socket, *args):

@@ -12,7 +12,13 @@ keys Right
 tm resize-window -t e2e -x 80 -y 24
 wait_until shows "this one is 80 x 24."
 tm resize-window -t e2e -x 100 -y 30
-expect_screen shell/golden/category2
+expect_screen shell/golden/category2 10 2
+keys Escape
+expect_restored 0
+
+# While the notice shows, Esc ends the program, as the notice says.
+start 60 20
+wait_until shows "Esc leaves."
 keys Escape
 expect_restored 0
 echo PASS

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <vterm.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -68,11 +72,6 @@ Rgb RgbOf(const VTermColor& colour) {
   return Rgb{colour.rgb.red, colour.rgb.green, colour.rgb.blue};
 }
 
-int IndexOf(const VTermColor& colour) {
-  EXPECT_TRUE(VTERM_COLOR_IS_INDEXED(&colour));
-  return colour.indexed.idx;
-}
-
 TEST(PaletteTest, DefaultPaletteOfMode13h) {
   struct Case {
     int index;
@@ -129,9 +128,10 @@ TEST(GraphicsWriterTest, HalfBlockPlacementKeepsTheShapeAndCentres) {
     int column, row, width, height, top, cell_rows;
   };
   const Case cases[] = {
-      {80, 25, 0, 0, 80, 50, 0, 25},      {240, 70, 8, 0, 224, 140, 0, 70},
-      {100, 25, 10, 0, 80, 50, 0, 25},    {80, 40, 0, 7, 80, 50, 15, 26},
-      {320, 100, 0, 0, 320, 200, 0, 100}, {400, 100, 40, 0, 320, 200, 0, 100},
+      // 4:3: the width is 4/3 of the height in half-block pixels.
+      {80, 25, 7, 0, 66, 49, 0, 25},       {240, 70, 27, 0, 186, 139, 0, 70},
+      {100, 25, 17, 0, 66, 49, 0, 25},     {80, 40, 0, 5, 80, 60, 10, 30},
+      {320, 100, 27, 0, 266, 199, 0, 100}, {400, 150, 0, 0, 400, 300, 0, 150},
   };
   for (const Case& c : cases) {
     const auto p = GraphicsWriter::PlacementFor(GraphicsWriter::Method::kHalfBlocks256,
@@ -145,53 +145,142 @@ TEST(GraphicsWriterTest, HalfBlockPlacementKeepsTheShapeAndCentres) {
   }
 }
 
+// The picture the writer should show at placement `p`: each pixel takes the
+// colour most of its block's non-black pixels have, black where all are.
+std::vector<std::uint8_t> ExpectedCanvas(const Plane& plane, const GraphicsWriter::Placement& p) {
+  std::vector<std::uint8_t> canvas(static_cast<std::size_t>(p.width) * p.height);
+  for (int ty = 0; ty < p.height; ++ty) {
+    const int y0 = ty * 200 / p.height, y1 = std::max(y0 + 1, (ty + 1) * 200 / p.height);
+    for (int tx = 0; tx < p.width; ++tx) {
+      const int x0 = tx * 320 / p.width, x1 = std::max(x0 + 1, (tx + 1) * 320 / p.width);
+      std::map<int, int> counts;
+      int best = 0, best_count = 0;
+      for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+          const int c = plane[y * 320 + x];
+          if (c != 0 && ++counts[c] > best_count) best = c, best_count = counts[c];
+        }
+      }
+      canvas[static_cast<std::size_t>(ty) * p.width + tx] = static_cast<std::uint8_t>(best);
+    }
+  }
+  return canvas;
+}
+
+// The upper and lower colours a half-block cell shows: U+2580, U+2584,
+// U+2588 or a blank (or a cell nothing was written to: its background).
+struct Halves {
+  VTermColor upper, lower;
+};
+Halves HalvesOf(const VTermScreenCell& cell) {
+  switch (cell.chars[0]) {
+    case 0x2580:
+      return {cell.fg, cell.bg};
+    case 0x2584:
+      return {cell.bg, cell.fg};
+    case 0x2588:
+      return {cell.fg, cell.fg};
+    default:
+      EXPECT_TRUE(cell.chars[0] == 0 || cell.chars[0] == ' ') << cell.chars[0];
+      return {cell.bg, cell.bg};
+  }
+}
+
+bool SameColour(const VTermColor& shown, std::uint8_t index, bool truecolour) {
+  if (truecolour) {
+    return VTERM_COLOR_IS_RGB(&shown) &&
+           Rgb{shown.rgb.red, shown.rgb.green, shown.rgb.blue} == DefaultPaletteColour(index);
+  }
+  return VTERM_COLOR_IS_INDEXED(&shown) && shown.indexed.idx == NearestXtermColour(index);
+}
+
+// Whether the emulator shows `plane` as the writer should on `t`: the
+// picture in its place, black around it.
+::testing::AssertionResult ShowsPicture(const Emulator& term, const Plane& plane,
+                                        const TerminalGraphics& t) {
+  const auto method = t.truecolour ? GraphicsWriter::Method::kHalfBlocksTrueColour
+                                   : GraphicsWriter::Method::kHalfBlocks256;
+  const auto p = GraphicsWriter::PlacementFor(method, t);
+  const std::vector<std::uint8_t> canvas = ExpectedCanvas(plane, p);
+  for (int row = 0; row < t.rows; ++row) {
+    for (int column = 0; column < t.columns; ++column) {
+      std::uint8_t want[2] = {0, 0};
+      for (int half = 0; half < 2; ++half) {
+        const int y = row * 2 + half - p.top, x = column - p.column;
+        if (y >= 0 && y < p.height && x >= 0 && x < p.width) {
+          want[half] = canvas[static_cast<std::size_t>(y) * p.width + x];
+        }
+      }
+      const Halves shown = HalvesOf(term.CellAt(row, column));
+      if (!SameColour(shown.upper, want[0], t.truecolour) ||
+          !SameColour(shown.lower, want[1], t.truecolour)) {
+        return ::testing::AssertionFailure() << "cell " << row << "," << column << " should show "
+                                             << int{want[0]} << "/" << int{want[1]};
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The cells a half-block write painted.
+int CellsWritten(const std::string& out) {
+  return Count(out, "\xE2\x96\x80") + Count(out, "\xE2\x96\x84") + Count(out, "\xE2\x96\x88") +
+         Count(out, " ");
+}
+
 // A picture of one-pixel lines like the intro's, decoded by a terminal
-// emulator: at 80 x 25 each terminal pixel stands for a 4 x 4 block, which
-// shows the colour most of its non-black pixels have.
+// emulator: each terminal pixel shows the colour most of its block's
+// non-black pixels have, and the cells around the picture are black.
 TEST(GraphicsWriterTest, HalfBlocksDecodeToTheScaledPicture) {
   Plane plane = BlackPlane();
   for (int i = 0; i < 200; ++i) plane[i * 320 + i] = static_cast<std::uint8_t>(32 + i % 200);
   Fill(plane, 50, 90, 244, 95, 15);
   Fill(plane, 0, 0, 4, 4, 40);
-  Fill(plane, 0, 5, 4, 8, 9);  // three rows of the block below
-  plane[4 * 320 + 2] = 12;     // outvoted by the 9s
+  Fill(plane, 0, 5, 4, 8, 9);
+  plane[4 * 320 + 2] = 12;
+  Fill(plane, 200, 150, 260, 190, 1);  // a filled area: blanks and full blocks
   for (const bool truecolour : {true, false}) {
-    GraphicsWriter writer;
-    std::string out;
-    writer.Write(plane.data(), HalfBlocks(80, 25, truecolour), out);
-    Emulator term(25, 80);
-    term.Feed(out);
-    for (int row = 0; row < 25; ++row) {
-      for (int column = 0; column < 80; ++column) {
-        std::uint8_t want[2];
-        for (int half = 0; half < 2; ++half) {
-          std::map<int, int> counts;
-          for (int y = 0; y < 4; ++y) {
-            for (int x = 0; x < 4; ++x) {
-              const int c = plane[((row * 2 + half) * 4 + y) * 320 + column * 4 + x];
-              if (c != 0) ++counts[c];
-            }
-          }
-          int best = 0, best_count = 0;
-          for (const auto& [c, n] : counts) {
-            if (n > best_count) best = c, best_count = n;
-          }
-          want[half] = static_cast<std::uint8_t>(best);
-        }
-        const VTermScreenCell cell = term.CellAt(row, column);
-        ASSERT_EQ(cell.chars[0], 0x2580u) << row << "," << column;
-        if (truecolour) {
-          ASSERT_EQ(RgbOf(cell.fg), DefaultPaletteColour(want[0])) << row << "," << column;
-          ASSERT_EQ(RgbOf(cell.bg), DefaultPaletteColour(want[1])) << row << "," << column;
-        } else {
-          ASSERT_EQ(IndexOf(cell.fg), NearestXtermColour(want[0])) << row << "," << column;
-          ASSERT_EQ(IndexOf(cell.bg), NearestXtermColour(want[1])) << row << "," << column;
-        }
-      }
+    for (const auto& [columns, rows] : {std::pair{80, 25}, std::pair{120, 50}, std::pair{90, 25}}) {
+      SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+      GraphicsWriter writer;
+      std::string out;
+      const TerminalGraphics t = HalfBlocks(columns, rows, truecolour);
+      writer.Write(plane.data(), t, out);
+      Emulator term(rows, columns);
+      term.Feed(out);
+      ASSERT_TRUE(ShowsPicture(term, plane, t));
+      // Changes go out as changed cells only and decode again.
+      Fill(plane, 100, 100, 140, 120, 44);
+      plane[10 * 320 + 300] = 14;
+      out.clear();
+      writer.Write(plane.data(), t, out);
+      term.Feed(out);
+      ASSERT_TRUE(ShowsPicture(term, plane, t));
+      Fill(plane, 100, 100, 140, 120, 0);
+      plane[10 * 320 + 300] = 0;
     }
-    EXPECT_EQ(term.CellAt(0, 0).fg.type & VTERM_COLOR_TYPE_MASK,
-              truecolour ? VTERM_COLOR_RGB : VTERM_COLOR_INDEXED);
   }
+}
+
+// Where two halves share colours with the cell before, the glyph that needs
+// no new colours is used: fewer colour codes than upper half blocks alone.
+TEST(GraphicsWriterTest, HalfBlocksChooseTheGlyphThatNeedsFewestColours) {
+  Plane plane = BlackPlane();
+  // Stripes of two colours in alternating order, and filled areas.
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      plane[y * 320 + x] = static_cast<std::uint8_t>(((y / 4) + (x / 40)) % 2 ? 9 : 14);
+    }
+  }
+  const TerminalGraphics t = HalfBlocks(80, 25, true);
+  GraphicsWriter writer;
+  std::string out;
+  writer.Write(plane.data(), t, out);
+  Emulator term(25, 80);
+  term.Feed(out);
+  EXPECT_TRUE(ShowsPicture(term, plane, t));
+  EXPECT_GT(Count(out, "\xE2\x96\x84") + Count(out, "\xE2\x96\x88") + Count(out, " "), 0);
+  EXPECT_LT(Count(out, "\x1b["), 200);  // one colour change every few cells at most
 }
 
 TEST(GraphicsWriterTest, HalfBlocksAt240x70LeaveBlackBarsBesideThePicture) {
@@ -199,15 +288,19 @@ TEST(GraphicsWriterTest, HalfBlocksAt240x70LeaveBlackBarsBesideThePicture) {
   Fill(plane, 0, 0, 320, 200, 1);  // all blue
   GraphicsWriter writer;
   std::string out;
-  writer.Write(plane.data(), HalfBlocks(240, 70, true), out);
+  const TerminalGraphics t = HalfBlocks(240, 70, true);
+  writer.Write(plane.data(), t, out);
   Emulator term(70, 240);
   term.Feed(out);
+  EXPECT_TRUE(ShowsPicture(term, plane, t));
   const Rgb blue = DefaultPaletteColour(1);
-  EXPECT_EQ(RgbOf(term.CellAt(0, 8).fg), blue);
-  EXPECT_EQ(RgbOf(term.CellAt(69, 231).bg), blue);
-  EXPECT_EQ(term.CellAt(35, 7).chars[0], 0u);  // left bar: untouched, cleared cells
-  EXPECT_EQ(term.CellAt(35, 232).chars[0], 0u);
-  EXPECT_EQ(Count(out, "\xE2\x96\x80"), 224 * 70);
+  EXPECT_EQ(RgbOf(HalvesOf(term.CellAt(0, 27)).upper), blue);
+  EXPECT_EQ(RgbOf(HalvesOf(term.CellAt(69, 212)).upper), blue);
+  EXPECT_EQ(RgbOf(HalvesOf(term.CellAt(69, 212)).lower), Rgb{});  // 139 rows of pixels
+  EXPECT_EQ(term.CellAt(35, 26).chars[0], 0u);  // left bar: untouched, cleared cells
+  EXPECT_EQ(RgbOf(term.CellAt(35, 26).bg), Rgb{});
+  EXPECT_EQ(term.CellAt(35, 213).chars[0], 0u);
+  EXPECT_EQ(CellsWritten(out), 186 * 70);
 }
 
 // Only cells that changed are written, each where it belongs.
@@ -220,7 +313,7 @@ TEST(GraphicsWriterTest, HalfBlocksWriteOnlyChangedCells) {
   std::string out;
   writer.Write(plane.data(), t, out);
   term.Feed(out);
-  EXPECT_EQ(Count(out, "\xE2\x96\x80"), 2000);
+  EXPECT_EQ(CellsWritten(out), 66 * 25);
 
   out.clear();
   writer.Write(plane.data(), t, out);
@@ -230,38 +323,35 @@ TEST(GraphicsWriterTest, HalfBlocksWriteOnlyChangedCells) {
   plane[101 * 320 + 101] = 3;
   out.clear();
   writer.Write(plane.data(), t, out);
-  EXPECT_EQ(Count(out, "\xE2\x96\x80"), 0);
+  EXPECT_EQ(CellsWritten(out), 0);
 
-  // Two pixels far apart: two cells, upper half of one, lower of the other.
-  plane[10 * 320 + 300] = 14;  // block (75, 2): cell (1, 75), upper half
-  plane[199 * 320 + 0] = 13;   // block (0, 49): cell (24, 0), lower half
+  // Two pixels far apart: two cells.
+  plane[10 * 320 + 300] = 14;
+  plane[199 * 320 + 0] = 13;
   out.clear();
   writer.Write(plane.data(), t, out);
-  EXPECT_EQ(Count(out, "\xE2\x96\x80"), 2);
+  EXPECT_EQ(CellsWritten(out), 2);
   term.Feed(out);
-  EXPECT_EQ(RgbOf(term.CellAt(1, 75).fg), DefaultPaletteColour(14));
-  EXPECT_EQ(RgbOf(term.CellAt(1, 75).bg), DefaultPaletteColour(0));
-  EXPECT_EQ(RgbOf(term.CellAt(24, 0).bg), DefaultPaletteColour(13));
-  EXPECT_EQ(RgbOf(term.CellAt(25 - 1, 1).bg), DefaultPaletteColour(0));
+  EXPECT_TRUE(ShowsPicture(term, plane, t));
   EXPECT_LT(out.size(), 100u);  // two cursor moves, two colour pairs, two cells
 
   // After Invalidate, or a new terminal size, everything again.
   writer.Invalidate();
   out.clear();
   writer.Write(plane.data(), t, out);
-  EXPECT_EQ(Count(out, "\xE2\x96\x80"), 2000);
+  EXPECT_EQ(CellsWritten(out), 66 * 25);
   out.clear();
   writer.Write(plane.data(), HalfBlocks(100, 30, true), out);
-  EXPECT_EQ(Count(out, "\xE2\x96\x80"), 96 * 30);
+  EXPECT_EQ(CellsWritten(out), 80 * 30);
 }
 
 // Without UTF-8 every byte is plain ASCII: blanks in the colour of the
 // upper pixel, or of the lower one where the upper is black.
 TEST(GraphicsWriterTest, HalfBlocksWithoutUtf8AreColouredBlanks) {
   Plane plane = BlackPlane();
-  Fill(plane, 0, 0, 4, 4, 14);        // cell (0, 0): upper yellow
+  Fill(plane, 0, 0, 4, 4, 14);        // cell (0, 7): upper yellow
   Fill(plane, 0, 4, 4, 8, 9);         //              lower blue
-  Fill(plane, 8, 4, 12, 8, 12);       // cell (0, 2): lower red only
+  Fill(plane, 10, 4, 15, 8, 12);      // cell (0, 9): lower red only
   Fill(plane, 0, 196, 320, 200, 10);  // the last row: lower halves green
   TerminalGraphics t = HalfBlocks(80, 25, true);
   t.utf8 = false;
@@ -271,10 +361,10 @@ TEST(GraphicsWriterTest, HalfBlocksWithoutUtf8AreColouredBlanks) {
   for (const char c : out) ASSERT_LT(static_cast<unsigned char>(c), 0x80u);
   Emulator term(25, 80);
   term.Feed(out);
-  EXPECT_EQ(term.CellAt(0, 0).chars[0], static_cast<std::uint32_t>(' '));
-  EXPECT_EQ(RgbOf(term.CellAt(0, 0).bg), DefaultPaletteColour(14));
-  EXPECT_EQ(RgbOf(term.CellAt(0, 1).bg), DefaultPaletteColour(0));
-  EXPECT_EQ(RgbOf(term.CellAt(0, 2).bg), DefaultPaletteColour(12));
+  EXPECT_EQ(term.CellAt(0, 7).chars[0], static_cast<std::uint32_t>(' '));
+  EXPECT_EQ(RgbOf(term.CellAt(0, 7).bg), DefaultPaletteColour(14));
+  EXPECT_EQ(RgbOf(term.CellAt(0, 8).bg), DefaultPaletteColour(0));
+  EXPECT_EQ(RgbOf(term.CellAt(0, 9).bg), DefaultPaletteColour(12));
   EXPECT_EQ(RgbOf(term.CellAt(24, 40).bg), DefaultPaletteColour(10));
 
   // A change writes the changed cell only.
@@ -282,7 +372,7 @@ TEST(GraphicsWriterTest, HalfBlocksWithoutUtf8AreColouredBlanks) {
   out.clear();
   writer.Write(plane.data(), t, out);
   term.Feed(out);
-  EXPECT_EQ(RgbOf(term.CellAt(0, 0).bg), DefaultPaletteColour(9));
+  EXPECT_EQ(RgbOf(term.CellAt(0, 7).bg), DefaultPaletteColour(9));
   EXPECT_LT(out.size(), 40u);
 }
 
@@ -332,61 +422,99 @@ std::vector<std::uint8_t> Base64Decode(const std::string& text) {
   return bytes;
 }
 
+// The transmissions of kitty graphics in `out`: each one's control keys
+// (of its first chunk) and its payload, base64-decoded and unpacked.
+struct KittyTransmission {
+  std::string control;
+  std::vector<std::uint8_t> pixels;
+};
+
+std::vector<KittyTransmission> DecodeKitty(const std::string& out) {
+  std::vector<KittyTransmission> found;
+  std::string payload;
+  bool open = false;
+  for (std::size_t at = out.find("\x1b_G"); at != std::string::npos;
+       at = out.find("\x1b_G", at + 1)) {
+    const std::size_t semicolon = out.find(';', at);
+    const std::size_t end = out.find("\x1b\\", at);
+    EXPECT_NE(end, std::string::npos);
+    EXPECT_LT(semicolon, end);
+    if (end == std::string::npos || semicolon > end) return found;
+    const std::string control = out.substr(at + 3, semicolon - at - 3);
+    const std::string chunk = out.substr(semicolon + 1, end - semicolon - 1);
+    EXPECT_LE(chunk.size(), 4096u);
+    if (!open) {
+      found.push_back({control, {}});
+      payload.clear();
+    } else {
+      EXPECT_TRUE(control == "m=1" || control == "m=0") << control;
+    }
+    payload += chunk;
+    open = control.size() >= 3 && control.substr(control.size() - 3) == "m=1";
+    if (open) {
+      EXPECT_EQ(chunk.size() % 4, 0u);
+    } else {
+      const std::vector<std::uint8_t> packed = Base64Decode(payload);
+      std::vector<std::uint8_t> pixels(320 * 200 * 4 + 1);
+      uLongf size = pixels.size();
+      EXPECT_EQ(uncompress(pixels.data(), &size, packed.data(), packed.size()), Z_OK);
+      pixels.resize(size);
+      found.back().pixels = std::move(pixels);
+    }
+  }
+  EXPECT_FALSE(open) << "a transmission is not ended";
+  return found;
+}
+
 // Kitty: APC sequences with control keys and chunks of at most 4096 base64
-// characters, all but the last marked m=1; the picture as 24-bit RGB.
+// characters, all but the last marked m=1; the first picture whole as
+// zlib-packed 24-bit RGB, then only the rectangle that changed, as an edit.
 TEST(GraphicsWriterTest, KittyImagesAreWellFormed) {
   TerminalGraphics t;
   t.kitty = true;
   t.cell_width_px = 10;
   t.cell_height_px = 20;
   Plane plane = BlackPlane();
+  plane[3 * 320 + 5] = 9;
   GraphicsWriter writer;
   std::string out;
   writer.Write(plane.data(), t, out);
+  // 800 x 500 pixels of cells: the 4:3 picture is 666 x 499 pixels, 67 x 25
+  // cells from column 6.
+  EXPECT_NE(out.find("\x1b[1;7H\x1b_G"), std::string::npos);
+  {
+    const auto sent = DecodeKitty(out);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].control.rfind("a=T,f=24,o=z,s=320,v=200,i=1,p=1,c=67,r=25,C=1,q=2,", 0), 0u)
+        << sent[0].control;
+    ASSERT_EQ(sent[0].pixels.size(), 320u * 200 * 3);
+    const std::size_t pixel = (3 * 320 + 5) * 3;
+    const auto& rgb = sent[0].pixels;
+    EXPECT_EQ((Rgb{rgb[pixel], rgb[pixel + 1], rgb[pixel + 2]}), DefaultPaletteColour(9));
+    EXPECT_LT(out.size(), 2000u);  // a black picture packs small
+  }
   out.clear();
   writer.Write(plane.data(), t, out);
   EXPECT_EQ(out, "");
 
   plane[57 * 320 + 123] = 40;
+  plane[60 * 320 + 125] = 41;
   out.clear();
   writer.Write(plane.data(), t, out);
-  // 800 x 500 pixels of cells: the picture fills them.
-  ASSERT_EQ(out.rfind("\x1b[1;1H", 0), 0u);
-  std::size_t at = out.find("\x1b_G");
-  ASSERT_NE(at, std::string::npos);
-  std::string payload;
-  bool first = true, ended = false;
-  while (at != std::string::npos) {
-    ASSERT_FALSE(ended);
-    const std::size_t semicolon = out.find(';', at);
-    const std::size_t end = out.find("\x1b\\", at);
-    ASSERT_NE(end, std::string::npos);
-    ASSERT_LT(semicolon, end);
-    const std::string control = out.substr(at + 3, semicolon - at - 3);
-    if (first) {
-      EXPECT_EQ(control.rfind("a=T,f=24,s=320,v=200,i=1,p=1,c=80,r=25,C=1,q=2,", 0), 0u) << control;
-    } else {
-      EXPECT_TRUE(control == "m=1" || control == "m=0") << control;
-    }
-    ended = control.back() == '0';
-    const std::string chunk = out.substr(semicolon + 1, end - semicolon - 1);
-    EXPECT_LE(chunk.size(), 4096u);
-    if (!ended) {
-      EXPECT_EQ(chunk.size() % 4, 0u);
-    }
-    payload += chunk;
-    first = false;
-    at = out.find("\x1b_G", end);
-    if (at == std::string::npos) {
-      EXPECT_EQ(end + 2, out.size());
-    }
+  {
+    const auto sent = DecodeKitty(out);
+    ASSERT_EQ(sent.size(), 1u);
+    // The changed pixels opaque, the others transparent.
+    EXPECT_EQ(sent[0].control, "a=f,r=1,f=32,o=z,i=1,x=123,y=57,s=3,v=4,q=2,m=0");
+    const auto& rgba = sent[0].pixels;
+    ASSERT_EQ(rgba.size(), 3u * 4 * 4);
+    EXPECT_EQ((Rgb{rgba[0], rgba[1], rgba[2]}), DefaultPaletteColour(40));
+    EXPECT_EQ(rgba[3], 0xFF);
+    for (int i = 1; i < 11; ++i) EXPECT_EQ(rgba[i * 4 + 3], 0) << i;
+    const std::size_t last = (3 * 3 + 2) * 4;
+    EXPECT_EQ((Rgb{rgba[last], rgba[last + 1], rgba[last + 2]}), DefaultPaletteColour(41));
+    EXPECT_EQ(rgba[last + 3], 0xFF);
   }
-  EXPECT_TRUE(ended);
-  const std::vector<std::uint8_t> rgb = Base64Decode(payload);
-  ASSERT_EQ(rgb.size(), 320u * 200 * 3);
-  const std::size_t pixel = (57 * 320 + 123) * 3;
-  EXPECT_EQ((Rgb{rgb[pixel], rgb[pixel + 1], rgb[pixel + 2]}), DefaultPaletteColour(40));
-  EXPECT_EQ((Rgb{rgb[pixel + 3], rgb[pixel + 4], rgb[pixel + 5]}), Rgb{});
 
   out.clear();
   writer.Clear(t, out);
@@ -396,7 +524,59 @@ TEST(GraphicsWriterTest, KittyImagesAreWellFormed) {
   out.clear();
   writer.Write(plane.data(), t, out);
   EXPECT_EQ(out.find("\x1b_G"), std::string::npos);
-  EXPECT_EQ(Count(out, "\xE2\x96\x80"), 2000);
+  EXPECT_EQ(CellsWritten(out), 66 * 25);
+}
+
+// The kitty output of a run of changing pictures, decoded and applied as a
+// terminal would (the whole picture, then edits blended in by their alpha),
+// shows each picture exactly.
+TEST(GraphicsWriterTest, KittyOutputDecodesBackToThePlane) {
+  TerminalGraphics t;
+  t.kitty = true;
+  t.cell_width_px = 10;
+  t.cell_height_px = 20;
+  Plane plane = BlackPlane();
+  GraphicsWriter writer;
+  std::vector<std::uint8_t> shown(320 * 200 * 3, 0);
+  for (int step = 0; step < 40; ++step) {
+    // An outline-like ring and a few scattered pixels each step.
+    const auto colour = static_cast<std::uint8_t>(32 + step * 5);
+    for (int x = 100 - step; x <= 220 + step; ++x) {
+      plane[(60 - step) * 320 + x] = colour;
+      plane[(140 + step) * 320 + x] = colour;
+    }
+    plane[(step * 37 % 200) * 320 + step * 71 % 320] = static_cast<std::uint8_t>(step);
+    std::string out;
+    writer.Write(plane.data(), t, out);
+    for (const KittyTransmission& sent : DecodeKitty(out)) {
+      const auto key = [&](const char* name) {
+        const std::string k = std::string(",") + name + "=";
+        const std::size_t at = ("," + sent.control).find(k);
+        return at == std::string::npos ? -1 : std::atoi(sent.control.c_str() + at + k.size() - 1);
+      };
+      if (sent.control.rfind("a=T", 0) == 0) {
+        ASSERT_EQ(sent.pixels.size(), shown.size());
+        shown = sent.pixels;
+        continue;
+      }
+      ASSERT_EQ(sent.control.rfind("a=f,r=1,f=32,", 0), 0u) << sent.control;
+      const int x0 = key("x"), y0 = key("y"), w = key("s"), h = key("v");
+      ASSERT_EQ(sent.pixels.size(), static_cast<std::size_t>(w * h * 4));
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          const std::uint8_t* p = &sent.pixels[(y * w + x) * 4];
+          if (p[3] == 0) continue;
+          ASSERT_EQ(p[3], 0xFF);
+          std::copy(p, p + 3, &shown[((y0 + y) * 320 + x0 + x) * 3]);
+        }
+      }
+    }
+    for (int i = 0; i < 320 * 200; ++i) {
+      ASSERT_EQ((Rgb{shown[i * 3], shown[i * 3 + 1], shown[i * 3 + 2]}),
+                DefaultPaletteColour(plane[i]))
+          << "pixel " << i << " at step " << step;
+    }
+  }
 }
 
 // A small sixel decoder: the colour registers and the pixels an image sets.
@@ -483,38 +663,45 @@ TEST(GraphicsWriterTest, SixelSendsTheChangedBandWellFormed) {
   GraphicsWriter writer;
   std::string out;
   writer.Write(plane.data(), t, out);
-  // 800 x 480 pixels above the last row: the picture is 768 x 480 at
-  // column 1 of row 0.
+  // 800 x 480 pixels above the last row: the 4:3 picture is 640 x 480 at
+  // column 8 of row 0.  Sixel display mode is saved and reset, so that the
+  // picture goes where the cursor is.
   const auto p = GraphicsWriter::PlacementFor(GraphicsWriter::Method::kSixel, t);
-  EXPECT_EQ(p.width, 768);
+  EXPECT_EQ(p.width, 640);
   EXPECT_EQ(p.height, 480);
-  EXPECT_EQ(p.column, 1);
+  EXPECT_EQ(p.column, 8);
   EXPECT_EQ(p.row, 0);
+  EXPECT_NE(out.find("\x1b[?80s\x1b[?80l"), std::string::npos);
+  EXPECT_LT(out.find("\x1b[?80l"), out.find("\x1bP"));
   {
     const SixelImage whole = DecodeSixel(out.substr(out.find("\x1bP")));
     EXPECT_TRUE(whole.well_formed);
-    EXPECT_EQ(whole.pixels.size(), 768u * 480);
+    EXPECT_EQ(whole.pixels.size(), 640u * 480);
   }
 
-  // Pixel (100, 50) becomes terminal pixels x 240..242, y 120..122: cell
+  // Pixel (100, 50) becomes terminal pixels x 200..201, y 120..122: cell
   // row 6.
   plane[50 * 320 + 100] = 44;
   out.clear();
   writer.Write(plane.data(), t, out);
-  ASSERT_EQ(out.rfind("\x1b[7;2H\x1bP", 0), 0u) << out.substr(0, 20);
+  ASSERT_EQ(out.rfind("\x1b[7;9H\x1bP", 0), 0u) << out.substr(0, 20);
   const SixelImage band = DecodeSixel(out.substr(out.find("\x1bP")));
   ASSERT_TRUE(band.well_formed);
-  EXPECT_EQ(band.width, 768);
+  EXPECT_EQ(band.width, 640);
   EXPECT_EQ(band.height, 20);
-  EXPECT_EQ(band.pixels.size(), 768u * 20);
+  EXPECT_EQ(band.pixels.size(), 640u * 20);
   const Rgb yellow{100, 100, 0};
   for (const auto& [xy, reg] : band.pixels) {
-    const bool lit = xy.first >= 240 && xy.first < 243 && xy.second < 3;
+    const bool lit = xy.first >= 200 && xy.first < 202 && xy.second < 3;
     ASSERT_EQ(band.registers.at(reg), lit ? yellow : Rgb{}) << xy.first << "," << xy.second;
   }
   out.clear();
   writer.Write(plane.data(), t, out);
   EXPECT_EQ(out, "");
+  // When the picture leaves, the display mode comes back as it was.
+  out.clear();
+  writer.Clear(t, out);
+  EXPECT_EQ(out, "\x1b[?80r");
 }
 
 }  // namespace

@@ -429,14 +429,26 @@ TEST(TerminalFrontEndTest, TextScreenAfterThePictureLeavesNoneOfItOnALargerTermi
   PtyTerminal terminal(PictureThenEchoProgram, 120, 40);
   ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
   terminal.Type("\x1b[?62c");
-  ASSERT_TRUE(terminal.ReadUntilContains("\xE2\x96\x80"));  // the picture
+  // The picture, all white: blanks in white (24-bit or the cube's).
+  ASSERT_TRUE(terminal.ReadUntil([](const std::string& out) {
+    return out.find("48;2;255;255;255m ") != std::string::npos ||
+           out.find("48;5;231m ") != std::string::npos;
+  }));
   ASSERT_TRUE(terminal.ReadUntilContains("READY"));
   VtermDecoder decoder(120, 40);
   decoder.Feed(terminal.output());
+  // The text screen is centred at (20, 7); all around it is black.
+  EXPECT_EQ(decoder.RowText(7).substr(20, 5), "READY");
   for (int row = 0; row < 40; ++row) {
-    for (int column = row < 25 ? 80 : 0; column < 120; ++column) {
+    for (int column = 0; column < 120; ++column) {
+      if (row >= 7 && row < 32 && column >= 20 && column < 100) continue;
       const DecodedCell cell = decoder.CellAt(row, column);
       ASSERT_TRUE(cell.character == 0 || cell.character == U' ') << row << "," << column;
+      ASSERT_FALSE(cell.background_default) << row << "," << column;
+      const bool black = cell.background_indexed
+                             ? cell.background_index == 0 || cell.background_index == 16
+                             : cell.background_rgb == 0;
+      ASSERT_TRUE(black) << row << "," << column;
     }
   }
   terminal.Type("q");

@@ -62,21 +62,26 @@ char32_t DecLineDrawing(char c) {
   };
   if (shown != want) return fail("wrong character");
   if (got.width != 1) return fail("not one column wide");
-  if (got.foreground_default || got.background_default) return fail("default colour");
+  // A blank shows no foreground: only its background and blink count.
+  const bool blank = want == U' ' && !(!style.utf8 && FallbackGlyphOf(character).solid);
+  if ((!blank && got.foreground_default) || got.background_default) {
+    return fail("default colour");
+  }
   if (got.bold || got.reverse || got.underline) return fail("bold, reverse or underline");
   if (got.blink != ((attribute & 0x80) != 0)) return fail("wrong blink");
   if (style.truecolour) {
-    if (got.foreground_indexed || got.foreground_rgb != kVgaTextPalette[foreground]) {
+    if (!blank && (got.foreground_indexed || got.foreground_rgb != kVgaTextPalette[foreground])) {
       return fail("wrong foreground RGB");
     }
     if (got.background_indexed || got.background_rgb != kVgaTextPalette[background]) {
       return fail("wrong background RGB");
     }
   } else {
-    const auto index = [](std::uint8_t vga) {
+    const auto index = [&style](std::uint8_t vga) {
+      if (style.xterm256) return NearestXtermTextColour(vga);
       return static_cast<std::uint8_t>(kVgaToAnsi[vga & 7] + (vga & 8));
     };
-    if (!got.foreground_indexed || got.foreground_index != index(foreground)) {
+    if (!blank && (!got.foreground_indexed || got.foreground_index != index(foreground))) {
       return fail("wrong foreground colour");
     }
     if (!got.background_indexed || got.background_index != index(background)) {
@@ -248,7 +253,8 @@ TEST(ScreenWriterTest, WritesOnlyWhatChanged) {
   out.clear();
   for (int c = 5; c < 9; ++c) screen[TextMemory::OffsetOf(12, c) + 1] = 0x1E;
   writer.Write(screen.data(), out);
-  EXPECT_EQ(out, "  \x1b[38;2;255;255;85;48;2;0;0;170m    ");
+  // Blanks show no foreground: only the background changes.
+  EXPECT_EQ(out, "  \x1b[48;2;0;0;170m    ");
 
   // Far apart on a row: a move forward.
   out.clear();
@@ -315,8 +321,10 @@ TEST(ScreenWriterTest, SizeNoticeFitsTheSmallTerminal) {
     std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {70, 20, {"This screen needs a terminal of 80 x 25; this one is 70 x 20."}},
-      {24, 10, {"This screen needs a", "terminal of 80 x 25;", "this one is 24 x 10."}},
+      {70, 20, {"This screen needs a terminal of 80 x 25; this one is 70 x 20.", "Esc leaves."}},
+      {24,
+       10,
+       {"This screen needs a", "terminal of 80 x 25;", "this one is 24 x 10.", "Esc leaves."}},
       {12, 2, {"This screen", "needs a"}},
   };
   for (const Case& c : cases) {
@@ -338,6 +346,268 @@ TEST(ScreenWriterTest, SizeNoticeFitsTheSmallTerminal) {
       EXPECT_TRUE(Shows(terminal.CellAt(c.rows - 1, c.columns - 1), ' ', 0x07, style));
     }
   }
+}
+
+// Every colour mode and both ways of erasing, for the scroll tests.
+constexpr OutputStyle kScrollStyles[] = {
+    {.utf8 = true, .truecolour = true},
+    {.utf8 = true, .truecolour = false},
+    {.utf8 = true, .truecolour = false, .xterm256 = true},
+    {.utf8 = false, .truecolour = false},
+    {.utf8 = true, .truecolour = true, .erase_fills_background = false},
+    {.utf8 = false, .truecolour = false, .erase_fills_background = false},
+};
+
+std::string ScrollName(const OutputStyle& style) {
+  return Name(style) + (style.xterm256 ? " 256" : "") +
+         (style.erase_fills_background ? "" : " no-fill");
+}
+
+// A reading screen: a frame, a window of 20 lines of words and blanks in
+// one attribute over rows 3-22, a status row, drawn from `lines` starting
+// at `first`.
+struct ArticleScreen {
+  std::vector<std::string> lines;
+  Screen Draw(int first) const {
+    Screen screen = Filled(0x20, 0x1F);
+    for (int c = 0; c < TextColumns; ++c) {
+      screen[TextMemory::OffsetOf(0, c)] = static_cast<std::uint8_t>("MENU"[c % 4]);
+      screen[TextMemory::OffsetOf(0, c) + 1] = 0x70;
+      screen[TextMemory::OffsetOf(2, c)] = 0xCD;
+      screen[TextMemory::OffsetOf(23, c)] = 0xCD;
+      screen[TextMemory::OffsetOf(24, c) + 1] = 0x30;
+    }
+    for (int r = 0; r < 20; ++r) {
+      const int line = first + r;
+      if (line >= static_cast<int>(lines.size())) continue;
+      const std::string& text = lines[line];
+      for (int c = 0; c < static_cast<int>(text.size()) && c < 77; ++c) {
+        screen[TextMemory::OffsetOf(3 + r, 1 + c)] = static_cast<std::uint8_t>(text[c]);
+      }
+    }
+    return screen;
+  }
+};
+
+ArticleScreen RandomArticle(std::mt19937& random, int count) {
+  ArticleScreen article;
+  for (int i = 0; i < count; ++i) {
+    std::string line;
+    const int length = random() % 5 == 0 ? 0 : static_cast<int>(random() % 77);
+    while (static_cast<int>(line.size()) < length) {
+      const int word = static_cast<int>(random() % 9) + 1;
+      for (int k = 0; k < word; ++k) line += static_cast<char>('a' + random() % 26);
+      line += random() % 7 == 0 ? ".  " : " ";
+    }
+    line.resize(static_cast<std::size_t>(length));
+    article.lines.push_back(line);
+  }
+  return article;
+}
+
+TEST(ScreenWriterTest, ScrolledArticlesShowExactlyTheTextMemory) {
+  for (const OutputStyle& style : kScrollStyles) {
+    for (const int columns : {80, 100}) {
+      SCOPED_TRACE(ScrollName(style) + " on " + std::to_string(columns) + " columns");
+      std::mt19937 random(static_cast<unsigned>(columns + style.utf8 * 3 + style.truecolour * 5 +
+                                                style.xterm256 * 7 +
+                                                style.erase_fills_background * 11));
+      const ArticleScreen article = RandomArticle(random, 200);
+      ScreenWriter writer(style);
+      int width = columns, height = 29;
+      int left = (width - TextColumns) / 2, top = 2;
+      auto terminal = Terminal(style, width, height);
+      std::string out;
+      WriteBlackSurround(width, height, left, top, TextColumns, TextRows, style, out);
+      writer.Place(left, top, width);
+      int first = 0;
+      Screen screen = article.Draw(first);
+      writer.Write(screen.data(), out);
+      terminal->Feed(out);
+
+      const auto shows = [&](const Screen& want) {
+        for (int row = 0; row < TextRows; ++row) {
+          for (int column = 0; column < TextColumns; ++column) {
+            const std::size_t offset = TextMemory::OffsetOf(row, column);
+            auto result = Shows(terminal->CellAt(top + row, left + column), want[offset],
+                                want[offset + 1], style);
+            if (!result) return result << " at row " << row << ", column " << column;
+          }
+        }
+        // The margins stay black.
+        for (int row = 0; row < height; ++row) {
+          for (int column = 0; column < width; ++column) {
+            if (row >= top && row < top + TextRows && column >= left &&
+                column < left + TextColumns) {
+              continue;
+            }
+            const DecodedCell cell = terminal->CellAt(row, column);
+            const bool black =
+                !cell.background_default &&
+                (style.truecolour ? !cell.background_indexed && cell.background_rgb == 0
+                 : style.xterm256 ? cell.background_indexed && cell.background_index == 16
+                                  : cell.background_indexed && cell.background_index == 0);
+            if (!black || (cell.character != 0 && cell.character != U' ')) {
+              return ::testing::AssertionFailure()
+                     << "margin not black at " << row << ", " << column;
+            }
+          }
+        }
+        return ::testing::AssertionSuccess();
+      };
+      ASSERT_TRUE(shows(screen));
+
+      for (int step = 0; step < 200; ++step) {
+        if (step == 100) {
+          // The terminal is resized: cleared, the screen placed anew.
+          width = columns == 80 ? 97 : 80;
+          height = 26;
+          left = (width - TextColumns) / 2;
+          top = 1;
+          terminal = Terminal(style, width, height);
+          out.clear();
+          WriteBlackSurround(width, height, left, top, TextColumns, TextRows, style, out);
+          writer.Place(left, top, width);
+          writer.Write(screen.data(), out);
+          terminal->Feed(out);
+          ASSERT_TRUE(shows(screen)) << "after the resize";
+        }
+        // Up, Down, PgUp, PgDn (an Up at line 0 changes nothing), now and
+        // then a box over the window or a whole new screen.
+        const int key = static_cast<int>(random() % 12);
+        Screen next;
+        if (key < 10) {
+          static constexpr int kMoves[] = {-1, 1, -8, 8, 1, 8, -1, 1, 8, -8};
+          first = std::clamp(first + kMoves[key], 0, 180);
+          next = article.Draw(first);
+        } else if (key == 10) {
+          next = screen;
+          const int top = 4 + random() % 10, box_left = random() % 50;
+          for (int r = top; r < top + 6; ++r) {
+            for (int c = box_left; c < box_left + 26; ++c) {
+              next[TextMemory::OffsetOf(r, c)] = static_cast<std::uint8_t>('A' + random() % 26);
+              next[TextMemory::OffsetOf(r, c) + 1] = 0x4E;
+            }
+          }
+        } else {
+          for (std::uint8_t& b : next) b = static_cast<std::uint8_t>(random());
+        }
+        screen = next;
+        out.clear();
+        writer.Write(screen.data(), out);
+        ASSERT_EQ(StrayControlIn(out, style.utf8), "") << "step " << step;
+        terminal->Feed(out);
+        ASSERT_TRUE(shows(screen)) << "step " << step << " key " << key;
+      }
+    }
+  }
+}
+
+TEST(ScreenWriterTest, ScrollingABandCostsFewBytes) {
+  const OutputStyle style{.utf8 = true, .truecolour = false};
+  std::mt19937 random(5);
+  const ArticleScreen article = RandomArticle(random, 100);
+  ScreenWriter writer(style);
+  std::string out;
+  writer.Write(article.Draw(10).data(), out);
+
+  // Down: the band scrolls by one row and the new last line is written.
+  out.clear();
+  writer.Write(article.Draw(11).data(), out);
+  EXPECT_NE(out.find("\x1b[4;23r\x1b[4H\x1b[M\x1b[r"), std::string::npos) << out;
+  EXPECT_LE(out.size(), 16 + article.lines[30].size() + 20) << out;
+
+  // Up: the other way.
+  out.clear();
+  writer.Write(article.Draw(10).data(), out);
+  EXPECT_NE(out.find("\x1b[4;23r\x1b[4H\x1b[L\x1b[r"), std::string::npos);
+
+  // PgDn: eight rows at once.
+  out.clear();
+  writer.Write(article.Draw(18).data(), out);
+  EXPECT_NE(out.find("\x1b[4;23r\x1b[4H\x1b[8M\x1b[r"), std::string::npos) << out;
+
+  // Where the terminal would fill erased cells with its own colours, rows a
+  // scroll brings in are written whole.
+  const OutputStyle plain{.utf8 = true, .truecolour = false, .erase_fills_background = false};
+  ScreenWriter careful(plain);
+  out.clear();
+  careful.Write(article.Draw(10).data(), out);
+  out.clear();
+  careful.Write(article.Draw(11).data(), out);
+  EXPECT_GE(out.size(), 16u + TextColumns);
+}
+
+TEST(ScreenWriterTest, BlankRunsAreErasedInTheirColours) {
+  const OutputStyle style{.utf8 = true, .truecolour = false};
+  Screen screen = Filled('x', 0x07);
+  ScreenWriter writer(style);
+  std::string out;
+  writer.Write(screen.data(), out);
+  for (int c = 10; c < 40; ++c) screen[TextMemory::OffsetOf(5, c)] = ' ';
+  out.clear();
+  writer.Write(screen.data(), out);
+  EXPECT_EQ(out, "\x1b[6;11H\x1b[30X");
+  // Not where erasing would leave the terminal's own colours.
+  ScreenWriter careful({.utf8 = true, .truecolour = false, .erase_fills_background = false});
+  careful.Write(Filled('x', 0x07).data(), out);
+  out.clear();
+  careful.Write(screen.data(), out);
+  EXPECT_EQ(out, "\x1b[6;11H" + std::string(30, ' '));
+}
+
+TEST(ScreenWriterTest, ColourChoiceFollowsTermColortermAndTheOption) {
+  struct Case {
+    const char* term;
+    const char* colorterm;
+    int terminfo_colours;
+    ColourChoice choice;
+    bool truecolour, xterm256;
+  };
+  constexpr auto kAuto = ColourChoice::kAsTerminalSays;
+  const Case cases[] = {
+      {"xterm", nullptr, 8, kAuto, false, false},
+      {"xterm-256color", nullptr, -1, kAuto, false, true},
+      {"xterm", nullptr, 256, kAuto, false, true},
+      {"screen-256color", nullptr, 256, kAuto, false, true},
+      {"xterm-kitty", nullptr, 256, kAuto, false, true},
+      {"xterm-256color", "truecolor", 256, kAuto, true, false},
+      {"linux", "24bit", 8, kAuto, true, false},
+      {"linux", nullptr, 8, kAuto, false, false},
+      {nullptr, nullptr, -1, kAuto, false, false},
+      {"xterm-256color", "truecolor", 256, ColourChoice::k16, false, false},
+      {"xterm-256color", "truecolor", 256, ColourChoice::k256, false, true},
+      {"linux", nullptr, 8, ColourChoice::k256, false, true},
+      {"xterm", nullptr, 8, ColourChoice::k24Bit, true, false},
+  };
+  for (const Case& c : cases) {
+    TerminalDescription terminal;
+    terminal.codeset = "UTF-8";
+    terminal.term = c.term;
+    terminal.colorterm = c.colorterm;
+    terminal.terminfo_colours = c.terminfo_colours;
+    const OutputStyle style = ChooseOutputStyle(terminal, c.choice);
+    EXPECT_EQ(style.truecolour, c.truecolour) << (c.term ? c.term : "(unset)");
+    EXPECT_EQ(style.xterm256, c.xterm256) << (c.term ? c.term : "(unset)");
+  }
+  // Erasing: GNU screen fills with its own colours, tmux with the current.
+  TerminalDescription screen;
+  screen.term = "screen";
+  EXPECT_FALSE(ChooseOutputStyle(screen, kAuto).erase_fills_background);
+  screen.inside_tmux = true;
+  EXPECT_TRUE(ChooseOutputStyle(screen, kAuto).erase_fills_background);
+  TerminalDescription xterm;
+  xterm.term = "xterm";
+  EXPECT_TRUE(ChooseOutputStyle(xterm, kAuto).erase_fills_background);
+  xterm.terminfo_erase_fills = 0;
+  EXPECT_FALSE(ChooseOutputStyle(xterm, kAuto).erase_fills_background);
+}
+
+TEST(ScreenWriterTest, TextColoursIn256ColoursComeFromTheCube) {
+  EXPECT_EQ(NearestXtermTextColour(0), 16);
+  EXPECT_EQ(NearestXtermTextColour(15), 231);
+  EXPECT_EQ(NearestXtermTextColour(1), 19);  // 0000AA -> 0000AF
+  for (int c = 0; c < 16; ++c) EXPECT_GE(NearestXtermTextColour(static_cast<std::uint8_t>(c)), 16);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "machine/private/scripted_front_end.h"
 #include "machine/private/us_keyboard.h"
 #include "support/reader_harness.h"
@@ -86,6 +88,50 @@ TEST(KeyboardTest, ReportedPressOutdatesAPendingSynthesisedRelease) {
   harness.script().At(50'000'000, PressOf(NamedKey::kEnter));
   BusyWait(200, 10'000);  // 202 ms: the second press is still held
   EXPECT_EQ(ReadKeyboardPort(), 0x1C);
+}
+
+// A terminal that has not yet read what it was sent the first `refusals`
+// times it is asked.
+class SlowTerminal : public ScriptedFrontEnd {
+ public:
+  int refusals = 0;
+  bool ReadyToPresent() override {
+    if (refusals == 0) return true;
+    --refusals;
+    return false;
+  }
+};
+
+TEST(PresentationTest, NothingBeforeTheFirstDrawingWhichIsShownAtOnce) {
+  ScriptedFrontEnd front_end;
+  VirtualPc pc(front_end);
+  MachineScope scope(pc);
+  std::vector<std::uint64_t> times;
+  front_end.SetOnPresent([&](const ScreenView&) { times.push_back(front_end.Now()); });
+  BusyWait(1, 100'000);  // 10 ms with nothing drawn
+  EXPECT_TRUE(times.empty());
+  SetVideoMode(GraphicsMode);
+  GraphicsMemory::StorePixel(5, 15);
+  const std::uint64_t drawn = front_end.Now();
+  BusyWait(1, 10'000);
+  ASSERT_EQ(times.size(), 1u);
+  EXPECT_EQ(times[0], drawn);  // no wait for the frame interval
+}
+
+TEST(PresentationTest, SkippedWhileTheTerminalIsBehindAndMadeAFrameLater) {
+  SlowTerminal front_end;
+  front_end.refusals = 2;
+  VirtualPc pc(front_end);
+  MachineScope scope(pc);
+  std::vector<std::uint64_t> times;
+  front_end.SetOnPresent([&](const ScreenView&) { times.push_back(front_end.Now()); });
+  const std::uint64_t start = front_end.Now();
+  GraphicsMemory::StorePixel(5, 15);
+  SetVideoMode(GraphicsMode);
+  BusyWait(1, 1'000'000);  // 100 ms
+  ASSERT_EQ(times.size(), 1u);
+  EXPECT_GE(times[0], start + 2 * VirtualPc::kFrameIntervalNs);
+  EXPECT_LT(times[0], start + 3 * VirtualPc::kFrameIntervalNs);
 }
 
 TEST(BusyWaitTest, CountsTurnIntoVirtualTime) {

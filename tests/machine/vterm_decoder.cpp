@@ -96,6 +96,11 @@ std::string StrayControlIn(std::string_view bytes, bool utf8) {
       }
       return where("unknown escape");
     }
+    // A carriage return and line feed together move the cursor down.
+    if (byte == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+      i += 2;
+      continue;
+    }
     if (byte < 0x20 || byte == 0x7F) return where("control byte");
     if (byte < 0x80) {
       ++i;

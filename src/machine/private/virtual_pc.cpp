@@ -85,7 +85,8 @@ void VirtualPc::SetCursorPosition(std::uint8_t /*page*/, std::uint8_t row, std::
 Keystroke VirtualPc::ReadKeystroke() {
   port_polls_in_row_ = 0;
   while (key_count_ == 0) {
-    Present();
+    // Before blocking the screen is shown, drawn or not.
+    Present(!presented_once_);
     front_end_.WaitForInput(*this, std::nullopt, true);
   }
   const Keystroke key = keys_[key_head_];
@@ -123,7 +124,13 @@ void VirtualPc::WaitUntil(std::uint64_t deadline) {
   for (;;) {
     TakeDueRelease();
     const std::uint64_t now = front_end_.Now();
-    if (dirty_ && (!presented_once_ || now - last_present_ >= kFrameIntervalNs)) Present();
+    if (dirty_ && (!presented_once_ || now - last_present_ >= kFrameIntervalNs)) {
+      if (front_end_.ReadyToPresent()) {
+        Present();
+      } else {
+        last_present_ = now;  // the next try a frame later
+      }
+    }
     if (now >= deadline) break;
     std::uint64_t until = deadline;
     if (dirty_) until = std::min(until, last_present_ + kFrameIntervalNs);

@@ -66,6 +66,11 @@ class FrontEnd {
   // after the last press.
   virtual bool ReportsReleases() const { return false; }
 
+  // Whether a presentation the program does not wait on should be made now.
+  // A front end whose output is still queued says no; the machine tries
+  // again a frame later, and always presents before the program blocks.
+  virtual bool ReadyToPresent() { return true; }
+
   // Time the program's own work takes between two timer reads.  The real
   // clock needs none; a virtual clock may add some so that timer bytes vary.
   virtual void ElapseWork() {}
@@ -149,7 +154,9 @@ class VirtualPc {
   std::array<std::uint8_t, TextMemory::Size> colour_text_{};
   std::array<std::uint8_t, TextMemory::Size> mono_text_{};
   std::array<std::uint8_t, 65536> graphics_{};
-  bool dirty_ = true;
+  // Nothing is shown until the program has drawn something: the first
+  // presentation is then made at once.
+  bool dirty_ = false;
   std::uint64_t last_present_ = 0;
   bool presented_once_ = false;
 

@@ -1,5 +1,7 @@
 #include "machine/terminal/graphics_writer.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -123,6 +125,14 @@ void AppendCursorTo(std::string& out, int row, int column) {
 }
 
 constexpr char kUpperHalfBlock[] = "\xE2\x96\x80";  // U+2580
+constexpr char kLowerHalfBlock[] = "\xE2\x96\x84";  // U+2584
+constexpr char kFullBlock[] = "\xE2\x96\x88";       // U+2588
+
+// Clears the terminal to the picture's black, the same black as its black
+// pixels: exact RGB, or the cube's black, not the theme's colour 0.
+void AppendBlackClear(bool truecolour, std::string& out) {
+  out += truecolour ? "\x1b[0;48;2;0;0;0m\x1b[2J" : "\x1b[0;48;5;16m\x1b[2J";
+}
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 // Base64 characters in each chunk of a kitty graphics transmission.
 constexpr std::size_t kKittyChunk = 4096;
@@ -169,8 +179,8 @@ GraphicsWriter::Placement GraphicsWriter::PlacementFor(Method method,
   const int cell_h = cell_size_known ? terminal.cell_height_px : 2;
 
   if (method == Method::kHalfBlocksTrueColour || method == Method::kHalfBlocks256) {
-    p.width = std::min(columns, rows * 2 * 8 / 5);
-    p.height = p.width * 5 / 8;
+    p.width = std::min(columns, rows * 2 * 4 / 3);
+    p.height = p.width * 3 / 4;
     p.column = (columns - p.width) / 2;
     p.top = (rows * 2 - p.height) / 2;
     p.row = p.top / 2;
@@ -179,10 +189,11 @@ GraphicsWriter::Placement GraphicsWriter::PlacementFor(Method method,
     return p;
   }
   if (method == Method::kSixel && !cell_size_known) {
-    // Without the cell size the picture goes out pixel for pixel at the top
-    // left: nothing tells how many cells it covers.
+    // Without the cell size the picture goes out at the top left, each
+    // pixel a terminal pixel wide and 1.2 high: nothing tells how many
+    // cells it covers.
     p.width = 320;
-    p.height = 200;
+    p.height = 240;
     p.columns = columns;
     p.rows = rows;
     return p;
@@ -191,8 +202,8 @@ GraphicsWriter::Placement GraphicsWriter::PlacementFor(Method method,
   // never scrolls the screen.
   const int area_w = columns * cell_w;
   const int area_h = (method == Method::kSixel ? rows - 1 : rows) * cell_h;
-  const int width = std::max(0, std::min(area_w, area_h * 8 / 5));
-  const int height = width * 5 / 8;
+  const int width = std::max(0, std::min(area_w, area_h * 4 / 3));
+  const int height = width * 3 / 4;
   p.columns = std::max(1, std::min(columns, (width + cell_w / 2) / cell_w));
   p.rows = std::max(1, std::min(rows, (height + cell_h / 2) / cell_h));
   p.column = (columns - p.columns) / 2;
@@ -218,6 +229,10 @@ void GraphicsWriter::Clear(const TerminalGraphics& /*terminal*/, std::string& ou
     out += ",q=2\x1b\\";
     kitty_image_shown_ = false;
   }
+  if (sixel_mode_saved_) {
+    out += "\x1b[?80r";
+    sixel_mode_saved_ = false;
+  }
   painted_ = false;
 }
 
@@ -237,6 +252,26 @@ void GraphicsWriter::Write(const std::uint8_t* plane, const TerminalGraphics& te
     placement_ = PlacementFor(method, terminal);
     shown_.clear();
   }
+  // Which pixels changed, row by row, as the span from the first to the
+  // last changed one (an empty span is lo > hi).
+  for (int y = 0; y < 200; ++y) {
+    const std::uint8_t* now = plane + y * 320;
+    const std::uint8_t* before = last_plane_.data() + y * 320;
+    std::int16_t lo = 0, hi = 319;
+    if (painted_) {
+      lo = 320;
+      hi = -1;
+      if (std::memcmp(now, before, 320) != 0) {
+        lo = 0;
+        while (now[lo] == before[lo]) ++lo;
+        hi = 319;
+        while (now[hi] == before[hi]) --hi;
+      }
+    }
+    changed_lo_[y] = lo;
+    changed_hi_[y] = hi;
+  }
+  const bool full = !painted_;
   std::memcpy(last_plane_.data(), plane, kPixels);
   if (terminal.columns <= 0 || terminal.rows <= 0 || placement_.width <= 0 ||
       placement_.height <= 0) {
@@ -246,7 +281,7 @@ void GraphicsWriter::Write(const std::uint8_t* plane, const TerminalGraphics& te
   if (method == Method::kKitty) {
     WriteKitty(plane, out);
   } else {
-    Scale(plane);
+    Scale(plane, full);
     if (method == Method::kSixel) {
       WriteSixel(out);
     } else {
@@ -259,9 +294,10 @@ void GraphicsWriter::Write(const std::uint8_t* plane, const TerminalGraphics& te
 // Each pixel of the scaled picture stands for a block of the screen's pixels
 // (one pixel, or a part of one, when scaling up) and takes the colour most
 // of the block shows, black only where all of it is black.
-void GraphicsWriter::Scale(const std::uint8_t* plane) {
+// Only the blocks that hold a changed pixel are scaled again, unless `full`.
+void GraphicsWriter::Scale(const std::uint8_t* plane, bool full) {
   const int width = placement_.width, height = placement_.height;
-  canvas_.resize(static_cast<std::size_t>(width) * height);
+  if (full) canvas_.assign(static_cast<std::size_t>(width) * height, 0);
   std::vector<int> x0(width), x1(width);
   for (int tx = 0; tx < width; ++tx) {
     x0[tx] = tx * 320 / width;
@@ -272,8 +308,15 @@ void GraphicsWriter::Scale(const std::uint8_t* plane) {
   for (int ty = 0; ty < height; ++ty) {
     const int y0 = ty * 200 / height;
     const int y1 = std::max(y0 + 1, (ty + 1) * 200 / height);
+    int lo = 320, hi = -1;
+    for (int y = y0; y < y1; ++y) {
+      lo = std::min<int>(lo, changed_lo_[y]);
+      hi = std::max<int>(hi, changed_hi_[y]);
+    }
+    if (lo > hi) continue;  // nothing of this row of blocks changed
     std::uint8_t* row = &canvas_[static_cast<std::size_t>(ty) * width];
     for (int tx = 0; tx < width; ++tx) {
+      if (x1[tx] <= lo || x0[tx] > hi) continue;
       if (x1[tx] - x0[tx] == 1 && y1 - y0 == 1) {
         row[tx] = plane[y0 * 320 + x0[tx]];
         continue;
@@ -304,7 +347,7 @@ void GraphicsWriter::WriteHalfBlocks(const TerminalGraphics& terminal, std::stri
   const bool full = shown_.empty();
   if (full) {
     // The cells beside or below the picture show black.
-    out += "\x1b[0;40m\x1b[2J";
+    AppendBlackClear(truecolour, out);
     shown_.assign(static_cast<std::size_t>(p.columns) * p.rows * 2, 0);
   }
   const auto pixel = [&](int x, int y) -> std::uint8_t {
@@ -360,16 +403,40 @@ void GraphicsWriter::WriteHalfBlocks(const TerminalGraphics& terminal, std::stri
         }
         out += ' ';
       } else {
-        if (upper != pen_fg || lower != pen_bg) {
-          out += "\x1b[";
-          if (upper != pen_fg) append_colour(true, upper);
-          if (upper != pen_fg && lower != pen_bg) out += ';';
-          if (lower != pen_bg) append_colour(false, lower);
-          out += 'm';
-          pen_fg = upper;
-          pen_bg = lower;
+        // Of the glyphs that show the two colours, the one that needs the
+        // fewest colour changes; a blank where both are the background.
+        const char* glyph = kUpperHalfBlock;
+        int fg = upper, bg = lower;
+        if (upper == lower) {
+          if (upper == pen_bg) {
+            glyph = " ";
+            fg = pen_fg;
+          } else if (upper == pen_fg) {
+            glyph = kFullBlock;
+            bg = pen_bg;
+          } else {
+            glyph = " ";
+            fg = pen_fg;
+          }
+        } else {
+          const int upper_cost = (upper != pen_fg) + (lower != pen_bg);
+          const int lower_cost = (lower != pen_fg) + (upper != pen_bg);
+          if (lower_cost < upper_cost) {
+            glyph = kLowerHalfBlock;
+            fg = lower;
+            bg = upper;
+          }
         }
-        out += kUpperHalfBlock;
+        if (fg != pen_fg || bg != pen_bg) {
+          out += "\x1b[";
+          if (fg != pen_fg) append_colour(true, static_cast<std::uint8_t>(fg));
+          if (fg != pen_fg && bg != pen_bg) out += ';';
+          if (bg != pen_bg) append_colour(false, static_cast<std::uint8_t>(bg));
+          out += 'm';
+          pen_fg = fg;
+          pen_bg = bg;
+        }
+        out += glyph;
       }
       wrote = true;
       cursor_row = row;
@@ -381,34 +448,88 @@ void GraphicsWriter::WriteHalfBlocks(const TerminalGraphics& terminal, std::stri
   if (wrote) out += "\x1b[0m";
 }
 
+// The first picture goes out whole; after it only the rectangle around the
+// changed pixels, as an edit of the image's one frame.  Pixels go out as
+// 24-bit RGB, compressed with zlib.
 void GraphicsWriter::WriteKitty(const std::uint8_t* plane, std::string& out) {
   const Placement& p = placement_;
-  if (!painted_) out += "\x1b[0;40m\x1b[2J";
-  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kPixels) * 3);
-  for (int i = 0; i < kPixels; ++i) {
-    const Rgb colour = kPalette[plane[i]];
-    rgb[i * 3] = colour.r;
-    rgb[i * 3 + 1] = colour.g;
-    rgb[i * 3 + 2] = colour.b;
+  const bool whole = !painted_ || !kitty_image_shown_;
+  int left = 0, top = 0, right = 319, bottom = 199;
+  if (!whole) {
+    left = 320;
+    right = -1;
+    top = -1;
+    for (int y = 0; y < 200; ++y) {
+      if (changed_lo_[y] > changed_hi_[y]) continue;
+      if (top < 0) top = y;
+      bottom = y;
+      left = std::min<int>(left, changed_lo_[y]);
+      right = std::max<int>(right, changed_hi_[y]);
+    }
+    if (top < 0) return;
   }
-  std::string payload;
-  payload.reserve(rgb.size() / 3 * 4 + 4);
-  AppendBase64(payload, rgb.data(), rgb.size());
+  const int width = right - left + 1, height = bottom - top + 1;
+  // The whole picture as RGB; an edit as RGBA where only the changed pixels
+  // are opaque, so that the terminal blends them in and the rest, all zero,
+  // packs to almost nothing.
+  const int channels = whole ? 3 : 4;
+  kitty_shown_.resize(kPixels);
+  kitty_rgb_.resize(static_cast<std::size_t>(width) * height * channels);
+  std::uint8_t* rgb = kitty_rgb_.data();
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x <= right; ++x) {
+      const int at = y * 320 + x;
+      const bool changed = whole || plane[at] != kitty_shown_[at];
+      const Rgb colour = changed ? kPalette[plane[at]] : Rgb{};
+      *rgb++ = colour.r;
+      *rgb++ = colour.g;
+      *rgb++ = colour.b;
+      if (!whole) *rgb++ = changed ? 0xFF : 0x00;
+    }
+  }
+  std::memcpy(kitty_shown_.data(), plane, kPixels);
+  uLongf packed_size = compressBound(static_cast<uLong>(kitty_rgb_.size()));
+  kitty_packed_.resize(packed_size);
+  if (compress2(kitty_packed_.data(), &packed_size, kitty_rgb_.data(),
+                static_cast<uLong>(kitty_rgb_.size()), 6) != Z_OK) {
+    return;
+  }
+  std::string& payload = kitty_payload_;
+  payload.clear();
+  AppendBase64(payload, kitty_packed_.data(), packed_size);
 
-  AppendCursorTo(out, p.row, p.column);
-  // One image id and one placement id: each new picture replaces the last
-  // in place.  C=1 leaves the cursor where it is, q=2 asks for no replies.
-  for (std::size_t at = 0; at < payload.size(); at += kKittyChunk) {
+  if (whole) {
+    AppendBlackClear(terminal_.truecolour, out);
+    AppendCursorTo(out, p.row, p.column);
+  }
+  // One image id and one placement id.  C=1 leaves the cursor where it is,
+  // q=2 asks for no replies; an edit (a=f) of frame 1 blends its opaque
+  // pixels into the rectangle, and the placement shows them.
+  for (std::size_t at = 0; at < payload.size() || at == 0; at += kKittyChunk) {
     const bool last = at + kKittyChunk >= payload.size();
     out += "\x1b_G";
     if (at == 0) {
-      out += "a=T,f=24,s=320,v=200,i=";
-      AppendNumber(out, kKittyImageId);
-      out += ",p=1,c=";
-      AppendNumber(out, p.columns);
-      out += ",r=";
-      AppendNumber(out, p.rows);
-      out += ",C=1,q=2,";
+      if (whole) {
+        out += "a=T,f=24,o=z,s=320,v=200,i=";
+        AppendNumber(out, kKittyImageId);
+        out += ",p=1,c=";
+        AppendNumber(out, p.columns);
+        out += ",r=";
+        AppendNumber(out, p.rows);
+        out += ",C=1,q=2,";
+      } else {
+        out += "a=f,r=1,f=32,o=z,i=";
+        AppendNumber(out, kKittyImageId);
+        out += ",x=";
+        AppendNumber(out, left);
+        out += ",y=";
+        AppendNumber(out, top);
+        out += ",s=";
+        AppendNumber(out, width);
+        out += ",v=";
+        AppendNumber(out, height);
+        out += ",q=2,";
+      }
     }
     out += last ? "m=0;" : "m=1;";
     out.append(payload, at, kKittyChunk);
@@ -444,7 +565,11 @@ void GraphicsWriter::WriteSixel(std::string& out) {
       last = height - 1;
     }
   } else {
-    out += "\x1b[0;40m\x1b[2J";
+    // Sixel display mode (set: images at the top left, never scrolling)
+    // would put the picture in the corner: saved, reset, restored by Clear.
+    out += "\x1b[?80s\x1b[?80l";
+    sixel_mode_saved_ = true;
+    AppendBlackClear(terminal_.truecolour, out);
   }
   shown_ = canvas_;
   const int band_height = last - first + 1;

@@ -2,23 +2,29 @@
 //
 // Four ways, best first, chosen from what the terminal answered at start:
 //
-//  - kitty graphics: the whole picture as one 24-bit RGB image, sent again
-//    under the same image and placement id whenever a pixel changed, so the
-//    terminal swaps it in place; the terminal scales it to the cells given.
+//  - kitty graphics: the whole picture as one 24-bit RGB image, compressed;
+//    after that only the rectangle around the pixels that changed, as an
+//    edit of the image in RGBA with only those pixels opaque, so the
+//    terminal changes them in place; the terminal scales the picture to the
+//    cells given.
 //  - sixel: the picture scaled to the terminal's pixels; of each change only
 //    the band of cell rows that holds changed pixels is sent.
 //  - half blocks in true colour, or in the xterm 256-colour palette: every
 //    cell shows two pixels, the upper one as the foreground of U+2580 and
-//    the lower one as its background; only cells that changed are written.
+//    the lower one as its background, or U+2584, U+2588 or a blank where
+//    that needs fewer colour changes; only cells that changed are written.
 //    Where the terminal takes no UTF-8 a cell is a blank in the colour of
 //    its upper pixel, or of the lower one where the upper is black.
 //
 // Neither image protocol is used inside tmux, which passes neither through.
 //
-// Scaling.  The picture keeps its 8:5 shape and fills as much of the
-// terminal as that allows, centred.  In half blocks a cell counts as one
-// pixel wide and two high (square pixels), so 80 x 25 cells show the picture
-// at 80 x 50 and 240 x 70 cells at 224 x 140 from column 8.  Where a terminal
+// Scaling.  The picture keeps the 4:3 shape a VGA monitor gives it (its
+// pixels are 1.2 times as tall as wide) and fills as much of the terminal
+// as that allows, centred, with black around it.  In half blocks a cell
+// counts as one pixel wide and two high (square pixels), so 80 x 25 cells
+// show the picture at 66 x 49 from column 7 and 240 x 70 cells at 186 x 139
+// from column 27.  Only the blocks of the plane that changed are scaled
+// again.  Where a terminal
 // pixel covers several of the screen's pixels it takes the colour that most
 // of them show, black counting only when all of them are black, so that the
 // one-pixel lines of the picture survive the scaling down.
@@ -93,17 +99,28 @@ class GraphicsWriter {
   void WriteHalfBlocks(const TerminalGraphics& terminal, std::string& out);
   void WriteKitty(const std::uint8_t* plane, std::string& out);
   void WriteSixel(std::string& out);
-  // Scales `plane` into canvas_ at the placement's width and height.
-  void Scale(const std::uint8_t* plane);
+  // Scales `plane` into canvas_ at the placement's width and height: all of
+  // it when `full`, else the blocks that hold a changed pixel.
+  void Scale(const std::uint8_t* plane, bool full);
 
   Method method_ = Method::kHalfBlocks256;
   TerminalGraphics terminal_;
   Placement placement_;
   bool painted_ = false;
   bool kitty_image_shown_ = false;
+  bool sixel_mode_saved_ = false;  // sixel display mode saved and reset
   std::array<std::uint8_t, kPixels> last_plane_{};
+  // Of each row of the plane, the first and last pixel that changed in the
+  // last Write (first > last: none).
+  std::array<std::int16_t, 200> changed_lo_{};
+  std::array<std::int16_t, 200> changed_hi_{};
   std::vector<std::uint8_t> canvas_;  // the scaled picture, colour indices
-  std::vector<std::uint8_t> shown_;   // what the terminal shows: canvas or cell colours
+  // Kitty: the pixels of one transmission, packed, and in base64.
+  std::vector<std::uint8_t> kitty_rgb_;
+  std::vector<std::uint8_t> kitty_shown_;  // the plane the terminal shows
+  std::vector<std::uint8_t> kitty_packed_;
+  std::string kitty_payload_;
+  std::vector<std::uint8_t> shown_;  // what the terminal shows: canvas or cell colours
   // Sixel: the columns and six-bit columns of each colour of one band.
   std::array<std::vector<std::pair<int, std::uint8_t>>, 256> band_columns_;
 };

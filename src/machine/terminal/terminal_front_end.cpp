@@ -15,9 +15,19 @@
 // program's deadline passes or the parser must decide about a lone Esc.
 // Each presentation is one write: the changed text cells through the
 // ScreenWriter, or the graphics screen through the GraphicsWriter in mode
-// 13h.  A terminal smaller than 80 x 25 shows a notice instead while the
-// program goes on; any resize, and a continue after a stop, clears the
-// terminal and repaints everything.
+// 13h.  On a larger terminal the screen is centred and everything around it
+// is black.  A presentation the program does not wait on is skipped while
+// the terminal has not yet read what was sent before (its output queue is
+// not empty), so a slow terminal is not flooded with frames it would show
+// late.  A terminal smaller than 80 x 25 shows a notice instead while the
+// program goes on, and Esc then ends the run; any resize, and a continue
+// after a stop, clears the terminal and repaints everything.
+//
+// Keys.  Keys that arrive together (a paste, or keys the terminal sent in
+// one go) are handed to the machine one at a time, one each time the
+// program waits, as if typed in quick succession: a program that reads the
+// keyboard takes every one, and the 15-key buffer fills only while the
+// program does not read it.
 //
 // End.  ExitProgram's ProgramExit ends the run with its code; a write that
 // fails ends it with status 1 and a message; the session gives the
@@ -48,6 +58,7 @@
 #include "machine/terminal/screen_writer.h"
 #include "machine/terminal/terminal_sequences.h"
 #include "machine/terminal/terminal_session.h"
+#include "machine/terminal/terminfo.h"
 
 namespace {
 
@@ -77,6 +88,10 @@ bool StartsWith(const char* value, const char* prefix) {
   return value != nullptr && std::strncmp(value, prefix, std::strlen(prefix)) == 0;
 }
 
+// The keystroke of a lone Esc, which ends the run while the terminal is too
+// small to show the screen.
+constexpr Keystroke kEscKeystroke = 0x011B;
+
 class TerminalFrontEnd final : public FrontEnd {
  public:
   TerminalFrontEnd(TerminalSession& session, int input_fd, int output_fd, OutputStyle style)
@@ -94,6 +109,7 @@ class TerminalFrontEnd final : public FrontEnd {
   void WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> deadline,
                     bool for_keystroke) override;
   void Present(const ScreenView& screen) override;
+  bool ReadyToPresent() override;
   // Keys typed before the kitty flags were pushed came in the legacy
   // encoding, whose releases never come: the machine makes those itself.
   bool ReportsReleases() const override { return kitty_keyboard_ && !delivering_legacy_keys_; }
@@ -104,8 +120,13 @@ class TerminalFrontEnd final : public FrontEnd {
   // Reads what standard input holds and decodes it into inputs_; returns
   // whether there was anything to read.
   bool ReadInput();
-  // Hands the keys among inputs_ to `pc`; returns whether there were any.
-  bool DeliverKeys(VirtualPc& pc);
+  // Moves the keys among inputs_ to the keys waiting to be handed on.
+  void QueueKeys();
+  // Hands the first waiting key to `pc`; returns whether there was one.
+  bool DeliverKey(VirtualPc& pc);
+  bool BigEnough() const {
+    return graphics_info_.columns >= TextColumns && graphics_info_.rows >= TextRows;
+  }
 
   TerminalSession& session_;
   const int input_fd_;
@@ -115,6 +136,10 @@ class TerminalFrontEnd final : public FrontEnd {
   TerminalGraphics graphics_info_;
   InputParser parser_;
   std::vector<TerminalInput> inputs_;
+  std::deque<KeyEvent> waiting_keys_;
+  // How many of the first waiting keys came before the kitty flags were
+  // pushed.
+  std::size_t legacy_keys_ = 0;
   bool kitty_keyboard_ = false;
   bool delivering_legacy_keys_ = false;
 
@@ -159,15 +184,28 @@ bool TerminalFrontEnd::ReadInput() {
   }
 }
 
-bool TerminalFrontEnd::DeliverKeys(VirtualPc& pc) {
-  bool any = false;
+void TerminalFrontEnd::QueueKeys() {
   for (const TerminalInput& input : inputs_) {
     if (input.kind != TerminalInput::Kind::kKey) continue;  // a late reply
-    pc.DeliverKey(input.key);
-    any = true;
+    waiting_keys_.push_back(input.key);
   }
   inputs_.clear();
-  return any;
+}
+
+bool TerminalFrontEnd::DeliverKey(VirtualPc& pc) {
+  QueueKeys();
+  if (waiting_keys_.empty()) return false;
+  const KeyEvent key = waiting_keys_.front();
+  waiting_keys_.pop_front();
+  delivering_legacy_keys_ = legacy_keys_ > 0;
+  if (legacy_keys_ > 0) --legacy_keys_;
+  if (notice_shown_ && key.kind == KeyEvent::Kind::kPress && key.keystroke == kEscKeystroke) {
+    // Nothing of the screen can be seen: Esc leaves, as the notice says.
+    throw ProgramExit{0};
+  }
+  pc.DeliverKey(key);
+  delivering_legacy_keys_ = false;
+  return true;
 }
 
 void TerminalFrontEnd::Detect() {
@@ -220,6 +258,8 @@ void TerminalFrontEnd::Detect() {
     inputs_.clear();
   }
   inputs_ = std::move(keys);
+  QueueKeys();
+  legacy_keys_ = waiting_keys_.size();
 
   // Graphics that tmux would not pass on are not used inside it.
   graphics_info_.kitty = kitty_graphics && !graphics_info_.inside_tmux;
@@ -232,16 +272,13 @@ void TerminalFrontEnd::Detect() {
 
 void TerminalFrontEnd::WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> deadline,
                                     bool /*for_keystroke*/) {
-  // Keys typed while the terminal was asked what it offers.
-  delivering_legacy_keys_ = true;
-  const bool typed_meanwhile = DeliverKeys(pc);
-  delivering_legacy_keys_ = false;
-  if (typed_meanwhile) return;
+  // Keys that came together, one a wait.
+  if (DeliverKey(pc)) return;
   for (;;) {
     std::uint64_t now = Now();
     if (const auto held = parser_.Deadline(); held && now >= *held) {
       parser_.Expire(now, inputs_);
-      if (DeliverKeys(pc)) return;
+      if (DeliverKey(pc)) return;
     }
     if (deadline && now >= *deadline) return;
 
@@ -272,21 +309,33 @@ void TerminalFrontEnd::WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> 
     // A terminal that hung up stays readable with nothing to read.
     const bool hung_up = (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
     const bool read_any = (fds[0].revents & POLLIN) != 0 && ReadInput();
-    if (DeliverKeys(pc)) return;
+    if (DeliverKey(pc)) return;
     if (hung_up && !read_any) throw TerminalFailure{EIO};
   }
 }
 
+bool TerminalFrontEnd::ReadyToPresent() {
+  int queued = 0;
+  if (::ioctl(output_fd_, TIOCOUTQ, &queued) != 0) return true;
+  return queued <= 0;
+}
+
 void TerminalFrontEnd::Present(const ScreenView& screen) {
   out_.clear();
-  const bool big_enough = graphics_info_.columns >= TextColumns && graphics_info_.rows >= TextRows;
+  const bool big_enough = BigEnough();
+  // The screen's place: centred, black all around.
+  const int left = std::max(0, (graphics_info_.columns - TextColumns) / 2);
+  const int top = std::max(0, (graphics_info_.rows - TextRows) / 2);
+  const auto clear_around = [&] {
+    WriteBlackSurround(graphics_info_.columns, graphics_info_.rows, left, top, TextColumns,
+                       TextRows, text_.style(), out_);
+    text_.Place(left, top, graphics_info_.columns);
+  };
   if (repaint_all_) {
     if (graphics_shown_) graphics_.Clear(graphics_info_, out_);
     graphics_shown_ = false;
     notice_shown_ = false;
-    out_ += seq::kResetAttributes;
-    out_ += seq::kCursorHome;
-    out_ += seq::kClearScreen;
+    clear_around();
     text_.Invalidate();
     graphics_.Invalidate();
     repaint_all_ = false;
@@ -303,8 +352,7 @@ void TerminalFrontEnd::Present(const ScreenView& screen) {
     }
   } else {
     if (notice_shown_) {
-      out_ += seq::kResetAttributes;
-      out_ += seq::kClearScreen;
+      clear_around();
       notice_shown_ = false;
     }
     if (screen.video_mode == GraphicsMode) {
@@ -323,9 +371,7 @@ void TerminalFrontEnd::Present(const ScreenView& screen) {
         // 80 x 25 cells that the text screen writes over.
         graphics_.Clear(graphics_info_, out_);
         graphics_shown_ = false;
-        out_ += seq::kResetAttributes;
-        out_ += seq::kClearScreen;
-        text_.Invalidate();
+        clear_around();
       }
       text_.Write(screen.displayed_text(), out_);
     }
@@ -335,14 +381,38 @@ void TerminalFrontEnd::Present(const ScreenView& screen) {
 
 }  // namespace
 
-int RunInTerminal(void (*program)()) {
+bool ParseColourChoice(const char* text, ColourChoice& choice) {
+  if (text == nullptr) return false;
+  if (std::strcmp(text, "16") == 0) {
+    choice = ColourChoice::k16;
+  } else if (std::strcmp(text, "256") == 0) {
+    choice = ColourChoice::k256;
+  } else if (std::strcmp(text, "24bit") == 0 || std::strcmp(text, "truecolor") == 0) {
+    choice = ColourChoice::k24Bit;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+int RunInTerminal(void (*program)(), const TerminalOptions& options) {
   // Before anything else: with no terminal to take over, write nothing.
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     std::fputs("lunacieca: standard input and output must be a terminal\n", stderr);
     return 1;
   }
   std::setlocale(LC_CTYPE, "");
-  const OutputStyle style = ChooseOutputStyle(nl_langinfo(CODESET), std::getenv("COLORTERM"));
+  TerminalDescription terminal;
+  terminal.codeset = nl_langinfo(CODESET);
+  terminal.colorterm = std::getenv("COLORTERM");
+  terminal.term = std::getenv("TERM");
+  terminal.inside_tmux = EnvironmentHas("TMUX");
+  const TerminfoFacts facts = ReadTerminfo(terminal.term);
+  terminal.terminfo_colours = facts.colours;
+  terminal.terminfo_erase_fills = facts.erase_fills_background;
+  // NO_COLOR is not followed: the colours are the content of the screen
+  // (highlights, the hidden game's lamps), as on the PC.
+  const OutputStyle style = ChooseOutputStyle(terminal, options.colours);
 
   TerminalSession session;
   if (!session.Open(STDIN_FILENO, STDOUT_FILENO)) {

@@ -2,8 +2,21 @@
 // screen and keyboard.
 #pragma once
 
+#include "machine/terminal/screen_writer.h"
+
+// Settings of the terminal front end that the user may give.
+struct TerminalOptions {
+  // How many colours to use; as the terminal says unless told (see
+  // ChooseOutputStyle).
+  ColourChoice colours = ColourChoice::kAsTerminalSays;
+};
+
+// Reads "16", "256" or "24bit" (also "truecolor") into `choice`; false for
+// anything else.
+bool ParseColourChoice(const char* text, ColourChoice& choice);
+
 // Takes over the terminal, runs `program` until it calls ExitProgram, gives
 // the terminal back exactly as it was and returns the exit code.  Returns 1,
 // with a one-line message on standard error and nothing written to standard
 // output, when standard input or output is not a terminal.
-int RunInTerminal(void (*program)());
+int RunInTerminal(void (*program)(), const TerminalOptions& options = {});
