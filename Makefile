@@ -3,7 +3,7 @@
 #   make test   set up, build and run every test (release and sanitizers)
 #   make dos    the DOS program and the sample issue in build/release/dos
 
-.PHONY: run test build build-asan build-fuzz test-release test-asan fuzz bench clean dos
+.PHONY: run test build build-asan build-fuzz test-release test-asan fuzz bench pictures clean dos
 
 # Seconds each fuzz target runs in `make test`.
 FUZZ_SECONDS ?= 20
@@ -49,6 +49,9 @@ test:
 
 bench: build
 	@for b in build/release/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+pictures: build
+	@cmake --build --preset release --target pictures
 
 clean:
 	rm -rf build

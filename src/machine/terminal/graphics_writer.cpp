@@ -8,74 +8,7 @@
 
 namespace {
 
-// ---------------------------------------------------------------------------
-// The default palette of mode 13h, built as the VGA BIOS builds it, in 6-bit
-// DAC values: the 16 colours of the text modes, a ramp of 16 greys, then
-// nine rings of 24 colours (three brightnesses, each at high, medium and low
-// saturation) that walk the hues from blue over magenta, red, yellow, green
-// and cyan back to blue, and 8 blacks.
-
-struct Dac {
-  std::uint8_t r, g, b;
-};
-
-constexpr Dac kTextColours[16] = {
-    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
-    {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
-};
-
-constexpr std::uint8_t kGreys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
-
-// The five levels each ring mixes its colours from: the lowest, three steps
-// between and the highest.
-constexpr std::uint8_t kRingLevels[9][5] = {
-    {0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},  // bright
-    {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},  // medium
-    {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16},  // dark
-};
-
-// Colour i (0..23) of a ring: six legs of four steps, each moving one
-// component between the lowest and the highest level.
-constexpr Dac RingColour(const std::uint8_t (&level)[5], int i) {
-  const int leg = i / 4, step = i % 4;
-  const std::uint8_t lo = level[0], hi = level[4];
-  const std::uint8_t up = level[step], down = level[4 - step];
-  switch (leg) {
-    case 0:
-      return {up, lo, hi};  // blue to magenta: red rises
-    case 1:
-      return {hi, lo, down};  // magenta to red: blue falls
-    case 2:
-      return {hi, up, lo};  // red to yellow: green rises
-    case 3:
-      return {down, hi, lo};  // yellow to green: red falls
-    case 4:
-      return {lo, hi, up};  // green to cyan: blue rises
-    default:
-      return {lo, down, hi};  // cyan to blue: green falls
-  }
-}
-
-constexpr std::uint8_t Scale6To8(std::uint8_t v) {
-  return static_cast<std::uint8_t>((v * 255 + 31) / 63);
-}
-
-constexpr std::array<Rgb, 256> BuildPalette() {
-  std::array<Rgb, 256> palette{};
-  const auto put = [&palette](int index, Dac dac) {
-    palette[index] = Rgb{Scale6To8(dac.r), Scale6To8(dac.g), Scale6To8(dac.b)};
-  };
-  for (int i = 0; i < 16; ++i) put(i, kTextColours[i]);
-  for (int i = 0; i < 16; ++i) put(16 + i, Dac{kGreys[i], kGreys[i], kGreys[i]});
-  for (int ring = 0; ring < 9; ++ring) {
-    for (int i = 0; i < 24; ++i) put(32 + ring * 24 + i, RingColour(kRingLevels[ring], i));
-  }
-  for (int i = 248; i < 256; ++i) put(i, Dac{0, 0, 0});
-  return palette;
-}
-
-constexpr std::array<Rgb, 256> kPalette = BuildPalette();
+constexpr const std::array<Rgb, 256>& kPalette = kDefaultPalette;
 
 // The xterm colours 16-255: a 6 x 6 x 6 cube and 24 greys.
 constexpr Rgb XtermColour(int index) {
@@ -158,7 +91,6 @@ void AppendBase64(std::string& out, const std::uint8_t* data, std::size_t size) 
 
 }  // namespace
 
-Rgb DefaultPaletteColour(std::uint8_t index) { return kPalette[index]; }
 std::uint8_t NearestXtermColour(std::uint8_t index) { return kNearestXterm[index]; }
 
 GraphicsWriter::Method GraphicsWriter::MethodFor(const TerminalGraphics& terminal) {

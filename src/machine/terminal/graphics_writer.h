@@ -36,6 +36,8 @@
 #include <utility>
 #include <vector>
 
+#include "machine/vga_palette.h"
+
 // What the terminal can do for graphics, found out at start.
 struct TerminalGraphics {
   bool kitty = false;       // kitty graphics protocol
@@ -49,14 +51,6 @@ struct TerminalGraphics {
   int cell_height_px = 0;
 };
 
-struct Rgb {
-  std::uint8_t r = 0, g = 0, b = 0;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-// The colour of `index` in the palette the VGA loads for mode 13h, its 6-bit
-// values scaled to 8 bits.
-Rgb DefaultPaletteColour(std::uint8_t index);
 // The xterm 256-colour index nearest to palette colour `index`, from the
 // colour cube and the grey ramp (16-255), whose colours do not depend on the
 // terminal's theme.

@@ -36,6 +36,7 @@
 #include <string>
 
 #include "machine/machine.h"
+#include "machine/vga_palette.h"
 
 // How cells are written, chosen once from the locale and the terminal.
 struct OutputStyle {
@@ -79,12 +80,6 @@ OutputStyle ChooseOutputStyle(const TerminalDescription& terminal, ColourChoice 
 // The xterm 256-colour index (16-255, cube or grey ramp) nearest to text
 // colour `colour` (0-15).
 std::uint8_t NearestXtermTextColour(std::uint8_t colour);
-
-// The 16 colours of the VGA text palette as 0xRRGGBB.
-inline constexpr std::array<std::uint32_t, 16> kVgaTextPalette = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
 
 // The standard terminal colour (0-7: black, red, green, yellow, blue,
 // magenta, cyan, white) of a VGA colour's low three bits.

@@ -1,0 +1,11 @@
+// The window of a build made without SDL2.
+#include <cstdio>
+
+#include "machine/window/run_in_window.h"
+
+int RunInWindow(void (*)(), const WindowOptions&) {
+  std::fputs("lunacieca: this build has no window (it was made without SDL2)\n", stderr);
+  return 1;
+}
+
+int RunWindowCommand(int, char**, void (*program)()) { return RunInWindow(program, {}); }

@@ -1,0 +1,22 @@
+// The reader in a window of its own: `lunacieca --window`.  Every build
+// has these; one without SDL2 says that it has no window.
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+struct WindowOptions {
+  bool fullscreen = false;
+  std::vector<std::filesystem::path> fonts;  // tried before the console fonts
+  // Where F12 writes its pictures; the user's pictures folder when empty.
+  std::filesystem::path pictures_folder;
+};
+
+// Runs `program` in a window until it ends and returns the process's exit
+// status: the program's, or 1 with one line on standard error when the
+// window cannot be opened or the fonts cannot be read.
+int RunInWindow(void (*program)(), const WindowOptions& options);
+
+// Parses the options of --window from argv (argv[0] is "--window") and runs
+// it; 2 with one line on standard error for bad options.
+int RunWindowCommand(int argc, char** argv, void (*program)());

@@ -1,0 +1,383 @@
+#include "machine/window/window_front_end.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "machine/private/pc_keyboard.h"
+#include "machine/render/png_writer.h"
+#include "machine/window/pictures_folder.h"
+#include "machine/window/sdl_library.h"
+#include "machine/window/window_keyboard.h"
+
+namespace {
+
+constexpr const char kTitle[] = "LUNA CIECA III";
+constexpr std::uint64_t kNsPerMs = 1'000'000;
+// How long a notice stays in the window's title.
+constexpr std::uint64_t kNoticeNs = 5'000 * kNsPerMs;
+// The keys the window keeps for itself.
+constexpr SDL_Scancode kFullscreenKey = SDL_SCANCODE_F11;
+constexpr SDL_Scancode kScreenshotKey = SDL_SCANCODE_F12;
+constexpr const char kScreenshotStem[] = "lunacieca";
+
+std::uint64_t MonotonicNs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u +
+         static_cast<std::uint64_t>(now.tv_nsec);
+}
+
+void SleepNs(std::uint64_t ns) {
+  timespec left{static_cast<time_t>(ns / 1'000'000'000u), static_cast<long>(ns % 1'000'000'000u)};
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+// The first window: 4:3 at the largest whole multiple of 720 x 540 that
+// fits the desktop, or the largest 4:3 size that does on a small one.
+void FirstWindowSize(int& width, int& height) {
+  width = FourThreeWidth(kTextPictureWidth, kTextPictureHeight);
+  height = FourThreeHeight(kTextPictureWidth, kTextPictureHeight);
+  SDL_Rect usable{};
+  if (Sdl().SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+  // Room for the window's frame and title.
+  const int room_w = usable.w * 9 / 10;
+  const int room_h = usable.h * 9 / 10;
+  const PicturePlace place = FourThreePlace(kTextPictureWidth, kTextPictureHeight,
+                                            std::max(room_w, 4), std::max(room_h, 3));
+  if (place.width > 0 && place.height > 0) {
+    width = place.width;
+    height = place.height;
+  }
+}
+
+// Whether anything blinks on `screen`: the cursor on the 25 rows, or a
+// character with attribute bit 7, in a text mode.
+void BlinkersOf(const ScreenView& screen, bool& cursor, bool& characters) {
+  cursor = characters = false;
+  if (IsGraphicsMode(screen.video_mode)) return;
+  cursor = screen.cursor_row < TextRows && screen.cursor_column < TextColumns;
+  const std::uint8_t* text = screen.displayed_text();
+  for (std::uint32_t i = 1; i < TextMemory::DisplayedBytes; i += 2) {
+    if (text[i] & 0x80) {
+      characters = true;
+      return;
+    }
+  }
+}
+
+// The first time after `ns` at which a blink cycle of `cycle` turns.
+std::uint64_t NextTurn(std::uint64_t ns, std::uint64_t cycle) {
+  const std::uint64_t half = cycle / 2;
+  return (ns / half + 1) * half;
+}
+
+}  // namespace
+
+WindowFrontEnd::WindowFrontEnd(const WindowOptions& options, VgaFont font)
+    : options_(options), font_(std::move(font)), keyboard_(std::make_unique<WindowKeyboard>()) {}
+
+std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& options, VgaFont font,
+                                                     std::string& error) {
+  if (LoadSdl(error) == nullptr) return nullptr;
+  // The default action of signals stays: SDL would turn them into a quit.
+  Sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Keep the desktop's compositor; the reader is no game.
+  Sdl().SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // The picture is scaled here and shown pixel for pixel, which SDL's
+  // software renderer does straight into the window's shared memory; a GL
+  // driver would add its own libraries (some 90 MB resident in Mesa's
+  // software GL) and cost more per frame.  SDL_RENDER_DRIVER and
+  // SDL_FRAMEBUFFER_ACCELERATION in the environment still choose.
+  Sdl().SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  Sdl().SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // SDL would fall back on a window nobody sees, or take over the console,
+  // when there is no display: unless the user names a driver, only the
+  // drivers of the displays named in the environment.
+  const char* named_driver = std::getenv("SDL_VIDEODRIVER");
+  const bool driver_named = named_driver != nullptr && named_driver[0] != '\0';
+  const char* x_display = std::getenv("DISPLAY");
+  const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+  const bool has_x = x_display != nullptr && x_display[0] != '\0';
+  const bool has_wayland = wayland_display != nullptr && wayland_display[0] != '\0';
+  if (!driver_named) {
+    if (!has_x && !has_wayland) {
+      error = "cannot open a window: no display (DISPLAY is not set)";
+      return nullptr;
+    }
+    const char* drivers = has_x && has_wayland ? "x11,wayland" : has_x ? "x11" : "wayland";
+    Sdl().SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
+  }
+  if (Sdl().SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (driver_named) {
+      error = std::string("cannot open a window: ") + Sdl().SDL_GetError();
+    } else {
+      error =
+          std::string("cannot open a window on display ") + (has_x ? x_display : wayland_display);
+    }
+    // What SDL set up on the way (its D-Bus connection) goes again.
+    Sdl().SDL_Quit();
+    return nullptr;
+  }
+  std::unique_ptr<WindowFrontEnd> front_end(new WindowFrontEnd(options, std::move(font)));
+  int width = 0, height = 0;
+  FirstWindowSize(width, height);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  front_end->window_ = Sdl().SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED,
+                                              SDL_WINDOWPOS_CENTERED, width, height, flags);
+  if (front_end->window_ == nullptr) {
+    error = std::string("cannot open a window: ") + Sdl().SDL_GetError();
+    return nullptr;
+  }
+  Sdl().SDL_SetWindowMinimumSize(front_end->window_, 320, 240);
+  front_end->renderer_ = Sdl().SDL_CreateRenderer(front_end->window_, -1, 0);
+  if (front_end->renderer_ == nullptr) {
+    front_end->renderer_ = Sdl().SDL_CreateRenderer(front_end->window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (front_end->renderer_ == nullptr) {
+    error = std::string("cannot draw in the window: ") + Sdl().SDL_GetError();
+    return nullptr;
+  }
+  front_end->start_ns_ = MonotonicNs();
+  // Black until the program first presents.
+  Sdl().SDL_SetRenderDrawColor(front_end->renderer_, 0, 0, 0, 255);
+  Sdl().SDL_RenderClear(front_end->renderer_);
+  Sdl().SDL_RenderPresent(front_end->renderer_);
+  return front_end;
+}
+
+WindowFrontEnd::~WindowFrontEnd() {
+  if (texture_ != nullptr) Sdl().SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) Sdl().SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) Sdl().SDL_DestroyWindow(window_);
+  Sdl().SDL_Quit();
+}
+
+std::uint64_t WindowFrontEnd::Now() { return MonotonicNs() - start_ns_; }
+
+void WindowFrontEnd::WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> deadline,
+                                  bool /*for_keystroke*/) {
+  if (on_wait_) on_wait_(pc);
+  for (;;) {
+    if (TakeEvents(pc, nullptr)) return;
+    const std::uint64_t now = Now();
+    if (title_reset_due_ && now >= *title_reset_due_) {
+      Sdl().SDL_SetWindowTitle(window_, kTitle);
+      title_reset_due_.reset();
+    }
+    const std::optional<std::uint64_t> blink = NextBlinkChange();
+    if (blink && now >= *blink) {
+      pc.Present(true);
+      continue;
+    }
+    if (deadline && now >= *deadline) return;
+
+    std::optional<std::uint64_t> wake = deadline;
+    for (const std::optional<std::uint64_t>& other : {blink, title_reset_due_}) {
+      if (other) wake = wake ? std::min(*wake, *other) : *other;
+    }
+    SDL_Event event;
+    if (!wake) {
+      if (Sdl().SDL_WaitEvent(&event) == 1 && TakeEvents(pc, &event)) return;
+      continue;
+    }
+    const std::uint64_t left = *wake - now;
+    if (left < kNsPerMs) {
+      // SDL waits in whole milliseconds; a shorter wait is a sleep.
+      SleepNs(left);
+      continue;
+    }
+    if (Sdl().SDL_WaitEventTimeout(
+            &event, static_cast<int>(std::min<std::uint64_t>(left / kNsPerMs, 1'000'000))) == 1 &&
+        TakeEvents(pc, &event)) {
+      return;
+    }
+  }
+}
+
+bool WindowFrontEnd::TakeEvents(VirtualPc& pc, const SDL_Event* first) {
+  keys_.clear();
+  SDL_Event event;
+  if (first != nullptr) {
+    event = *first;
+  } else if (Sdl().SDL_PollEvent(&event) != 1) {
+    return false;
+  }
+  do {
+    if (!HandleWindowEvent(pc, event)) keyboard_->Feed(event, keys_);
+  } while (Sdl().SDL_PollEvent(&event) == 1);
+  keyboard_->Flush(keys_);
+  // Once for all the window's changes of the batch (a resize sends many).
+  if (redraw_due_) Draw();
+  redraw_due_ = false;
+  for (const KeyEvent& key : keys_) pc.DeliverKey(key);
+  if (keys_.empty()) return false;
+  if (on_keys_) on_keys_();
+  return true;
+}
+
+bool WindowFrontEnd::HandleWindowEvent(VirtualPc& /*pc*/, const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      // Closing the window ends the program as Esc on the main screen does.
+      throw ProgramExit{0};
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:  // the window manager's close, as above
+          throw ProgramExit{0};
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+          redraw_due_ = presented_;
+          break;
+        default:
+          break;
+      }
+      return true;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const SDL_Scancode key = event.key.keysym.scancode;
+      if (key != kFullscreenKey && key != kScreenshotKey) return false;
+      keyboard_->Flush(keys_);
+      if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
+        if (key == kFullscreenKey) {
+          const bool full =
+              (Sdl().SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+          Sdl().SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else {
+          TakeScreenshot();
+        }
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void WindowFrontEnd::Present(const ScreenView& screen) {
+  bool cursor = false, characters = false;
+  BlinkersOf(screen, cursor, characters);
+  blinks_ = cursor || characters;
+  drawn_at_ = Now();
+  phase_ = BlinkPhaseAt(drawn_at_);
+  RenderScreen(screen, font_, phase_, native_);
+  presented_ = true;
+  ++presentations_;
+  cursor_blinks_ = cursor;
+  characters_blink_ = characters;
+  Draw();
+}
+
+std::optional<std::uint64_t> WindowFrontEnd::NextBlinkChange() const {
+  if (!presented_ || !blinks_) return std::nullopt;
+  std::optional<std::uint64_t> next;
+  if (cursor_blinks_) next = NextTurn(drawn_at_, kCursorBlinkCycleNs);
+  if (characters_blink_) {
+    const std::uint64_t turn = NextTurn(drawn_at_, kCharacterBlinkCycleNs);
+    next = next ? std::min(*next, turn) : turn;
+  }
+  return next;
+}
+
+void WindowFrontEnd::Draw() {
+  int width = 0, height = 0;
+  if (Sdl().SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 || width <= 0 ||
+      height <= 0) {
+    return;
+  }
+  ScaleToFourThree(native_, width, height, scaled_);
+  if (texture_ == nullptr || texture_width_ != width || texture_height_ != height) {
+    if (texture_ != nullptr) Sdl().SDL_DestroyTexture(texture_);
+    texture_ = Sdl().SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24,
+                                       SDL_TEXTUREACCESS_STREAMING, width, height);
+    texture_width_ = width;
+    texture_height_ = height;
+    if (texture_ == nullptr) return;
+  }
+  Sdl().SDL_UpdateTexture(texture_, nullptr, scaled_.pixels.data(), width * 3);
+  Sdl().SDL_RenderClear(renderer_);
+  Sdl().SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  Sdl().SDL_RenderPresent(renderer_);
+}
+
+bool WindowFrontEnd::ReadWindow(RgbImage& out) {
+  if (texture_ == nullptr) return false;
+  // What a presentation shows is in the back buffer only until it is
+  // presented: draw the same frame again and read it before presenting it.
+  Sdl().SDL_RenderClear(renderer_);
+  Sdl().SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  out.Resize(texture_width_, texture_height_);
+  const bool read = Sdl().SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24,
+                                               out.pixels.data(), texture_width_ * 3) == 0;
+  Sdl().SDL_RenderPresent(renderer_);
+  return read;
+}
+
+void WindowFrontEnd::TakeScreenshot() {
+  if (!presented_) return;
+  const std::filesystem::path folder =
+      options_.pictures_folder.empty() ? UserPicturesFolder() : options_.pictures_folder;
+  std::string error;
+  std::filesystem::path written;
+  std::string notice;
+  if (WriteNewPng(folder, kScreenshotStem, native_, written, error)) {
+    last_screenshot_ = written;
+    notice = "picture saved as " + written.string();
+  } else {
+    notice = "no picture saved: " + error;
+  }
+  std::fprintf(stderr, "lunacieca: %s\n", notice.c_str());
+  const std::string title = std::string(kTitle) + " - " + notice;
+  Sdl().SDL_SetWindowTitle(window_, title.c_str());
+  title_reset_due_ = Now() + kNoticeNs;
+}
+
+int RunInWindow(void (*program)(), const WindowOptions& options) {
+  std::string error;
+  std::optional<VgaFont> font = VgaFont::Load(options.fonts, error);
+  if (!font) {
+    std::fprintf(stderr, "lunacieca: %s\n", error.c_str());
+    return 1;
+  }
+  std::unique_ptr<WindowFrontEnd> front_end =
+      WindowFrontEnd::Open(options, std::move(*font), error);
+  if (!front_end) {
+    std::fprintf(stderr, "lunacieca: %s\n", error.c_str());
+    return 1;
+  }
+  try {
+    VirtualPc pc(*front_end);
+    MachineScope scope(pc);
+    program();
+    return 0;
+  } catch (const ProgramExit& exit) {
+    return exit.code;
+  }
+}
+
+int RunWindowCommand(int argc, char** argv, void (*program)()) {
+  WindowOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const char* option = argv[i];
+    if (std::strcmp(option, "--fullscreen") == 0) {
+      options.fullscreen = true;
+    } else if (std::strcmp(option, "--font") == 0) {
+      if (i + 1 >= argc) {
+        std::fputs("lunacieca: --font needs a file\n", stderr);
+        return 2;
+      }
+      options.fonts.emplace_back(argv[++i]);
+    } else {
+      std::fprintf(stderr, "lunacieca: unknown option '%s' for --window (try --help)\n", option);
+      return 2;
+    }
+  }
+  return RunInWindow(program, options);
+}

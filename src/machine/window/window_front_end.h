@@ -1,0 +1,116 @@
+// The virtual PC in a window of its own (SDL2): the VGA's picture at 4:3
+// and the keyboard as the PC's keyboard controller saw it.
+//
+//   lunacieca --window [--fullscreen] [--font FILE]...
+//
+// Keys.  Every physical key sends its make code to port 60h when pressed
+// and its break code when released, and a held key repeats both its make
+// code and its keystroke; keystrokes carry the character the user's layout
+// types (window_keyboard.h).  The window keeps two keys for itself, which
+// never reach the PC: F11 switches between window and full screen, F12
+// writes the picture as it is, at its native 720 x 400 or 320 x 200, as a
+// new PNG file in the user's pictures folder and says where in the window's
+// title and on standard error.
+//
+// Time is the monotonic clock.  The picture is drawn when the virtual PC
+// presents (at most about 60 times a second while the program runs, always
+// before it blocks), when the window changes size or is uncovered, and at
+// every change of the blink phase while something on the text screen
+// blinks.  Each drawing scales the renderer's native picture to the
+// window's pixels with its 4:3 scaler and shows that pixel for pixel, so
+// the window shows exactly what --picture at the window's size writes.
+// Closing the window ends the program with status 0, as Esc on the main
+// screen does.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "machine/private/virtual_pc.h"
+#include "machine/render/pixel_renderer.h"
+#include "machine/render/vga_font.h"
+#include "machine/window/run_in_window.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+class WindowKeyboard;
+
+class WindowFrontEnd final : public FrontEnd {
+ public:
+  // Opens the window.  Nothing (and `error` set to one line) when there is
+  // no display or the window cannot be made.
+  static std::unique_ptr<WindowFrontEnd> Open(const WindowOptions& options, VgaFont font,
+                                              std::string& error);
+  ~WindowFrontEnd() override;
+  WindowFrontEnd(const WindowFrontEnd&) = delete;
+  WindowFrontEnd& operator=(const WindowFrontEnd&) = delete;
+
+  std::uint64_t Now() override;
+  void WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> deadline,
+                    bool for_keystroke) override;
+  void Present(const ScreenView& screen) override;
+  bool ReportsReleases() const override { return true; }
+
+  // --- for tests and measurements -----------------------------------------
+  // Called at the start of every wait, before the window's events are read.
+  void SetOnWait(std::function<void(VirtualPc&)> on_wait) { on_wait_ = std::move(on_wait); }
+  // Called each time key events have been handed to the machine.
+  void SetOnKeysDelivered(std::function<void()> on_keys) { on_keys_ = std::move(on_keys); }
+  int presentations() const { return presentations_; }
+  // The native picture drawn last.
+  const RgbImage& picture() const { return native_; }
+  // Reads back what the window shows.  False when the renderer cannot.
+  bool ReadWindow(RgbImage& out);
+  SDL_Window* window() const { return window_; }
+  // The file the last screenshot went to.
+  const std::filesystem::path& last_screenshot() const { return last_screenshot_; }
+
+ private:
+  WindowFrontEnd(const WindowOptions& options, VgaFont font);
+
+  // Takes the events waiting in SDL's queue, `first` (already taken) at
+  // their head, and hands their key events to `pc`.  True if there were any.
+  bool TakeEvents(VirtualPc& pc, const SDL_Event* first);
+  // Handles an event that is the window's own; false for the others.
+  bool HandleWindowEvent(VirtualPc& pc, const SDL_Event& event);
+  void TakeScreenshot();
+  // Scales the native picture to the window and shows it.
+  void Draw();
+  // When the picture next changes by itself (blink); nothing if never.
+  std::optional<std::uint64_t> NextBlinkChange() const;
+
+  WindowOptions options_;
+  VgaFont font_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int texture_width_ = 0;
+  int texture_height_ = 0;
+  std::unique_ptr<WindowKeyboard> keyboard_;
+  std::vector<KeyEvent> keys_;
+  std::function<void(VirtualPc&)> on_wait_;
+  std::function<void()> on_keys_;
+
+  std::uint64_t start_ns_ = 0;
+  bool presented_ = false;
+  bool redraw_due_ = false;  // the window changed: draw the picture again
+  // What blinks on the screen shown, and when it was drawn.
+  bool blinks_ = false;
+  bool cursor_blinks_ = false;
+  bool characters_blink_ = false;
+  std::uint64_t drawn_at_ = 0;
+  BlinkPhase phase_;
+  RgbImage native_;
+  RgbImage scaled_;
+  int presentations_ = 0;
+  std::filesystem::path last_screenshot_;
+  std::optional<std::uint64_t> title_reset_due_;  // the notice in the title goes
+};

@@ -1,0 +1,317 @@
+// The renderer pixel for pixel, on screens the virtual PC presents through
+// the scripted front end.
+#include "machine/render/pixel_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "support/reader_harness.h"
+
+namespace {
+
+constexpr std::uint64_t kMs = ScriptedFrontEnd::kMillisecond;
+
+const VgaFont& ConsoleFont() {
+  static const std::optional<VgaFont> font = [] {
+    std::string error;
+    std::optional<VgaFont> loaded = VgaFont::Load({}, error);
+    if (!loaded) ADD_FAILURE() << error;
+    return loaded;
+  }();
+  static const VgaFont blank;
+  return font ? *font : blank;
+}
+
+// What the front end was last asked to present, drawn by the renderer.
+struct Presented {
+  explicit Presented(ReaderHarness& harness, BlinkPhase phase = {}) {
+    harness.script().SetOnPresent([this, phase](const ScreenView& view) {
+      RenderScreen(view, ConsoleFont(), phase, image);
+      ++count;
+    });
+  }
+  RgbImage image;
+  int count = 0;
+};
+
+constexpr Rgb kRgb(std::uint32_t rgb) {
+  return Rgb{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+             static_cast<std::uint8_t>(rgb)};
+}
+
+// Checks the 9 x 16 pixels of cell (row, column) against `code`'s glyph in
+// the given colours; `ninth_repeats` says whether column 9 copies column 8.
+void ExpectCell(const RgbImage& image, int row, int column, std::uint8_t code, Rgb fg, Rgb bg,
+                bool ninth_repeats, bool ink = true) {
+  const VgaFont::Glyph& glyph = ConsoleFont().GlyphOf(code);
+  for (int line = 0; line < 16; ++line) {
+    for (int x = 0; x < 9; ++x) {
+      const bool bit = x < 8 ? (glyph[line] >> (7 - x) & 1) : ninth_repeats && (glyph[line] & 1);
+      const Rgb want = ink && bit ? fg : bg;
+      ASSERT_EQ(image.At(column * 9 + x, row * 16 + line), want)
+          << "code " << int{code} << " line " << line << " x " << x;
+    }
+  }
+}
+
+void StoreCells() {
+  TextMemory::StoreCell(TextMemory::OffsetOf(5, 10), Cell{0xC9, 0x1E});  // ╔ yellow on blue
+  TextMemory::StoreCell(TextMemory::OffsetOf(5, 11), Cell{0xCD, 0x1E});  // ═
+  TextMemory::StoreCell(TextMemory::OffsetOf(6, 10), Cell{0xB1, 0x4F});  // ▒ white on red
+  TextMemory::StoreCell(TextMemory::OffsetOf(7, 10), Cell{0x8D, 0x70});  // ì black on grey
+  TextMemory::StoreCell(TextMemory::OffsetOf(8, 10), Cell{0xDB, 0xAE});  // █ blinking
+  TextMemory::StoreCell(TextMemory::OffsetOf(9, 10), Cell{'H', 0x8A});   // blinking H
+  SetCursorPosition(0, 26, 0);
+}
+
+TEST(PixelRendererTest, TextCellsInExactColoursWithTheNinthColumn) {
+  ReaderHarness harness(false);
+  Presented presented(harness);
+  harness.Run([] {
+    StoreCells();
+    ReadKeystroke();
+  });
+  ASSERT_GE(presented.count, 1);
+  const RgbImage& image = presented.image;
+  ASSERT_EQ(image.width, 720);
+  ASSERT_EQ(image.height, 400);
+  const Rgb yellow = kRgb(0xFFFF55), blue = kRgb(0x0000AA), white = kRgb(0xFFFFFF),
+            red = kRgb(0xAA0000), black = kRgb(0x000000), grey = kRgb(0xAAAAAA),
+            green = kRgb(0x00AA00), bright_green = kRgb(0x55FF55);
+  ExpectCell(image, 5, 10, 0xC9, yellow, blue, true);
+  ExpectCell(image, 5, 11, 0xCD, yellow, blue, true);
+  ExpectCell(image, 6, 10, 0xB1, white, red, false);
+  ExpectCell(image, 7, 10, 0x8D, black, grey, false);
+  // The double lines of ═ run on through its ninth column into the next
+  // cell: a frame joins.
+  int joined = 0;
+  for (int line = 0; line < 16; ++line) {
+    if (image.At(11 * 9 + 7, 5 * 16 + line) == yellow) {
+      EXPECT_EQ(image.At(11 * 9 + 8, 5 * 16 + line), yellow) << line;
+      ++joined;
+    }
+  }
+  EXPECT_EQ(joined, 2);
+  // The shade's eighth column has ink on some lines, its ninth none.
+  bool eighth_ink = false;
+  for (int line = 0; line < 16; ++line) {
+    eighth_ink |= image.At(10 * 9 + 7, 6 * 16 + line) == white;
+    EXPECT_EQ(image.At(10 * 9 + 8, 6 * 16 + line), red) << line;
+  }
+  EXPECT_TRUE(eighth_ink);
+  // Blink bit set, characters visible: the background is bits 4-6 only.
+  ExpectCell(image, 8, 10, 0xDB, yellow, green, true);
+  ExpectCell(image, 9, 10, 'H', bright_green, black, false);
+  // The cleared screen: blanks, grey on black.
+  EXPECT_EQ(image.At(0, 0), black);
+  EXPECT_EQ(image.At(719, 399), black);
+}
+
+TEST(PixelRendererTest, BlinkPhaseHidesOnlyBlinkingForegrounds) {
+  ReaderHarness harness(false);
+  const BlinkPhase hidden{false, true};
+  Presented presented(harness, hidden);
+  harness.Run([] {
+    StoreCells();
+    ReadKeystroke();
+  });
+  const RgbImage& image = presented.image;
+  ExpectCell(image, 8, 10, 0xDB, kRgb(0xFFFF55), kRgb(0x00AA00), true, false);
+  ExpectCell(image, 9, 10, 'H', kRgb(0x55FF55), kRgb(0x000000), false, false);
+  ExpectCell(image, 5, 10, 0xC9, kRgb(0xFFFF55), kRgb(0x0000AA), true);
+  // The phase follows the clock: visible first, hidden in the second half.
+  EXPECT_TRUE(BlinkPhaseAt(0).characters_visible);
+  EXPECT_TRUE(BlinkPhaseAt(200 * kMs).characters_visible);
+  EXPECT_FALSE(BlinkPhaseAt(300 * kMs).characters_visible);
+  EXPECT_TRUE(BlinkPhaseAt(540 * kMs).characters_visible);
+  EXPECT_TRUE(BlinkPhaseAt(100 * kMs).cursor_visible);
+  EXPECT_FALSE(BlinkPhaseAt(150 * kMs).cursor_visible);
+}
+
+TEST(PixelRendererTest, CursorIsAnUnderlineOnlyOnTheScreenRows) {
+  ReaderHarness harness(false);
+  RgbImage shown, hidden, parked;
+  harness.script().SetOnPresent([&](const ScreenView& view) {
+    RenderScreen(view, ConsoleFont(), BlinkPhase{true, true}, shown);
+    RenderScreen(view, ConsoleFont(), BlinkPhase{true, false}, hidden);
+  });
+  harness.Run([] {
+    TextMemory::StoreCell(TextMemory::OffsetOf(3, 4), Cell{' ', 0x1C});
+    SetCursorPosition(0, 3, 4);
+    ReadKeystroke();
+  });
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 720; ++x) {
+      const bool underline = x >= 36 && x < 45 && y >= 3 * 16 + 14 && y < 4 * 16;
+      ASSERT_EQ(shown.At(x, y), underline ? kRgb(0xFF5555) : hidden.At(x, y)) << x << "," << y;
+    }
+  }
+  // Parked below the rows, the cursor shows nowhere.
+  ScreenView view = harness.pc().View();
+  view.cursor_row = 26;
+  RenderScreen(view, ConsoleFont(), BlinkPhase{true, true}, parked);
+  RenderScreen(view, ConsoleFont(), BlinkPhase{true, false}, hidden);
+  EXPECT_EQ(parked.pixels, hidden.pixels);
+}
+
+TEST(PixelRendererTest, IntroFramesThroughTheDefaultPalette) {
+  ReaderHarness harness(false);
+  harness.script().SetTimeLimit(60 * kMs);
+  Presented presented(harness);
+  harness.RunReader();
+  ASSERT_GE(presented.count, 2);
+  const ScreenView view = harness.pc().View();
+  ASSERT_EQ(view.video_mode, GraphicsMode);
+  RgbImage image;
+  RenderScreen(view, ConsoleFont(), BlinkPhase{}, image);
+  ASSERT_EQ(image.width, 320);
+  ASSERT_EQ(image.height, 200);
+  int lit = 0;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const std::uint8_t index = view.graphics[y * 320 + x];
+      ASSERT_EQ(image.At(x, y), kDefaultPalette[index]) << x << "," << y;
+      lit += index != 0;
+    }
+  }
+  EXPECT_GT(lit, 100);
+  // A few colours of the palette the VGA loads, as exact values.
+  EXPECT_EQ(DefaultPaletteColour(15), kRgb(0xFFFFFF));
+  EXPECT_EQ(DefaultPaletteColour(6), kRgb(0xAA5500));
+  EXPECT_EQ(DefaultPaletteColour(32), kRgb(0x0000FF));
+  EXPECT_EQ(DefaultPaletteColour(248), kRgb(0x000000));
+}
+
+TEST(PixelRendererTest, MonochromeAttributesAsTheMonochromeAdapterShowsThem) {
+  ReaderHarness harness(false);
+  Presented presented(harness);
+  harness.Run([] {
+    SetVideoMode(MonoTextMode);
+    const Cell cells[] = {{0xDB, 0x07}, {0xDB, 0x0F}, {0xDB, 0x70}, {'_', 0x01}, {0xDB, 0x00}};
+    for (int i = 0; i < 5; ++i) {
+      TextMemory::StoreCell(TextMemory::OffsetOf(2, i), cells[i], TextSegment::kMono);
+    }
+    ReadKeystroke();
+  });
+  const RgbImage& image = presented.image;
+  const Rgb grey = kRgb(0xAAAAAA), white = kRgb(0xFFFFFF), black = kRgb(0);
+  ExpectCell(image, 2, 0, 0xDB, grey, black, true);
+  ExpectCell(image, 2, 1, 0xDB, white, black, true);
+  ExpectCell(image, 2, 2, 0xDB, black, grey, true);
+  ExpectCell(image, 2, 4, 0xDB, black, black, true);
+  // Underline: the last line of the cell, all nine columns.
+  for (int x = 0; x < 9; ++x) EXPECT_EQ(image.At(3 * 9 + x, 2 * 16 + 15), grey) << x;
+}
+
+// A native picture whose every pixel has its own colour, to see where each
+// lands when scaled.
+RgbImage Numbered(int width, int height) {
+  RgbImage image;
+  image.Resize(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t* p = &image.pixels[(static_cast<std::size_t>(y) * width + x) * 3];
+      p[0] = static_cast<std::uint8_t>(x);
+      p[1] = static_cast<std::uint8_t>(y);
+      p[2] = static_cast<std::uint8_t>(x >> 8 | 0x80);
+    }
+  }
+  return image;
+}
+
+TEST(PixelRendererTest, FourThreeScalingOfBothModes) {
+  struct Case {
+    int native_width, native_height, width, height;
+    PicturePlace place;
+    ScaleRule rule = ScaleRule::kWholeSteps;
+  };
+  const Case cases[] = {
+      {720, 400, 1280, 960, {280, 210, 720, 540}},  // one whole step
+      {720, 400, 1440, 1080, {0, 0, 1440, 1080}},   // two whole steps
+      {720, 400, 640, 480, {0, 0, 640, 480}},       // less than a step: fit
+      {720, 400, 800, 400, {133, 0, 533, 400}},     // wide: fit the height
+      {720, 400, 1280, 960, {0, 0, 1280, 960}, ScaleRule::kFill},
+      {320, 200, 1280, 960, {0, 0, 1280, 960}},  // four steps
+      {320, 200, 800, 600, {80, 60, 640, 480}},  // two steps
+      {320, 200, 300, 300, {0, 37, 300, 225}},   // fit the width
+      {320, 200, 1000, 600, {100, 0, 800, 600}, ScaleRule::kFill},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.native_width) + " in " + std::to_string(c.width) + "x" +
+                 std::to_string(c.height));
+    EXPECT_EQ(FourThreePlace(c.native_width, c.native_height, c.width, c.height, c.rule), c.place);
+    const RgbImage native = Numbered(c.native_width, c.native_height);
+    RgbImage out;
+    ScaleToFourThree(native, c.width, c.height, out, c.rule);
+    ASSERT_EQ(out.width, c.width);
+    ASSERT_EQ(out.height, c.height);
+    const PicturePlace& p = c.place;
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        const bool inside = x >= p.x && x < p.x + p.width && y >= p.y && y < p.y + p.height;
+        const Rgb want = inside ? native.At((x - p.x) * c.native_width / p.width,
+                                            (y - p.y) * c.native_height / p.height)
+                                : Rgb{};
+        ASSERT_EQ(out.At(x, y), want) << x << "," << y;
+      }
+    }
+  }
+  // Whole steps: in mode 13h at 1280 x 960 every pixel is 4 wide and 4.8
+  // high, so rows come in fours and fives.
+  EXPECT_EQ(FourThreeWidth(720, 400), 720);
+  EXPECT_EQ(FourThreeHeight(720, 400), 540);
+  EXPECT_EQ(FourThreeWidth(320, 200), 320);
+  EXPECT_EQ(FourThreeHeight(320, 200), 240);
+}
+
+TEST(PixelRendererTest, ShrinkingAveragesThePixelsEachCovers) {
+  // 320 x 200 columns alternately black and white: halved, each pixel
+  // covers one of each and is their mean; around the 4:3 picture, black.
+  RgbImage native;
+  native.Resize(320, 200);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 1; x < 320; x += 2) {
+      std::uint8_t* p = &native.pixels[(static_cast<std::size_t>(y) * 320 + x) * 3];
+      p[0] = p[1] = p[2] = 255;
+    }
+  }
+  RgbImage out;
+  ShrinkToFourThree(native, 160, 160, out);
+  ASSERT_EQ(out.width, 160);
+  ASSERT_EQ(out.height, 160);
+  for (int y = 0; y < 160; ++y) {
+    const bool inside = y >= 20 && y < 140;  // 160 x 120 centred
+    for (int x = 0; x < 160; ++x) {
+      ASSERT_EQ(out.At(x, y), inside ? kRgb(0x808080) : kRgb(0)) << x << "," << y;
+    }
+  }
+}
+
+TEST(PixelRendererTest, ScalesARenderedTitleScreenAndIntroFrame) {
+  // The reader's own screens through the scaler, at two sizes each.
+  for (const bool intro : {false, true}) {
+    ReaderHarness harness(!intro);
+    if (intro) harness.script().SetTimeLimit(40 * kMs);
+    harness.RunReader();
+    RgbImage native;
+    RenderScreen(harness.pc().View(), ConsoleFont(), BlinkPhase{}, native);
+    ASSERT_EQ(native.width, intro ? 320 : 720);
+    for (const auto& [width, height] : {std::pair{1280, 960}, std::pair{1024, 768}}) {
+      RgbImage out;
+      ScaleToFourThree(native, width, height, out);
+      const PicturePlace p = FourThreePlace(native.width, native.height, width, height);
+      EXPECT_EQ(p.width * 3, p.height * 4);
+      for (int y = 0; y < p.height; y += 7) {
+        for (int x = 0; x < p.width; x += 5) {
+          ASSERT_EQ(out.At(p.x + x, p.y + y),
+                    native.At(x * native.width / p.width, y * native.height / p.height))
+              << intro << " " << width << " " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
