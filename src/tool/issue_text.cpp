@@ -109,10 +109,18 @@ void Add(std::size_t& count, std::vector<Problem>& kept, int line, int column,
 
 }  // namespace
 
+// Appends digit by digit rather than inserting commas into the digits: an
+// insert into the string itself is what g++ 12's optimiser warns about
+// (-Wrestrict) when it inlines the copy, although the copy is sound.
 std::string Grouped(std::uintmax_t count) {
-  std::string digits = std::to_string(count);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
+  const std::string digits = std::to_string(count);
+  std::string grouped;
+  grouped.reserve(digits.size() + digits.size() / 3);
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped;
 }
 
 namespace {

@@ -22,6 +22,25 @@ run --frobnicate
 [ ! -s "$WORK/out" ] || fail "unknown option wrote to standard output"
 [ "$(wc -l <"$WORK/err")" = 1 ] || fail "unknown option: $(cat "$WORK/err")"
 grep -q -- '--frobnicate' "$WORK/err" || fail "unknown option not named: $(cat "$WORK/err")"
+# Usage errors: status 2 and one line that names the fault.
+while IFS='|' read -r arguments message; do
+  # shellcheck disable=SC2086
+  run $arguments
+  [ $status = 2 ] || fail "$arguments: status $status"
+  [ ! -s "$WORK/out" ] || fail "$arguments wrote to standard output"
+  [ "$(cat "$WORK/err")" = "lunacieca: $message" ] || fail "$arguments: $(cat "$WORK/err")"
+done <<'EOF_CASES'
+-x|unknown option '-x' (try --help)
+--frobnicate=1|unknown option '--frobnicate' (try --help)
+--help=1|option '--help' takes no value (try --help)
+--picture|option '--picture' needs a value (try --help)
+--keys Enter|--keys goes with --picture (try --help)
+--fullscreen|--fullscreen goes with --window (try --help)
+--font x.psf|--font goes with --picture or --window (try --help)
+--window --picture x.png|--picture and --window: one of them (try --help)
+--size 3 --picture x.png|bad size '3' (WIDTHxHEIGHT, for example 1280x960)
+/ /|one operand at most, the issue's folder (try --help)
+EOF_CASES
 
 run --colours=17
 [ $status = 2 ] || fail "--colours=17: status $status"

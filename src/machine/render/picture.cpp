@@ -12,7 +12,9 @@ namespace {
 
 void Fail(const std::string& message) { std::fprintf(stderr, "lunacieca: %s\n", message.c_str()); }
 
-bool ParseSize(const char* text, int& width, int& height) {
+}  // namespace
+
+bool ParsePictureSize(const char* text, int& width, int& height) {
   int w = 0, h = 0;
   char x = 0, rest = 0;
   if (std::sscanf(text, "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X')) {
@@ -23,8 +25,6 @@ bool ParseSize(const char* text, int& width, int& height) {
   height = h;
   return true;
 }
-
-}  // namespace
 
 bool RenderAfterKeys(void (*program)(), std::span<const KeyStep> steps, const VgaFont& font,
                      const std::filesystem::path& directory, RgbImage& out, std::string& error) {
@@ -128,7 +128,7 @@ int RunPictureCommand(int argc, char** argv, void (*program)()) {
       options.smooth = true;
     } else if (option == "--size") {
       if (!(v = value())) return 2;
-      if (!ParseSize(v->c_str(), options.width, options.height)) {
+      if (!ParsePictureSize(v->c_str(), options.width, options.height)) {
         Fail("bad size '" + *v + "' (WIDTHxHEIGHT, for example 1280x960)");
         return 2;
       }

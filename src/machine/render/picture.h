@@ -37,6 +37,10 @@ struct PictureOptions {
   std::filesystem::path directory = ".";
 };
 
+// Reads a picture size WIDTHxHEIGHT (each 1 to 16384) into width and height;
+// false, leaving them alone, for anything else.
+bool ParsePictureSize(const char* text, int& width, int& height);
+
 // Runs `program` on a scripted machine with `steps` in `directory` and
 // draws the screen at the end (see the top of this file) into `out` at its
 // native size.  False with `error` set when the program fails.

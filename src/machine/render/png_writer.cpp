@@ -25,7 +25,14 @@ bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
   return true;
 }
 
-std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+// Appends to the quote rather than prepending it to the name: g++ 12 at -O3
+// takes the insert at the front for an overlapping copy (-Wrestrict).
+std::string Quoted(const std::filesystem::path& path) {
+  std::string quoted = "'";
+  quoted += path.string();
+  quoted += '\'';
+  return quoted;
+}
 
 }  // namespace
 

@@ -425,6 +425,7 @@ int RunInTerminal(void (*program)(), const TerminalOptions& options) {
     TerminalFrontEnd front_end(session, STDIN_FILENO, STDOUT_FILENO, style);
     front_end.Detect();
     VirtualPc pc(front_end);
+    pc.SetDirectory(options.directory);
     MachineScope scope(pc);
     program();
     return 0;

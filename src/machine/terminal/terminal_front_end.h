@@ -9,6 +9,8 @@ struct TerminalOptions {
   // How many colours to use; as the terminal says unless told (see
   // ChooseOutputStyle).
   ColourChoice colours = ColourChoice::kAsTerminalSays;
+  // Where the program's files are looked up.
+  const char* directory = ".";
 };
 
 // Reads "16", "256" or "24bit" (also "truecolor") into `choice`; false for
@@ -16,7 +18,8 @@ struct TerminalOptions {
 bool ParseColourChoice(const char* text, ColourChoice& choice);
 
 // Takes over the terminal, runs `program` until it calls ExitProgram, gives
-// the terminal back exactly as it was and returns the exit code.  Returns 1,
-// with a one-line message on standard error and nothing written to standard
+// the terminal back exactly as it was and returns the exit code.  The
+// program's files are looked up in `options.directory`.  Returns 1, with a
+// one-line message on standard error and nothing written to standard
 // output, when standard input or output is not a terminal.
 int RunInTerminal(void (*program)(), const TerminalOptions& options = {});

@@ -10,6 +10,8 @@ struct WindowOptions {
   std::vector<std::filesystem::path> fonts;  // tried before the console fonts
   // Where F12 writes its pictures; the user's pictures folder when empty.
   std::filesystem::path pictures_folder;
+  // Where the program's files are looked up.
+  std::filesystem::path directory = ".";
 };
 
 // Runs `program` in a window until it ends and returns the process's exit

@@ -354,6 +354,7 @@ int RunInWindow(void (*program)(), const WindowOptions& options) {
   }
   try {
     VirtualPc pc(*front_end);
+    pc.SetDirectory(options.directory);
     MachineScope scope(pc);
     program();
     return 0;
