@@ -1,6 +1,8 @@
 #include "tool/issue_folder.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,13 +59,18 @@ void WriteWhole(const fs::path& path, const std::string& bytes) {
     const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
-      const int error = errno;
+      const int error = written == 0 ? ENOSPC : errno;
       ::close(fd);
+      ::unlink(path.c_str());
       throw ToolError(path.string() + ": cannot write: " + SystemError(error));
     }
     done += static_cast<std::size_t>(written);
   }
-  if (::close(fd) != 0) throw ToolError(path.string() + ": cannot write: " + SystemError(errno));
+  if (::close(fd) != 0) {
+    const int error = errno;
+    ::unlink(path.c_str());
+    throw ToolError(path.string() + ": cannot write: " + SystemError(error));
+  }
 }
 
 }  // namespace
@@ -132,12 +139,152 @@ std::vector<std::string> ListFolder(const fs::path& folder) {
   return names;
 }
 
-BuildReport BuildIssue(const fs::path& sources, const fs::path& out) {
+namespace {
+
+// An open file descriptor, closed when it goes.
+struct Descriptor {
+  int fd = -1;
+  Descriptor() = default;
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Holds back the signals that end a process by default while it lives; a
+// signal that came meanwhile is delivered when it goes.
+class DeferredSignals {
+ public:
+  DeferredSignals() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
+                             SIGXCPU, SIGVTALRM, SIGPROF}) {
+      sigaddset(&held, signal);
+    }
+    ::sigprocmask(SIG_BLOCK, &held, &before_);
+  }
+  DeferredSignals(const DeferredSignals&) = delete;
+  DeferredSignals& operator=(const DeferredSignals&) = delete;
+  ~DeferredSignals() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+
+ private:
+  sigset_t before_;
+};
+
+std::string Counted(std::size_t count, const char* one, const char* many) {
+  return Grouped(count) + " " + (count == 1 ? one : many);
+}
+
+// One warning for each adaptation that changed a source.
+void ReportChanges(const fs::path& source, const Conversion& conversion,
+                   std::vector<std::string>& warnings) {
+  const auto report = [&](const Change& change, const char* one, const char* many) {
+    if (change.count == 0) return;
+    std::string text = source.string() + ": " + Counted(change.count, one, many) + ", first at " +
+                       std::to_string(change.line) + ":" + std::to_string(change.column);
+    if (!change.first.empty()) text += " (" + change.first + ")";
+    warnings.push_back(text);
+  };
+  report(conversion.tabs_expanded, "tab expanded", "tabs expanded");
+  report(conversion.transliterated, "character transliterated", "characters transliterated");
+  report(conversion.lines_wrapped, "line wrapped", "lines wrapped");
+}
+
+// Takes OUT for this build: makes it when it is not there, then locks the
+// folder itself.  A build that finds it locked says so and waits.  A folder
+// that another build removed while this one waited is made anew.
+bool HoldOut(const fs::path& out, const BuildOptions& options, Descriptor& held, bool& made,
+             BuildReport& report) {
+  made = false;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    struct stat info {};
+    if (::stat(out.c_str(), &info) != 0) {
+      if (errno != ENOENT) {
+        report.errors.push_back(out.string() + ": cannot use the folder: " + SystemError(errno));
+        return false;
+      }
+      if (::mkdir(out.c_str(), 0777) != 0) {
+        if (errno == EEXIST) continue;
+        report.errors.push_back(out.string() + ": cannot create the folder: " + SystemError(errno));
+        return false;
+      }
+      made = true;
+      continue;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+      report.errors.push_back(out.string() + ": is not a folder");
+      return false;
+    }
+    Descriptor folder;
+    folder.fd = ::open(out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder.fd < 0) {
+      report.errors.push_back(out.string() + ": cannot open the folder: " + SystemError(errno));
+      return false;
+    }
+    if (::flock(folder.fd, LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK) {
+        report.errors.push_back(out.string() + ": cannot lock the folder: " + SystemError(errno));
+        return false;
+      }
+      if (options.notice) {
+        options.notice(out.string() + ": another build is writing there; waiting for it to end");
+      }
+      while (::flock(folder.fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+          report.errors.push_back(out.string() + ": cannot lock the folder: " + SystemError(errno));
+          return false;
+        }
+      }
+    }
+    // The folder locked must still be the one of that name.
+    struct stat locked {};
+    struct stat named {};
+    if (::fstat(folder.fd, &locked) == 0 && locked.st_nlink > 0 &&
+        ::stat(out.c_str(), &named) == 0 && named.st_dev == locked.st_dev &&
+        named.st_ino == locked.st_ino) {
+      held.fd = folder.fd;
+      folder.fd = -1;
+      return true;
+    }
+  }
+  report.errors.push_back(out.string() + ": the folder keeps being replaced; no build was made");
+  return false;
+}
+
+}  // namespace
+
+bool IsBuildTemporary(std::string_view name) {
+  // .F11.lc.PID.tmp
+  for (const Article& article : kArticles) {
+    const std::string head = "." + std::string(article.file_name) + ".";
+    if (name.size() <= head.size() + 4 || name.substr(0, head.size()) != head ||
+        name.substr(name.size() - 4) != ".tmp") {
+      continue;
+    }
+    const std::string_view digits = name.substr(head.size(), name.size() - head.size() - 4);
+    return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+  }
+  return false;
+}
+
+BuildReport BuildIssue(const fs::path& sources, const fs::path& out, const BuildOptions& options) {
   BuildReport report;
+  std::error_code error;
+  const bool out_existed = fs::exists(fs::symlink_status(out, error));
+  report.out_state = out.string() + (out_existed ? " is unchanged" : " was not made");
 
   // The sources present, by article.
   std::map<std::string, std::vector<std::string>> found;
-  for (const std::string& name : ListFolder(sources)) {
+  std::vector<std::string> source_names;
+  try {
+    source_names = ListFolder(sources);
+  } catch (const ToolError& failure) {
+    report.errors.push_back(failure.what());
+    return report;
+  }
+  for (const std::string& name : source_names) {
     std::string stem;
     if (!SourceStem(name, stem)) continue;
     if (ArticleOfStem(stem) == nullptr) {
@@ -176,8 +323,8 @@ BuildReport BuildIssue(const fs::path& sources, const fs::path& out) {
     FilePrefix text;
     try {
       text = ReadFilePrefix(source, kMaxSourceSize + 1);
-    } catch (const ToolError& error) {
-      report.errors.push_back(error.what());
+    } catch (const ToolError& failure) {
+      report.errors.push_back(failure.what());
       continue;
     }
     if (text.size > kMaxSourceSize) {
@@ -186,10 +333,11 @@ BuildReport BuildIssue(const fs::path& sources, const fs::path& out) {
                               " bytes");
       continue;
     }
-    Conversion conversion = ConvertSource(text.bytes);
-    for (const Problem& error : conversion.errors) {
-      report.errors.push_back(source.string() + ":" + std::to_string(error.line) + ":" +
-                              std::to_string(error.column) + ": " + error.message);
+    Conversion conversion = ConvertSource(text.bytes, options.adapting);
+    ReportChanges(source, conversion, report.warnings);
+    for (const Problem& problem : conversion.errors) {
+      report.errors.push_back(source.string() + ":" + std::to_string(problem.line) + ":" +
+                              std::to_string(problem.column) + ": " + problem.message);
     }
     if (conversion.error_count > conversion.errors.size()) {
       report.errors.push_back(source.string() + ": " +
@@ -202,15 +350,39 @@ BuildReport BuildIssue(const fs::path& sources, const fs::path& out) {
   }
   if (!report.errors.empty()) return report;
 
-  std::error_code error;
-  if (!fs::exists(out, error)) {
-    if (!fs::create_directory(out, error)) {
-      report.errors.push_back(out.string() + ": cannot create the folder: " + error.message());
-      return report;
-    }
-  } else if (!fs::is_directory(out, error)) {
-    report.errors.push_back(out.string() + ": is not a folder");
+  Descriptor held;
+  bool out_made = false;
+  if (!HoldOut(out, options, held, out_made, report)) return report;
+  // From here OUT is this build's alone.  A failure before anything is put
+  // in place takes back a folder this build made.
+  const auto take_back_out = [&] {
+    if (!out_made) return;
+    report.out_state =
+        out.string() +
+        (::rmdir(out.c_str()) == 0 ? " was not made" : " was made, and holds no article file");
+  };
+  const auto fail = [&](std::string message) {
+    report.errors.push_back(std::move(message));
+    take_back_out();
+  };
+
+  // What a build that was stopped left behind goes first.
+  std::vector<std::string> existing;
+  try {
+    existing = ListFolder(out);
+  } catch (const ToolError& failure) {
+    fail(failure.what());
     return report;
+  }
+  std::size_t stale = 0;
+  for (const std::string& name : existing) {
+    if (IsBuildTemporary(name) && ::unlink((out / name).c_str()) == 0) ++stale;
+  }
+  if (stale > 0) {
+    report.warnings.push_back(out.string() + ": removed " +
+                              Counted(stale, "temporary file", "temporary files") +
+                              " that a build which was stopped left there");
+    report.out_state = out.string() + " holds the same article files as before";
   }
 
   // A folder where an article file belongs cannot be replaced by it: that
@@ -223,12 +395,20 @@ BuildReport BuildIssue(const fs::path& sources, const fs::path& out) {
                               "its place");
     }
   }
-  if (!report.errors.empty()) return report;
+  if (!report.errors.empty()) {
+    take_back_out();
+    return report;
+  }
+
+  // A signal that would end the tool (Ctrl+C, a hang-up, kill) takes effect
+  // once the files are written and in place, so that it leaves neither
+  // temporary files nor a folder of old and new files mixed.
+  const DeferredSignals deferred;
 
   // Temporary files inside OUT, renamed into place once all are written.
   std::vector<fs::path> temporaries;
   const auto remove_temporaries = [&] {
-    for (const fs::path& path : temporaries) fs::remove(path, error);
+    for (const fs::path& path : temporaries) ::unlink(path.c_str());
   };
   try {
     for (const Made& file : made) {
@@ -238,28 +418,25 @@ BuildReport BuildIssue(const fs::path& sources, const fs::path& out) {
     }
   } catch (const ToolError& failure) {
     remove_temporaries();
-    report.errors.push_back(failure.what());
+    fail(failure.what());
     return report;
   }
 
   // Files whose names differ from the new ones in case only would leave the
   // reader two candidates: they go once the new files are in place.
-  std::vector<std::string> existing;
-  try {
-    existing = ListFolder(out);
-  } catch (const ToolError& failure) {
-    remove_temporaries();
-    report.errors.push_back(failure.what());
-    return report;
-  }
   for (std::size_t i = 0; i < made.size(); ++i) {
     const fs::path target = out / made[i].article->file_name;
     if (::rename(temporaries[i].c_str(), target.c_str()) != 0) {
       const int failure = errno;
-      for (std::size_t j = i; j < made.size(); ++j) fs::remove(temporaries[j], error);
-      report.errors.push_back(target.string() + ": cannot put in place: " + SystemError(failure) +
-                              (i > 0 ? " (the files before it were replaced)" : ""));
-      report.out_changed = i > 0;
+      for (std::size_t j = i; j < made.size(); ++j) ::unlink(temporaries[j].c_str());
+      report.errors.push_back(target.string() + ": cannot put in place: " + SystemError(failure));
+      if (i > 0) {
+        report.out_state = out.string() + ": " + std::to_string(i) + " of " +
+                           std::to_string(made.size()) +
+                           " article files were replaced before the failure, the others not";
+      } else {
+        take_back_out();
+      }
       return report;
     }
     ++report.files_made;
@@ -273,6 +450,89 @@ BuildReport BuildIssue(const fs::path& sources, const fs::path& out) {
         fs::remove(variant, error);
       }
     }
+    if (options.after_rename) options.after_rename(report.files_made);
+  }
+  return report;
+}
+
+std::string Heading(const Article& article, std::string_view title, std::string_view author) {
+  constexpr std::size_t kInner = 70;
+  std::string rule;
+  for (std::size_t i = 0; i < kInner; ++i) rule += "═";
+  const auto row = [&](std::string_view left, std::string_view right) {
+    const std::size_t blanks = kInner - left.size() - right.size();
+    return "║" + std::string(left) + std::string(blanks, ' ') + std::string(right) + "║\n";
+  };
+  std::string spaced;
+  for (const char c : title) {
+    if (!spaced.empty()) spaced += ' ';
+    spaced += c;
+  }
+  const std::size_t before = (kInner - spaced.size()) / 2;
+  const std::string empty = row("", "");
+  return "╔" + rule + "╗\n" +
+         row("  LUNA CIECA III", "sezione " + std::string(article.category) + "  ") + "╠" + rule +
+         "╣\n" + empty + row(std::string(before, ' ') + spaced, "") + empty +
+         row("", "di " + std::string(author) + "    ") + "╚" + rule + "╝\n";
+}
+
+NewReport NewSources(const fs::path& folder) {
+  NewReport report;
+  std::error_code error;
+  bool made = false;
+  if (!fs::exists(fs::symlink_status(folder, error))) {
+    if (::mkdir(folder.c_str(), 0777) != 0) {
+      report.errors.push_back(folder.string() +
+                              ": cannot create the folder: " + SystemError(errno));
+      return report;
+    }
+    made = true;
+  }
+  std::vector<std::string> names;
+  try {
+    names = ListFolder(folder);
+  } catch (const ToolError& failure) {
+    report.errors.push_back(failure.what());
+    return report;
+  }
+  for (const Article& article : kArticles) {
+    const std::string source = std::string(article.stem) + ".txt";
+    for (const std::string& name : names) {
+      if (SameIgnoringCase(name, source)) {
+        report.errors.push_back((folder / name).string() +
+                                ": is there already; new overwrites no file");
+      }
+    }
+  }
+  if (!report.errors.empty()) return report;
+
+  std::vector<fs::path> written;
+  for (const Article& article : kArticles) {
+    std::string text;
+    if (article.hidden) {
+      text = Heading(article, "ARTICOLO NASCOSTO", "AUTORE") +
+             "\n"
+             "Write the hidden article here, in lines of at most 77 characters. The\n"
+             "reader shows it to whoever types the code and wins the memory game; its\n"
+             "title, in the box above, is yours to choose.\n";
+    } else {
+      text = Heading(article, article.title, "AUTORE") + "\n" + "Write here the article for \"" +
+             article.title + "\" (" + article.category +
+             "),\n"
+             "in lines of at most 77 characters. The titles of the menus belong to the\n"
+             "reader and are fixed: only the text is yours.\n";
+    }
+    const fs::path path = folder / (std::string(article.stem) + ".txt");
+    try {
+      WriteWhole(path, text);
+    } catch (const ToolError& failure) {
+      for (const fs::path& done : written) ::unlink(done.c_str());
+      if (made) ::rmdir(folder.c_str());
+      report.errors.push_back(failure.what());
+      return report;
+    }
+    written.push_back(path);
+    ++report.files_made;
   }
   return report;
 }

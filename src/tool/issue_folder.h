@@ -4,10 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tool/issue_text.h"
 
 namespace issue {
 
@@ -17,20 +20,37 @@ struct ToolError : std::runtime_error {
 };
 
 // The article files the reader opens, in the order of the menus: the
-// seventeen titles of categories 1-5 and the hidden article.
+// seventeen titles of categories 1-5 and the hidden article, with the
+// category's name on the menu bar and the title the menu shows.  Both are
+// the reader's own and cannot be changed by an issue; the hidden article has
+// no title in the menus.
 struct Article {
   const char* stem;  // the source is <stem>.txt
   const char* file_name;
   bool hidden;
+  const char* category;
+  const char* title;
 };
 inline constexpr Article kArticles[] = {
-    {"F11", "F11.lc", false}, {"F12", "F12.lc", false}, {"F13", "F13.lc", false},
-    {"F14", "F14.lc", false}, {"F21", "F21.lc", false}, {"F22", "F22.lc", false},
-    {"F23", "F23.lc", false}, {"F24", "F24.lc", false}, {"F31", "F31.lc", false},
-    {"F32", "F32.lc", false}, {"F41", "F41.lc", false}, {"F42", "F42.lc", false},
-    {"F43", "F43.lc", false}, {"F44", "F44.lc", false}, {"F51", "F51.lc", false},
-    {"F52", "F52.lc", false}, {"F53", "F53.lc", false}, {"F54", "F54.lc", false},
-    {"F99", "F99.LC", true},
+    {"F11", "F11.lc", false, "GENERALI", "INTR0"},
+    {"F12", "F12.lc", false, "GENERALI", "LA ZONA SEGRETA"},
+    {"F13", "F13.lc", false, "GENERALI", "POSTA"},
+    {"F14", "F14.lc", false, "GENERALI", "SALUTI"},
+    {"F21", "F21.lc", false, "HACKING", "BACKDOOR IN UNIX"},
+    {"F22", "F22.lc", false, "HACKING", "GUIDA ALL'IRCWAR"},
+    {"F23", "F23.lc", false, "HACKING", "MANTENERE UN SITO ILLEGALE"},
+    {"F24", "F24.lc", false, "HACKING", "DIFFERENZE TRA SHELL"},
+    {"F31", "F31.lc", false, "PHREAKING", "BEIGE BOX IN ITALIA"},
+    {"F32", "F32.lc", false, "PHREAKING", "FREQUENZE SFIZIOSE"},
+    {"F41", "F41.lc", false, "VARI", "AMPLIFICATORI OPERAZIONALI"},
+    {"F42", "F42.lc", false, "VARI", "ALFA e OMEGA"},
+    {"F43", "F43.lc", false, "VARI", "BREVE STORIA DI UNIX"},
+    {"F44", "F44.lc", false, "VARI", "IL VINO + DIVINO"},
+    {"F51", "F51.lc", false, "VIRII", "ABSOLUTE"},
+    {"F52", "F52.lc", false, "VIRII", "29BYTES VIRUS"},
+    {"F53", "F53.lc", false, "VIRII", "VIRUS DI BOOT"},
+    {"F54", "F54.lc", false, "VIRII", "FERROVENTO"},
+    {"F99", "F99.LC", true, "!!!!!", nullptr},
 };
 
 // Names compared as the reader compares them: ASCII letters without regard
@@ -50,14 +70,42 @@ FilePrefix ReadFilePrefix(const std::filesystem::path& path, std::size_t limit);
 // The names in a folder, in byte order.
 std::vector<std::string> ListFolder(const std::filesystem::path& folder);
 
-// `build SRC OUT`: the messages, one a line, and whether it succeeded.
+// `build SRC OUT`: the messages, one a line, and what became of OUT.
 struct BuildReport {
   std::vector<std::string> errors;
   std::vector<std::string> warnings;
   std::size_t files_made = 0;
-  bool out_changed = false;  // a failure after some files were put in place
+  std::string out_state;  // after a failure: what became of OUT, e.g. "out is unchanged"
 };
-BuildReport BuildIssue(const std::filesystem::path& sources, const std::filesystem::path& out);
+struct BuildOptions {
+  Adapting adapting;
+  // Told at once, while the build goes on: that it waits for another build
+  // that holds OUT.
+  std::function<void(const std::string&)> notice;
+  // Called after each article file is put in place, with how many are; lets
+  // a test stop a build right there.
+  std::function<void(std::size_t)> after_rename;
+};
+BuildReport BuildIssue(const std::filesystem::path& sources, const std::filesystem::path& out,
+                       const BuildOptions& options = {});
+
+// A build holds OUT for itself while it writes there, by a lock on the
+// folder itself, so that two builds into one folder take turns.  Its
+// temporary files are named .F11.lc.PID.tmp; a later build removes those a
+// stopped build left.
+bool IsBuildTemporary(std::string_view name);
+
+// The heading box of an article, as the sample issue has it: the magazine,
+// the category, the title letter-spaced, the author.
+std::string Heading(const Article& article, std::string_view title, std::string_view author);
+
+// `new DIR`: a starting source for every article, each its heading box and a
+// line saying what to write.  Writes nothing if any of them is there already.
+struct NewReport {
+  std::vector<std::string> errors;
+  std::size_t files_made = 0;
+};
+NewReport NewSources(const std::filesystem::path& folder);
 
 // `check DIR`: one `file:line: message` a problem; clean when there is none.
 std::vector<std::string> CheckIssue(const std::filesystem::path& folder);

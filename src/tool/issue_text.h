@@ -32,17 +32,51 @@ struct Problem {
   std::string message;
 };
 
+// The routine changes a build may make to a source on request, so that
+// texts written for other screens fit the reader.  Without any of them a
+// tab, a long line and a character code page 437 lacks are errors.
+struct Adapting {
+  int tab_size = 0;            // tabs become blanks to stops every tab_size columns; 0: no
+  bool wrap = false;           // long lines are broken at blanks
+  bool transliterate = false;  // missing characters become their nearest plain form
+};
+inline constexpr int kDefaultTabSize = 8;
+inline constexpr int kMaxTabSize = kMaxGlyphs;
+
+// A wrapped line keeps its leading blanks on the lines it continues on, but
+// never so many that fewer than this many characters fit after them.
+inline constexpr int kMinWrapRoom = 20;
+
+// How often one adaptation changed a source, and the first place it did,
+// as line and column of the source.  `first` says what that first change
+// was, where a word helps (the character and what it became).
+struct Change {
+  std::size_t count = 0;
+  int line = 0;
+  int column = 0;
+  std::string first;
+};
+
 // A source turned into the bytes of an article file: the text in code page
 // 437, every line ended by CR LF, then the end mark.  `bytes` is complete
 // only when `errors` is empty; `error_count` counts also the errors beyond
-// the first kMaxProblemsShown, which are not kept.
+// the first kMaxProblemsShown, which are not kept.  Places are those of the
+// source, also where an adaptation moved a character to another line.
 struct Conversion {
   std::string bytes;
   std::vector<Problem> errors;
   std::size_t error_count = 0;
+  Change tabs_expanded;   // one a tab
+  Change lines_wrapped;   // one a source line broken or cut short
+  Change transliterated;  // one a source character replaced or dropped
 };
 
-Conversion ConvertSource(std::string_view utf8);
+Conversion ConvertSource(std::string_view utf8, const Adapting& adapting = {});
+
+// The nearest plain form of a character that code page 437 lacks, as UTF-8
+// of characters it has (possibly empty: the character is dropped), or null
+// when there is none.  Characters that have a form of their own map to null.
+const char* Transliteration(char32_t code_point);
 
 // Byte i of `bytes` becomes (byte - offsets[i mod 10]) mod 256; Unscramble
 // adds the offsets back.  Offsets default to the reader's own.

@@ -1,5 +1,6 @@
 // lunacieca-issue: makes, checks and shows the article files of an issue.
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@ constexpr const char* kMainHelp = R"(Usage: lunacieca-issue COMMAND [ARGUMENTS]
 Makes, checks and shows the article files of an issue of LUNA CIECA III.
 
 Commands:
+  new DIR         write a starting source for every article into DIR
   build SRC OUT   make the article files in OUT from the UTF-8 sources in SRC
   check DIR       list every problem a reader of the issue in DIR would meet
   show FILE       print an article file as UTF-8 text
@@ -32,13 +34,32 @@ Options:
 
 An issue is a folder of article files, one a title of the menus: F11.lc to
 F14.lc, F21.lc to F24.lc, F31.lc and F32.lc, F41.lc to F44.lc, F51.lc to
-F54.lc, and the hidden article F99.LC, stored scrambled.
+F54.lc, and the hidden article F99.LC, stored scrambled.  The titles of the
+menus and the names of the categories belong to the reader and are fixed: an
+issue gives the texts behind them, never the titles ('new' puts each title in
+its source's heading).
 
 Exit status: 0 on success, 1 when problems were found or a command failed,
 2 for a usage error.  'lunacieca-issue COMMAND --help' tells more.
 )";
 
-constexpr const char* kBuildHelp = R"(Usage: lunacieca-issue build SRC OUT
+constexpr const char* kNewHelp = R"(Usage: lunacieca-issue new DIR
+
+Writes a starting source for every article of an issue into DIR, ready for
+'build': F11.txt to F54.txt for the titles of the menus and F99.txt for the
+hidden article.  Each holds the heading box of the sample issue (the
+magazine, the category, the title, the author) and a line saying what to
+write there.  The titles of the menus belong to the reader and are fixed;
+the heading of the hidden article has a title of your choice.
+
+DIR is made if it does not exist (its parent must).  If any of the sources
+is there already, in any case, nothing is written.
+
+Exit status: 0 when the sources were written, 1 when they were not, 2 for a
+usage error.
+)";
+
+constexpr const char* kBuildHelp = R"(Usage: lunacieca-issue build [OPTIONS] SRC OUT
 
 Makes the article files of an issue from their sources.
 
@@ -55,7 +76,8 @@ Each source becomes OUT/Fnn.lc, and F99.txt becomes OUT/F99.LC: its characters
 in code page 437, every line (the last one too) ended by CR LF, then the end
 mark 0xF5.  The hidden article is scrambled as the reader expects it.
 
-These are errors, each reported as SRC/Fnn.txt:LINE:COLUMN: message
+These are errors, each reported as
+  lunacieca-issue: SRC/Fnn.txt:LINE:COLUMN: message
   - a character with no code page 437 form (for the commonest, such as curly
     quotes or a capital E with grave accent, the message says what to write);
   - a character whose code page 437 byte is the line end 0x0D or the end mark
@@ -69,17 +91,52 @@ These are errors, each reported as SRC/Fnn.txt:LINE:COLUMN: message
 Two sources of one article (names that differ only in case), a source that
 cannot be read and one far too large for an article are errors too.
 
+Options that adapt texts written for other screens (each reports what it
+changed, as one warning a source with the count and the first place):
+  --expand-tabs[=N]  tabs become blanks up to the next multiple of N columns
+                     (8 if not given, 1 to 77), columns counted in characters
+                     as the reader shows them
+  --wrap             a line of more than 77 characters is broken at its last
+                     blank that leaves at most 77 before it, and goes on on a
+                     new line with the same leading blanks (at most 57, so
+                     that 20 characters fit); a word longer than the room is
+                     cut.  Blanks at a break and at the end of a long line are
+                     dropped.  Lines of a drawing are never wrapped and stay
+                     errors: lines with box-drawing or block characters, lines
+                     framed by | or + on both ends, and lines without a letter
+                     or a digit
+  --transliterate    a character with no code page 437 form becomes its
+                     nearest plain form: curly quotes straight, dashes -, an
+                     ellipsis ..., (c), (R), (TM), EUR, special blanks a blank,
+                     letters with marks the code page lacks the letter without
+                     them, a letter followed by a combining accent the one
+                     letter where the code page has it, a letter encoded twice
+                     (such as Ã¨) the letter; zero-width characters and soft
+                     hyphens are dropped.  A character without such a form
+                     stays an error
+A text that is over the limit of 50,000 bytes after wrapping is an error that
+says by how much.
+
 Any error stops the build, and nothing is written.  OUT is made if it does not
 exist (its parent must).  The files are written as temporary files inside OUT
 and renamed into place only when all of them are written, so a failed build
 leaves OUT as it was.  A file in OUT whose name differs from a new one only in
-case is replaced by it; other files in OUT are left alone.
+case is replaced by it; other files in OUT are left alone.  A build holds OUT
+for itself while it writes there: a second build into the same folder says so
+and waits for the first to end.  Ctrl+C or another signal that stops the tool
+takes effect only once the files being written are all in place; temporary
+files that a build killed outright left are removed by the next build into
+that folder.  The last line says
+what the build made, or after a failure what became of OUT.
+
+Exit status: 0 when the files were made, 1 when the build failed, 2 for a
+usage error.
 )";
 
 constexpr const char* kCheckHelp = R"(Usage: lunacieca-issue check DIR
 
 Lists every problem a reader of the issue in DIR would meet, one a line:
-  FILE:LINE: message
+  lunacieca-issue: FILE:LINE: message
 LINE counts the lines of the article as the reader does, from 1; 0 stands for
 the file as a whole.  The problems:
   - an article file that is missing (names are matched without regard to case,
@@ -123,10 +180,15 @@ void PrintLine(std::FILE* stream, const std::string& line) {
   Print(stream, "\n");
 }
 
-int UsageError(const std::string& message, const char* command) {
+// Every message on standard error starts with the program's name.
+void Message(const std::string& message) {
   PrintLine(stderr, std::string(kProgram) + ": " + message);
-  PrintLine(stderr, std::string("Try '") + kProgram + (command ? std::string(" ") + command : "") +
-                        " --help'.");
+}
+
+int UsageError(const std::string& message, const char* command) {
+  Message(message);
+  Message(std::string("try '") + kProgram + (command ? std::string(" ") + command : "") +
+          " --help'");
   return kUsage;
 }
 
@@ -156,20 +218,54 @@ Arguments Split(const std::vector<std::string>& arguments) {
   return split;
 }
 
+// Parses the options of build: the adaptations of the sources.
+bool ParseBuildOptions(const std::vector<std::string>& options, issue::Adapting& adapting,
+                       std::string& problem) {
+  for (const std::string& option : options) {
+    if (option == "--wrap") {
+      adapting.wrap = true;
+    } else if (option == "--transliterate") {
+      adapting.transliterate = true;
+    } else if (option == "--expand-tabs") {
+      adapting.tab_size = issue::kDefaultTabSize;
+    } else if (option.rfind("--expand-tabs=", 0) == 0) {
+      const std::string value = option.substr(std::strlen("--expand-tabs="));
+      int size = 0;
+      bool digits = !value.empty() && value.size() <= 2;
+      for (const char c : value) {
+        digits = digits && c >= '0' && c <= '9';
+        if (digits) size = size * 10 + (c - '0');
+      }
+      if (!digits || size < 1 || size > issue::kMaxTabSize) {
+        problem = "build: --expand-tabs takes a width from 1 to " +
+                  std::to_string(issue::kMaxTabSize) + ", not '" + value + "'";
+        return false;
+      }
+      adapting.tab_size = size;
+    } else {
+      problem = "build: unknown option " + option;
+      return false;
+    }
+  }
+  return true;
+}
+
 int Build(const Arguments& arguments) {
-  if (!arguments.options.empty()) {
-    return UsageError("build: unknown option " + arguments.options.front(), "build");
+  issue::BuildOptions options;
+  std::string problem;
+  if (!ParseBuildOptions(arguments.options, options.adapting, problem)) {
+    return UsageError(problem, "build");
   }
   if (arguments.operands.size() != 2) {
     return UsageError("build needs two folders, SRC and OUT", "build");
   }
   const std::string out = arguments.operands[1];
-  const issue::BuildReport report = issue::BuildIssue(arguments.operands[0], out);
-  for (const std::string& warning : report.warnings) PrintLine(stderr, "warning: " + warning);
-  for (const std::string& error : report.errors) PrintLine(stderr, error);
+  options.notice = [](const std::string& notice) { Message(notice); };
+  const issue::BuildReport report = issue::BuildIssue(arguments.operands[0], out, options);
+  for (const std::string& warning : report.warnings) Message("warning: " + warning);
+  for (const std::string& error : report.errors) Message(error);
   if (!report.errors.empty()) {
-    PrintLine(stderr, std::string(kProgram) + ": build failed; " + out +
-                          (report.out_changed ? " is partly rebuilt" : " is unchanged"));
+    Message("build failed; " + report.out_state);
     return kFailed;
   }
   PrintLine(stdout,
@@ -179,13 +275,32 @@ int Build(const Arguments& arguments) {
   return kOk;
 }
 
+int New(const Arguments& arguments) {
+  if (!arguments.options.empty()) {
+    return UsageError("new: unknown option " + arguments.options.front(), "new");
+  }
+  if (arguments.operands.size() != 1) return UsageError("new needs one folder, DIR", "new");
+  const std::string& folder = arguments.operands[0];
+  const issue::NewReport report = issue::NewSources(folder);
+  for (const std::string& error : report.errors) Message(error);
+  if (!report.errors.empty()) {
+    Message("new failed; no source was written");
+    return kFailed;
+  }
+  PrintLine(stdout, std::string(kProgram) + ": " + std::to_string(report.files_made) +
+                        " sources written in " + folder + "; write the articles there, then " +
+                        "'" + kProgram + " build " + folder + " OUT'");
+  return kOk;
+}
+
 int Check(const Arguments& arguments) {
   if (!arguments.options.empty()) {
     return UsageError("check: unknown option " + arguments.options.front(), "check");
   }
   if (arguments.operands.size() != 1) return UsageError("check needs one folder, DIR", "check");
   const std::vector<std::string> problems = issue::CheckIssue(arguments.operands[0]);
-  for (const std::string& problem : problems) PrintLine(stdout, problem);
+  for (const std::string& problem : problems)
+    PrintLine(stdout, std::string(kProgram) + ": " + problem);
   return problems.empty() ? kOk : kFailed;
 }
 
@@ -210,14 +325,15 @@ int Show(const Arguments& arguments) {
   const issue::ShownText shown = issue::ShowText(file.bytes, hidden);
   Print(stdout, shown.utf8);
   if (!shown.end_found) {
-    PrintLine(stderr, path + ": no end mark within the first " + issue::Grouped(issue::kTextLimit) +
-                          " bytes" + (hidden ? " (is it scrambled?)" : ""));
+    Message(path + ": no end mark within the first " + issue::Grouped(issue::kTextLimit) +
+            " bytes" + (hidden ? " (is it scrambled?)" : ""));
     return kFailed;
   }
   return kOk;
 }
 
 const char* HelpOf(std::string_view command) {
+  if (command == "new") return kNewHelp;
   if (command == "build") return kBuildHelp;
   if (command == "check") return kCheckHelp;
   if (command == "show") return kShowHelp;
@@ -257,6 +373,7 @@ int Run(const std::vector<std::string>& arguments) {
     Print(stdout, help);
     return kOk;
   }
+  if (command == "new") return New(split);
   if (command == "build") return Build(split);
   if (command == "check") return Check(split);
   return Show(split);
@@ -268,7 +385,7 @@ int Run(const std::vector<std::string>& arguments) {
 // output is a failure too.
 int Flushed(int status) {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    PrintLine(stderr, std::string(kProgram) + ": cannot write the output");
+    Message("cannot write the output");
     return kFailed;
   }
   return status;
@@ -277,12 +394,10 @@ int Flushed(int status) {
 int main(int argc, char** argv) {
   try {
     return Flushed(Run(std::vector<std::string>(argv + 1, argv + argc)));
-  } catch (const issue::ToolError& error) {
-    PrintLine(stderr, error.what());
   } catch (const std::exception& error) {
-    PrintLine(stderr, std::string(kProgram) + ": " + error.what());
+    Message(error.what());
   } catch (...) {
-    PrintLine(stderr, std::string(kProgram) + ": unexpected failure");
+    Message("unexpected failure");
   }
   return kFailed;
 }

@@ -28,6 +28,32 @@ std::string Normalised(std::string_view source) {
   return text;
 }
 
+// The same bytes with every adapting option, the tab width taken from the
+// first byte: what converts fits the reader and checks clean, and a source
+// that converted as it was is left exactly as it was.
+void CheckAdapted(std::string_view bytes, const issue::Conversion& plain) {
+  issue::Adapting all;
+  all.tab_size = 1 + (bytes.empty() ? 7 : static_cast<std::uint8_t>(bytes[0]) % issue::kMaxTabSize);
+  all.wrap = true;
+  all.transliterate = true;
+  const issue::Conversion adapted = issue::ConvertSource(bytes, all);
+  Require(adapted.error_count >= adapted.errors.size());
+  if (adapted.error_count > 0) {
+    Require(adapted.bytes.empty());
+    return;
+  }
+  Require(adapted.bytes.size() <= issue::kTextLimit);
+  Require(static_cast<std::uint8_t>(adapted.bytes.back()) == EndMark);
+  Require(issue::CheckArticle(adapted.bytes, adapted.bytes.size(), false).problem_count == 0);
+  Require(issue::ShowText(adapted.bytes, false).end_found);
+  if (plain.error_count == 0) {
+    Require(adapted.bytes == plain.bytes);
+    Require(adapted.tabs_expanded.count + adapted.lines_wrapped.count +
+                adapted.transliterated.count ==
+            0);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -43,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   issue::Conversion conversion = issue::ConvertSource(bytes);
   Require(conversion.error_count >= conversion.errors.size());
+  CheckAdapted(bytes, conversion);
   if (conversion.error_count > 0) {
     Require(conversion.bytes.empty());
     for (const issue::Problem& error : conversion.errors) {

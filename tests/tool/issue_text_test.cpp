@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "machine/cp437.h"
+
 namespace issue {
 namespace {
 
@@ -133,6 +135,230 @@ TEST(ConvertSourceTest, TheTextWithItsEndMarkFitsInFiftyThousandBytes) {
   EXPECT_EQ(over.errors[0].column, 78);
   EXPECT_NE(over.errors[0].message.find("50,001 bytes"), std::string::npos)
       << over.errors[0].message;
+}
+
+// What the reader shows of a source converted with `adapting`; empty when
+// the conversion failed.
+std::string Adapted(const std::string& source, const Adapting& adapting) {
+  const Conversion conversion = ConvertSource(source, adapting);
+  if (!conversion.errors.empty()) return "error: " + conversion.errors[0].message;
+  EXPECT_EQ(CheckArticle(conversion.bytes, conversion.bytes.size(), false).problem_count, 0u);
+  return ShowText(conversion.bytes, false).utf8;
+}
+
+TEST(AdaptTest, TabsBecomeBlanksToTheNextStopCountedInCharactersAsShown) {
+  const struct {
+    std::string source;
+    int tab_size;
+    std::string shown;
+    std::size_t count;
+    int line;
+    int column;
+  } cases[] = {
+      {"a\tb", 8, "a       b\n", 1, 1, 2},
+      {"abcdefgh\tx", 8, "abcdefgh        x\n", 1, 1, 9},  // at a stop: a whole stop
+      {"ab\tcd\tef", 4, "ab  cd  ef\n", 2, 1, 3},          // mid-word
+      {"èà\tx", 4, "èà  x\n", 1, 1, 3},                    // two characters, four bytes
+      {"\t\tx", 2, "    x\n", 2, 1, 1},
+      {"no tab\nx\ty", 3, "no tab\nx  y\n", 1, 2, 2},
+      {"a\tb", 1, "a b\n", 1, 1, 2},
+      {"sans tabs", 8, "sans tabs\n", 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    Adapting adapting;
+    adapting.tab_size = c.tab_size;
+    EXPECT_EQ(Adapted(c.source, adapting), c.shown);
+    const Conversion conversion = ConvertSource(c.source, adapting);
+    EXPECT_EQ(conversion.tabs_expanded.count, c.count);
+    EXPECT_EQ(conversion.tabs_expanded.line, c.line);
+    EXPECT_EQ(conversion.tabs_expanded.column, c.column);
+  }
+  // Stops are counted after transliteration: the ellipsis shows as three.
+  Adapting both;
+  both.tab_size = 8;
+  both.transliterate = true;
+  EXPECT_EQ(Adapted("…\tx", both), "...     x\n");
+  // A tab that carries a line over the width is an error at the tab.
+  Adapting tabs;
+  tabs.tab_size = 8;
+  const Conversion over = ConvertSource(std::string(76, 'x') + "\ty", tabs);
+  ASSERT_EQ(over.errors.size(), 1u);
+  EXPECT_EQ(over.errors[0].column, 77);
+  EXPECT_EQ(over.errors[0].message, "line has 81 characters; the reading window shows 77");
+}
+
+TEST(AdaptTest, LongLinesBreakAtTheLastBlankThatFitsAndKeepTheirIndent) {
+  const std::string w70(70, 'w');
+  const std::string x77(77, 'x');
+  const std::string indented = "    " + std::string(60, 'i') + " " + std::string(30, 'j');
+  const struct {
+    std::string source;
+    std::string shown;  // or the first error
+    std::size_t count;
+    int column;  // of the first wrap
+  } cases[] = {
+      {x77, x77 + "\n", 0, 0},                                   // exactly 77
+      {w70 + " abcdefg", w70 + "\nabcdefg\n", 1, 78},            // 78
+      {x77 + " yy", x77 + "\nyy\n", 1, 78},                      // the blank right behind
+      {w70 + " ab cd ef gh", w70 + " ab cd\nef gh\n", 1, 78},    // the last blank that fits
+      {w70 + "    " + "abcdefgh", w70 + "\nabcdefgh\n", 1, 78},  // blanks at a break go
+      {indented, "    " + std::string(60, 'i') + "\n    " + std::string(30, 'j') + "\n", 1, 78},
+      {std::string(100, 'z'), std::string(77, 'z') + "\n" + std::string(23, 'z') + "\n", 1, 78},
+      {"  " + std::string(100, 'z'),
+       "  " + std::string(75, 'z') + "\n  " + std::string(25, 'z') + "\n", 1, 78},
+      {x77 + "     ", x77 + "\n", 1, 78},  // trailing blanks only
+      {std::string(90, ' '), "\n", 1, 78},
+      // Deep indentation is kept only as far as 20 characters still fit.
+      {std::string(60, ' ') + "aaaaaaaaaa bbbbbbbbbb ccccccccc",
+       std::string(60, ' ') + "aaaaaaaaaa\n" + std::string(57, ' ') + "bbbbbbbbbb ccccccccc\n", 1,
+       78},
+      // A word that fills several lines.
+      {"a " + std::string(200, 'q'),
+       "a\n" + std::string(77, 'q') + "\n" + std::string(77, 'q') + "\n" + std::string(46, 'q') +
+           "\n",
+       1, 78},
+      {"ok\n" + w70 + " abcdefg\n" + w70 + " abcdefg\n",
+       "ok\n" + w70 + "\nabcdefg\n" + w70 + "\nabcdefg\n", 2, 78},
+      // Lines of a drawing stay errors.
+      {"║" + std::string(78, ' ') + "║",
+       "error: line has 80 characters; the reading window shows 77", 0, 0},
+      {"╔" + std::string(40, '=') + " titolo " + std::string(40, '=') + "╗",
+       "error: line has 90 characters; the reading window shows 77", 0, 0},
+      {"| cella uno " + std::string(70, ' ') + "| cella due |",
+       "error: line has 95 characters; the reading window shows 77", 0, 0},
+      {"+" + std::string(78, '-') + "+",
+       "error: line has 80 characters; the reading window shows 77", 0, 0},
+      {std::string(40, '=') + " " + std::string(40, '='),
+       "error: line has 81 characters; the reading window shows 77", 0, 0},
+      {std::string(39, '-') + " " + std::string(39, '-') + " ░",
+       "error: line has 81 characters; the reading window shows 77", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    Adapting adapting;
+    adapting.wrap = true;
+    EXPECT_EQ(Adapted(c.source, adapting), c.shown);
+    const Conversion conversion = ConvertSource(c.source, adapting);
+    EXPECT_EQ(conversion.lines_wrapped.count, c.count);
+    EXPECT_EQ(conversion.lines_wrapped.column, c.column);
+    if (c.count > 0) {
+      EXPECT_EQ(conversion.lines_wrapped.line, c.source.rfind("ok\n", 0) == 0 ? 2 : 1);
+    }
+  }
+}
+
+TEST(AdaptTest, ATextOverTheLimitAfterWrappingSaysByHowMuch) {
+  // 490 indented lines of 99 characters would take 49,491 bytes; wrapped in
+  // two, each keeping the indent, 51,941.
+  std::string source;
+  for (int i = 0; i < 490; ++i) {
+    source += "    " + std::string(50, 'w') + " " + std::string(44, 'v') + "\n";
+  }
+  Adapting adapting;
+  adapting.wrap = true;
+  const Conversion conversion = ConvertSource(source, adapting);
+  EXPECT_EQ(conversion.lines_wrapped.count, 490u);
+  ASSERT_EQ(conversion.errors.size(), 1u);
+  EXPECT_EQ(conversion.errors[0].message,
+            "the text is 51,941 bytes after wrapping, with its line ends and end mark, 1,941 "
+            "bytes over the reader's limit of 50,000 bytes, which it reaches here");
+  // The place is in the source: 471 lines of 106 bytes, 58 of the first
+  // half of line 472 and 4 of the indent of its second; byte 49,999 is the
+  // 14th v, in column 56 + 13.
+  EXPECT_EQ(conversion.errors[0].line, 472);
+  EXPECT_EQ(conversion.errors[0].column, 69);
+  EXPECT_TRUE(conversion.bytes.empty());
+}
+
+TEST(AdaptTest, MissingCharactersBecomeTheirNearestPlainForm) {
+  const struct {
+    const char* source;
+    const char* shown;
+  } cases[] = {
+      {"‘a’ “b” ‚c„ ‹d› ′e″", "'a' \"b\" 'c\" <d> 'e\""},          // quotes
+      {"a–b—c‐d−e―f", "a-b-c-d-e-f"},                              // dashes
+      {"e poi…", "e poi..."},                                      // ellipsis
+      {"© ® ™ € ¾ × ¹ ³", "(c) (R) (TM) EUR 3/4 x 1 3"},           // signs
+      {"À È Ì Ò Ù Á Í Ó Ú Ê Õ õ ø", "A E I O U A I O U E O o o"},  // marks the page lacks
+      {"ā ć Ł ő ś ž Œ œ", "a c L o s z OE oe"},
+      {"à è é ì ò ù Ä ñ ç « »", "à è é ì ò ù Ä ñ ç « »"},      // letters it has stay
+      {"perche\u0301 citta\u0300 o\u0304", "perché città o"},  // combining accents
+      {"Ã¨ Ã© Ã\u00A0 Ã¹ Â° Ãˆ", "è é à ù ° E"},               // encoded twice
+      {"a\u2009b\u2003c\u00A0d", "a b c\u00A0d"},              // blanks
+      {"a\u200Bb\u00ADc\u2060d\uFEFFe", "abcde"},              // zero-width, soft hyphen
+      {"ＡＢＣ１２", "ABC12"},                                 // full-width forms
+      {"ﬁne ﬂusso", "fine flusso"},                            // ligatures
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    Adapting adapting;
+    adapting.transliterate = true;
+    EXPECT_EQ(Adapted(c.source, adapting), std::string(c.shown) + "\n");
+  }
+  Adapting adapting;
+  adapting.transliterate = true;
+  const Conversion counted = ConvertSource("ok\nx ’ y … z Ã¨\n", adapting);
+  EXPECT_EQ(counted.transliterated.count, 3u);
+  EXPECT_EQ(counted.transliterated.line, 2);
+  EXPECT_EQ(counted.transliterated.column, 3);
+  EXPECT_EQ(counted.transliterated.first, "U+2019 '’' as '");
+}
+
+TEST(AdaptTest, ACharacterWithoutAPlainFormStaysAnError) {
+  const struct {
+    const char* source;
+    int column;
+    const char* message;
+  } cases[] = {
+      {"ab中", 3, "character U+4E2D '中' has no code page 437 form"},
+      {"a 😀", 3, "character U+1F600 '😀' has no code page 437 form"},
+      {"nota ♪", 6, "character U+266A '♪' is byte 0x0D in code page 437"},
+      {"x\x01", 2, "control character U+0001"},
+      {"a\rb", 2, "carriage return without a line feed"},
+      {"Ã", 1, ""},  // no error: the lone letter is an A
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    Adapting all;
+    all.tab_size = 8;
+    all.wrap = true;
+    all.transliterate = true;
+    const Conversion conversion = ConvertSource(c.source, all);
+    if (*c.message == '\0') {
+      EXPECT_TRUE(conversion.errors.empty());
+      continue;
+    }
+    ASSERT_EQ(conversion.errors.size(), 1u);
+    EXPECT_EQ(conversion.errors[0].column, c.column);
+    EXPECT_EQ(conversion.errors[0].message.rfind(c.message, 0), 0u) << conversion.errors[0].message;
+  }
+}
+
+TEST(AdaptTest, EveryPlainFormIsMadeOfCharactersThePageHas) {
+  for (char32_t code_point = 0; code_point < 0x30000; ++code_point) {
+    const char* plain = Transliteration(code_point);
+    if (plain == nullptr) continue;
+    const auto number = static_cast<unsigned>(code_point);
+    EXPECT_LT(UnicodeToCp437(code_point), 0) << std::hex << number;
+    Conversion conversion = ConvertSource(plain);
+    EXPECT_TRUE(conversion.errors.empty()) << std::hex << number;
+    EXPECT_EQ(std::string(plain).find_first_of("\t\r\n"), std::string::npos);
+  }
+}
+
+TEST(AdaptTest, ATextThatNeedsNoneIsLeftAsItIs) {
+  const std::string source = "╔══╗\n║ok║\n╚══╝\nperché « » ┌─┐ ░\n" + std::string(77, 'x') + "\n";
+  Adapting all;
+  all.tab_size = 4;
+  all.wrap = true;
+  all.transliterate = true;
+  const Conversion plain = ConvertSource(source);
+  const Conversion adapted = ConvertSource(source, all);
+  ASSERT_TRUE(plain.errors.empty());
+  EXPECT_EQ(adapted.bytes, plain.bytes);
+  EXPECT_EQ(
+      adapted.tabs_expanded.count + adapted.lines_wrapped.count + adapted.transliterated.count, 0u);
 }
 
 TEST(ScrambleTest, AFixtureWithTheReadersOffsetsUnscramblesToItsText) {

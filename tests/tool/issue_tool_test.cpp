@@ -2,11 +2,14 @@
 // folder: what people who make an issue see, exit status included.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +17,8 @@
 #include <vector>
 
 #include "article/scramble.h"
+#include "menu/pulldown.h"
+#include "screen/screen.h"
 #include "tool/issue_folder.h"
 
 namespace {
@@ -63,18 +68,29 @@ class IssueToolTest : public testing::Test {
     fs::remove_all(root_, error);
   }
 
-  // Runs the tool with `arguments`, in the temporary folder.
-  ToolRun Tool(const std::vector<std::string>& arguments) {
-    ToolRun run;
-    const fs::path out = root_ / ".stdout";
-    const fs::path err = root_ / ".stderr";
-    const pid_t child = ::fork();
-    if (child == 0) {
-      const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  // A run of the tool that goes on while the test does something else; its
+  // output goes to files named after `tag`.
+  struct Started {
+    pid_t pid = -1;
+    fs::path out;
+    fs::path err;
+  };
+  Started Start(const std::vector<std::string>& arguments, const std::string& tag = "",
+                rlim_t file_size_limit = RLIM_INFINITY) {
+    Started started{-1, root_ / (".stdout" + tag), root_ / (".stderr" + tag)};
+    started.pid = ::fork();
+    if (started.pid == 0) {
+      const int out_fd = ::open(started.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int err_fd = ::open(started.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (out_fd < 0 || err_fd < 0 || ::chdir(root_.c_str()) != 0) ::_exit(127);
       ::dup2(out_fd, 1);
       ::dup2(err_fd, 2);
+      if (file_size_limit != RLIM_INFINITY) {
+        // Writes beyond the limit fail with EFBIG instead of ending the run.
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {file_size_limit, file_size_limit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+      }
       std::vector<char*> argv;
       std::string program = LUNACIECA_ISSUE_TOOL;
       argv.push_back(program.data());
@@ -84,14 +100,23 @@ class IssueToolTest : public testing::Test {
       ::execv(program.c_str(), argv.data());
       ::_exit(127);
     }
+    return started;
+  }
+  ToolRun Finish(const Started& started) {
+    ToolRun run;
     int status = 0;
-    ::waitpid(child, &status, 0);
+    ::waitpid(started.pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = Slurp(out);
-    run.err = Slurp(err);
-    fs::remove(out);
-    fs::remove(err);
+    run.out = Slurp(started.out);
+    run.err = Slurp(started.err);
+    fs::remove(started.out);
+    fs::remove(started.err);
     return run;
+  }
+
+  // Runs the tool with `arguments`, in the temporary folder.
+  ToolRun Tool(const std::vector<std::string>& arguments, rlim_t file_size_limit = RLIM_INFINITY) {
+    return Finish(Start(arguments, "", file_size_limit));
   }
 
   void Source(const std::string& name, const std::string& text) {
@@ -177,11 +202,13 @@ TEST_F(IssueToolTest, BuildErrorsNameFileLineAndColumnAndLeaveOutAsItWas) {
   EXPECT_EQ(build.status, 1);
   EXPECT_EQ(build.out, "");
   EXPECT_EQ(build.err,
-            "warning: src/F15.txt: no menu item opens F15; skipped\n"
-            "src/F23.txt:2:2: character U+2019 '’' has no code page 437 form: write ' instead\n"
-            "src/F23.txt:3:1: tab: the reader expands no tabs (it shows the byte as a glyph); "
-            "write spaces\n"
-            "src/F41.txt:2:78: line has 78 characters; the reading window shows 77\n"
+            "lunacieca-issue: warning: src/F15.txt: no menu item opens F15; skipped\n"
+            "lunacieca-issue: src/F23.txt:2:2: character U+2019 '’' has no code page 437 form: "
+            "write ' instead\n"
+            "lunacieca-issue: src/F23.txt:3:1: tab: the reader expands no tabs (it shows the "
+            "byte as a glyph); write spaces\n"
+            "lunacieca-issue: src/F41.txt:2:78: line has 78 characters; the reading window "
+            "shows 77\n"
             "lunacieca-issue: build failed; out is unchanged\n");
   EXPECT_EQ(Contents(root_ / "out"), before);
 
@@ -208,8 +235,8 @@ TEST_F(IssueToolTest, BuildErrorsNameFileLineAndColumnAndLeaveOutAsItWas) {
   const ToolRun folder = Tool({"build", "src", "out"});
   EXPECT_EQ(folder.status, 1);
   EXPECT_EQ(folder.err,
-            "warning: src/F15.txt: no menu item opens F15; skipped\n"
-            "out/F12.lc: is a folder; the article file cannot take its place\n"
+            "lunacieca-issue: warning: src/F15.txt: no menu item opens F15; skipped\n"
+            "lunacieca-issue: out/F12.lc: is a folder; the article file cannot take its place\n"
             "lunacieca-issue: build failed; out is unchanged\n");
   EXPECT_EQ(Contents(root_ / "out"), with_folder);
 }
@@ -223,7 +250,8 @@ TEST_F(IssueToolTest, BuildMakesWhatItHasAndReplacesNamesThatDifferInCase) {
   EXPECT_EQ(build.status, 0);
   EXPECT_EQ(build.out, "lunacieca-issue: 1 article file made in out\n");
   EXPECT_EQ(build.err,
-            "warning: src: no source for F12 F13 F14 F21 F22 F23 F24 F31 F32 F41 F42 F43 F44 "
+            "lunacieca-issue: warning: src: no source for F12 F13 F14 F21 F22 F23 F24 F31 F32 F41 "
+            "F42 F43 F44 "
             "F51 F52 F53 F54 F99; the issue will lack their files\n");
   EXPECT_EQ(issue::ListFolder(root_ / "out"), (std::vector<std::string>{"F11.lc", "F12.lc"}));
   EXPECT_EQ(Slurp(root_ / "out/F11.lc"), "solo questo\r\n\xF5");
@@ -260,23 +288,29 @@ TEST_F(IssueToolTest, CheckReportsEveryProblemAReaderWouldMeet) {
   const ToolRun check = Tool({"check", "issue"});
   EXPECT_EQ(check.status, 1);
   EXPECT_EQ(check.err, "");
-  EXPECT_EQ(check.out,
-            "issue/f11.LC:0: differs from F11.lc only in case; the reader opens F11.lc\n"
-            "issue/F13.lc:0: missing (no file of that name in any case)\n"
-            "issue/F21.lc:0: is a folder, not a file\n"
-            "issue/F22.lc:0: no end mark (0xF5): the text does not end\n"
-            "issue/F23.lc:2: line has 78 glyphs; the reading window shows 77\n"
-            "issue/F24.lc:2: CR right after a CR: the second is taken as part of the first "
-            "one's line end and ends no line\n"
-            "issue/F31.lc:2: end mark right after a CR: it is taken as part of the line end "
-            "and does not end the text\n"
-            "issue/F32.lc:1: CR followed by byte 0x74 instead of LF: that byte is taken as part "
-            "of the line end and not shown\n"
-            "issue/F41.lc:0: no end mark within the first 50,000 bytes (the file has 60,000; "
-            "the reader loads only the first 50,000)\n"
-            "issue/F41.lc:1: line has 50000 glyphs; the reading window shows 77\n"
-            "issue/F99.LC:0: does not unscramble to a text with its end mark (it reads as a "
-            "plain text: it was not scrambled)\n");
+  EXPECT_EQ(
+      check.out,
+      "lunacieca-issue: issue/f11.LC:0: differs from F11.lc only in case; the reader opens F11.lc\n"
+      "lunacieca-issue: issue/F13.lc:0: missing (no file of that name in any case)\n"
+      "lunacieca-issue: issue/F21.lc:0: is a folder, not a file\n"
+      "lunacieca-issue: issue/F22.lc:0: no end mark (0xF5): the text does not end\n"
+      "lunacieca-issue: issue/F23.lc:2: line has 78 glyphs; the reading window shows 77\n"
+      "lunacieca-issue: issue/F24.lc:2: CR right after a CR: the second is taken as part of the "
+      "first "
+      "one's line end and ends no line\n"
+      "lunacieca-issue: issue/F31.lc:2: end mark right after a CR: it is taken as part of the line "
+      "end "
+      "and does not end the text\n"
+      "lunacieca-issue: issue/F32.lc:1: CR followed by byte 0x74 instead of LF: that byte is taken "
+      "as part "
+      "of the line end and not shown\n"
+      "lunacieca-issue: issue/F41.lc:0: no end mark within the first 50,000 bytes (the file has "
+      "60,000; "
+      "the reader loads only the first 50,000)\n"
+      "lunacieca-issue: issue/F41.lc:1: line has 50000 glyphs; the reading window shows 77\n"
+      "lunacieca-issue: issue/F99.LC:0: does not unscramble to a text with its end mark (it reads "
+      "as a "
+      "plain text: it was not scrambled)\n");
 }
 
 TEST_F(IssueToolTest, CheckPassesOverADanglingLinkAsTheReaderDoes) {
@@ -293,10 +327,12 @@ TEST_F(IssueToolTest, CheckPassesOverADanglingLinkAsTheReaderDoes) {
 
   const ToolRun check = Tool({"check", "issue"});
   EXPECT_EQ(check.status, 1);
-  EXPECT_EQ(check.out,
-            "issue/F11.lc:0: differs from f11.lc only in case; the reader opens f11.lc\n"
-            "issue/f11.lc:0: no end mark (0xF5): the text does not end\n"
-            "issue/F12.LC:0: differs from f12.lc only in case; the reader opens f12.lc\n");
+  EXPECT_EQ(
+      check.out,
+      "lunacieca-issue: issue/F11.lc:0: differs from f11.lc only in case; the reader opens f11.lc\n"
+      "lunacieca-issue: issue/f11.lc:0: no end mark (0xF5): the text does not end\n"
+      "lunacieca-issue: issue/F12.LC:0: differs from f12.lc only in case; the reader opens "
+      "f12.lc\n");
 }
 
 TEST_F(IssueToolTest, BadInputGetsAClearMessageAndNoCrash) {
@@ -321,14 +357,29 @@ TEST_F(IssueToolTest, BadInputGetsAClearMessageAndNoCrash) {
       {{"show"}, 2, "lunacieca-issue: show needs one file, FILE"},
       {{"show", "--plain", "--scrambled", "x"}, 2, "lunacieca-issue: show: --scrambled and"},
       {{"help", "nothing"}, 2, "lunacieca-issue: help: no command 'nothing'"},
-      {{"show", "nowhere"}, 1, "nowhere: cannot open: No such file or directory"},
-      {{"show", "folder"}, 1, "folder: is a folder, not a file"},
+      {{"show", "nowhere"}, 1, "lunacieca-issue: nowhere: cannot open: No such file or directory"},
+      {{"show", "folder"}, 1, "lunacieca-issue: folder: is a folder, not a file"},
       {{"show", "garbage"}, 0, ""},
-      {{"check", "nowhere"}, 1, "nowhere: no such folder"},
-      {{"check", "a file"}, 1, "a file: is not a folder"},
-      {{"build", "nowhere", "out"}, 1, "nowhere: no such folder"},
-      {{"build", "src", "a file"}, 1, "a file: is not a folder"},
-      {{"build", "src", "nowhere/out"}, 1, "nowhere/out: cannot create the folder"},
+      {{"check", "nowhere"}, 1, "lunacieca-issue: nowhere: no such folder"},
+      {{"check", "a file"}, 1, "lunacieca-issue: a file: is not a folder"},
+      {{"build", "nowhere", "out"}, 1, "lunacieca-issue: nowhere: no such folder"},
+      {{"build", "src", "a file"}, 1, "lunacieca-issue: a file: is not a folder"},
+      {{"build", "src", "nowhere/out"},
+       1,
+       "lunacieca-issue: nowhere/out: cannot create the folder"},
+      {{"build", "--expand-tabs=0", "src", "out"},
+       2,
+       "lunacieca-issue: build: --expand-tabs takes a width from 1 to 77, not '0'"},
+      {{"build", "--expand-tabs=x", "src", "out"},
+       2,
+       "lunacieca-issue: build: --expand-tabs takes"},
+      {{"build", "--expand-tabs=78", "src", "out"},
+       2,
+       "lunacieca-issue: build: --expand-tabs takes"},
+      {{"new"}, 2, "lunacieca-issue: new needs one folder, DIR"},
+      {{"new", "--force", "x"}, 2, "lunacieca-issue: new: unknown option --force"},
+      {{"new", "a file"}, 1, "lunacieca-issue: a file: is not a folder"},
+      {{"new", "nowhere/x"}, 1, "lunacieca-issue: nowhere/x: cannot create the folder"},
   };
   for (const auto& c : cases) {
     std::string line;
@@ -337,6 +388,12 @@ TEST_F(IssueToolTest, BadInputGetsAClearMessageAndNoCrash) {
     const ToolRun run = Tool(c.arguments);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
+    // Every message starts with the program's name (bare help aside).
+    if (c.arguments.empty()) continue;
+    std::istringstream lines(run.err);
+    for (std::string message; std::getline(lines, message);) {
+      EXPECT_EQ(message.rfind("lunacieca-issue: ", 0), 0u) << message;
+    }
   }
   EXPECT_FALSE(fs::exists(root_ / "out"));
   EXPECT_FALSE(fs::exists(root_ / "nowhere"));
@@ -350,7 +407,8 @@ TEST_F(IssueToolTest, BadInputGetsAClearMessageAndNoCrash) {
        "ELF\x01\x02\x00"s);
   const ToolRun binary = Tool({"build", "src", "out"});
   EXPECT_EQ(binary.status, 1);
-  EXPECT_EQ(binary.err.rfind("src/F11.txt:1:1: control character U+007F", 0), 0u) << binary.err;
+  EXPECT_EQ(binary.err.rfind("lunacieca-issue: src/F11.txt:1:1: control character U+007F", 0), 0u)
+      << binary.err;
 
   // A source the tool may not read.
   if (::geteuid() != 0) {
@@ -367,7 +425,7 @@ TEST_F(IssueToolTest, HelpAndVersion) {
   EXPECT_EQ(main_help.status, 0);
   EXPECT_EQ(main_help.out.rfind("Usage: lunacieca-issue COMMAND", 0), 0u);
   EXPECT_EQ(Tool({"help"}).out, main_help.out);
-  for (const char* command : {"build", "check", "show"}) {
+  for (const char* command : {"new", "build", "check", "show"}) {
     SCOPED_TRACE(command);
     const ToolRun help = Tool({"help", command});
     EXPECT_EQ(help.status, 0);
@@ -378,6 +436,312 @@ TEST_F(IssueToolTest, HelpAndVersion) {
   const ToolRun version = Tool({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("lunacieca-issue ", 0), 0u);
+}
+
+std::string Names(const std::vector<std::pair<std::string, std::string>>& contents) {
+  std::string names;
+  for (const auto& [name, bytes] : contents) names += name + " ";
+  return names;
+}
+
+TEST_F(IssueToolTest, AdaptingOptionsWarnOnceAFileAndTheResultChecksCleanAndShowsTheAdaptedText) {
+  AllSources();
+  const std::string w70(70, 'w');
+  Source("F11.txt", "a\tb\n\tc\n" + w70 + " abcdefg\nfine\n");
+  Source("F12.txt", "l’apostrofo e “virgolette”…\n    " + std::string(40, 'p') + " " +
+                        std::string(40, 'q') + "\n");
+  Source("F99.txt", "segreto\tnascosto\n");
+  // Without the options the tool refuses them, as it always did.
+  EXPECT_EQ(Tool({"build", "src", "out"}).status, 1);
+  EXPECT_FALSE(fs::exists(root_ / "out"));
+
+  const ToolRun build =
+      Tool({"build", "--expand-tabs=4", "--wrap", "--transliterate", "src", "out"});
+  ASSERT_EQ(build.status, 0) << build.err;
+  EXPECT_EQ(build.out, "lunacieca-issue: 19 article files made in out\n");
+  EXPECT_EQ(build.err,
+            "lunacieca-issue: warning: src/F11.txt: 2 tabs expanded, first at 1:2\n"
+            "lunacieca-issue: warning: src/F11.txt: 1 line wrapped, first at 3:78\n"
+            "lunacieca-issue: warning: src/F12.txt: 4 characters transliterated, first at 1:2 "
+            "(U+2019 '’' as ')\n"
+            "lunacieca-issue: warning: src/F12.txt: 1 line wrapped, first at 2:78\n"
+            "lunacieca-issue: warning: src/F99.txt: 1 tab expanded, first at 1:8\n");
+
+  const ToolRun check = Tool({"check", "out"});
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_EQ(check.out, "");
+  EXPECT_EQ(Tool({"show", "out/F11.lc"}).out, "a   b\n    c\n" + w70 + "\nabcdefg\nfine\n");
+  EXPECT_EQ(Tool({"show", "out/F12.lc"}).out, "l'apostrofo e \"virgolette\"...\n    " +
+                                                  std::string(40, 'p') + "\n    " +
+                                                  std::string(40, 'q') + "\n");
+  EXPECT_EQ(Tool({"show", "out/F99.LC"}).out, "segreto nascosto\n");
+  // The default tab width is 8.
+  Source("F11.txt", "a\tb\n");
+  ASSERT_EQ(Tool({"build", "--wrap", "--transliterate", "--expand-tabs", "src", "out"}).status, 0);
+  EXPECT_EQ(Tool({"show", "out/F11.lc"}).out, "a       b\n");
+}
+
+TEST_F(IssueToolTest, TheSampleIssueNeedsNoAdapting) {
+  const fs::path sample = fs::path(LUNACIECA_TEST_DIR) / ".." / "issue";
+  const ToolRun plain = Tool({"build", sample.string(), "plain"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const ToolRun adapted =
+      Tool({"build", "--expand-tabs", "--wrap", "--transliterate", sample.string(), "adapted"});
+  ASSERT_EQ(adapted.status, 0) << adapted.err;
+  EXPECT_EQ(adapted.err, plain.err);
+  EXPECT_EQ(Contents(root_ / "adapted"), Contents(root_ / "plain"));
+}
+
+TEST_F(IssueToolTest, NewWritesAStartingSourceForEveryArticleAndOverwritesNothing) {
+  const ToolRun made = Tool({"new", "fresh"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.err, "");
+  EXPECT_EQ(made.out,
+            "lunacieca-issue: 19 sources written in fresh; write the articles there, then "
+            "'lunacieca-issue build fresh OUT'\n");
+  std::vector<std::string> names;
+  for (const issue::Article& article : issue::kArticles) {
+    SCOPED_TRACE(article.stem);
+    names.push_back(std::string(article.stem) + ".txt");
+    const std::string text = Slurp(root_ / "fresh" / names.back());
+    const std::string title = article.hidden ? "ARTICOLO NASCOSTO" : article.title;
+    EXPECT_EQ(text.rfind(issue::Heading(article, title, "AUTORE") + "\n", 0), 0u) << text;
+    if (!article.hidden) {
+      EXPECT_NE(text.find("\"" + title + "\" (" + article.category + ")"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(issue::ListFolder(root_ / "fresh"), names);
+
+  // The heading is the one of the sample issue.
+  const fs::path sample = fs::path(LUNACIECA_TEST_DIR) / ".." / "issue";
+  const auto first_lines = [](const std::string& text) {
+    std::size_t end = 0;
+    for (int line = 0; line < 8; ++line) end = text.find('\n', end) + 1;
+    return text.substr(0, end);
+  };
+  EXPECT_EQ(issue::Heading(issue::kArticles[0], "INTR0", "Quartz Warden"),
+            first_lines(Slurp(sample / "F11.txt")));
+  EXPECT_EQ(issue::Heading(issue::kArticles[6], issue::kArticles[6].title, "Sysop Errante"),
+            first_lines(Slurp(sample / "F23.txt")));
+  EXPECT_EQ(issue::Heading(issue::kArticles[18], "DIETRO LA LUNA", "Quartz Warden"),
+            first_lines(Slurp(sample / "F99.txt")));
+
+  // What it wrote builds into an issue that checks clean.
+  ASSERT_EQ(Tool({"build", "fresh", "issue"}).status, 0);
+  EXPECT_EQ(Tool({"check", "issue"}).out, "");
+  EXPECT_EQ(Tool({"show", "issue/F99.LC"}).out, Slurp(root_ / "fresh/F99.txt"));
+
+  // A second time nothing is written over.
+  Spit(root_ / "fresh/F11.txt", "my own article\n");
+  const auto before = Contents(root_ / "fresh");
+  const ToolRun again = Tool({"new", "fresh"});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.out, "");
+  EXPECT_EQ(again.err.rfind("lunacieca-issue: fresh/F11.txt: is there already; new overwrites "
+                            "no file\nlunacieca-issue: fresh/F12.txt: is there already",
+                            0),
+            0u)
+      << again.err;
+  EXPECT_EQ(Contents(root_ / "fresh"), before);
+
+  // One source in any case is enough to refuse; other files do not matter.
+  fs::create_directory(root_ / "partial");
+  Spit(root_ / "partial/f23.TXT", "mine\n");
+  Spit(root_ / "partial/notes", "kept\n");
+  const ToolRun partial = Tool({"new", "partial"});
+  EXPECT_EQ(partial.status, 1);
+  EXPECT_EQ(partial.err,
+            "lunacieca-issue: partial/f23.TXT: is there already; new overwrites no file\n"
+            "lunacieca-issue: new failed; no source was written\n");
+  EXPECT_EQ(issue::ListFolder(root_ / "partial"), (std::vector<std::string>{"f23.TXT", "notes"}));
+  fs::remove(root_ / "partial/f23.TXT");
+  EXPECT_EQ(Tool({"new", "partial"}).status, 0);
+  EXPECT_EQ(Slurp(root_ / "partial/notes"), "kept\n");
+}
+
+TEST_F(IssueToolTest, TheTitlesOfTheStartingSourcesAreTheMenus) {
+  std::size_t index = 0;
+  std::string_view bar = MenuBarText;
+  for (int category = 0; category < ListCategories; ++category) {
+    const std::string_view label = bar.substr(0, bar.find('\r'));
+    bar.remove_prefix(label.size() + 1);
+    for (const char* item = ItemLists[category]; *item != '\0';) {
+      const char* end = item;
+      while (*end != '\r') ++end;
+      ASSERT_LT(index, std::size(issue::kArticles));
+      EXPECT_EQ(std::string_view(issue::kArticles[index].title), std::string_view(item, end));
+      EXPECT_EQ(std::string(issue::kArticles[index].category), label.substr(0, label.find(' ')));
+      ++index;
+      item = end + 1;
+    }
+  }
+  EXPECT_TRUE(issue::kArticles[index].hidden);
+  EXPECT_EQ(std::string_view(issue::kArticles[index].category), bar);
+}
+
+TEST_F(IssueToolTest, ABuildKilledWhileItRenamesLeavesNothingTheNextBuildDoesNotRemove) {
+  AllSources();
+  ASSERT_EQ(Tool({"build", "src", "out"}).status, 0);
+  const auto old_files = Contents(root_ / "out");
+  for (const issue::Article& article : issue::kArticles) {
+    Source(std::string(article.stem) + ".txt", "nuovo " + std::string(article.stem) + "\n");
+  }
+
+  // A build stopped by SIGKILL right after its third file is in place.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    issue::BuildOptions options;
+    options.after_rename = [](std::size_t done) {
+      if (done == 3) ::raise(SIGKILL);
+    };
+    issue::BuildIssue(root_ / "src", root_ / "out", options);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  const auto killed = Contents(root_ / "out");
+  EXPECT_EQ(std::count_if(killed.begin(), killed.end(),
+                          [](const auto& file) { return issue::IsBuildTemporary(file.first); }),
+            16)
+      << Names(killed);
+  EXPECT_EQ(Slurp(root_ / "out/F13.lc"), "nuovo F13\r\n\xF5");
+  EXPECT_EQ(Slurp(root_ / "out/F14.lc"), old_files[3].second);
+
+  const ToolRun next = Tool({"build", "src", "out"});
+  ASSERT_EQ(next.status, 0) << next.err;
+  EXPECT_EQ(next.err,
+            "lunacieca-issue: warning: out: removed 16 temporary files that a build which was "
+            "stopped left there\n");
+  std::vector<std::string> names;
+  for (const issue::Article& article : issue::kArticles) names.push_back(article.file_name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(issue::ListFolder(root_ / "out"), names);
+  EXPECT_EQ(Slurp(root_ / "out/F14.lc"), "nuovo F14\r\n\xF5");
+  // Only the tool's own kind of temporary file goes.
+  EXPECT_TRUE(issue::IsBuildTemporary(".F11.lc.123.tmp"));
+  EXPECT_TRUE(issue::IsBuildTemporary(".F99.LC.9.tmp"));
+  for (const char* name : {".F11.lc..tmp", ".F11.lc.12a.tmp", ".F15.lc.1.tmp", "F11.lc.1.tmp",
+                           ".f11.lc.1.tmp", ".F11.lc.1.tmp~", ".F11.lc.1"}) {
+    EXPECT_FALSE(issue::IsBuildTemporary(name)) << name;
+  }
+}
+
+TEST_F(IssueToolTest, ASignalWhileTheFilesArePutInPlaceWaitsTillTheyAreAllThere) {
+  AllSources();
+  ASSERT_EQ(Tool({"build", "src", "out"}).status, 0);
+  for (const issue::Article& article : issue::kArticles) {
+    Source(std::string(article.stem) + ".txt", "terzo " + std::string(article.stem) + "\n");
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    issue::BuildOptions options;
+    options.after_rename = [](std::size_t done) {
+      if (done == 3) ::raise(SIGTERM);
+    };
+    issue::BuildIssue(root_ / "src", root_ / "out", options);
+    ::_exit(0);  // not reached: the signal ends the build once it is done
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  std::vector<std::string> names;
+  for (const issue::Article& article : issue::kArticles) {
+    names.push_back(article.file_name);
+    EXPECT_EQ(Slurp(root_ / "out" / article.file_name).substr(0, article.hidden ? 0 : 9),
+              article.hidden ? "" : "terzo " + std::string(article.stem));
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(issue::ListFolder(root_ / "out"), names);
+  EXPECT_EQ(Tool({"show", "out/F99.LC"}).out, "terzo F99\n");
+}
+
+TEST_F(IssueToolTest, ABuildWaitsWhileAnotherHoldsOut) {
+  AllSources();
+  ASSERT_EQ(Tool({"build", "src", "out"}).status, 0);
+  const auto before = Contents(root_ / "out");
+  Source("F11.txt", "il secondo\n");
+
+  // The test holds OUT as a build would.
+  const int held = ::open((root_ / "out").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const Started waiting = Start({"build", "src", "out"}, "wait");
+  const std::string notice =
+      "lunacieca-issue: out: another build is writing there; waiting for it to end\n";
+  for (int tries = 0; tries < 2000 && Slurp(waiting.err) != notice; ++tries) ::usleep(5000);
+  ASSERT_EQ(Slurp(waiting.err), notice);
+  EXPECT_EQ(::waitpid(waiting.pid, nullptr, WNOHANG), 0);  // still waiting
+  EXPECT_EQ(Contents(root_ / "out"), before);
+  ::close(held);
+
+  const ToolRun done = Finish(waiting);
+  EXPECT_EQ(done.status, 0);
+  EXPECT_EQ(done.err, notice);
+  EXPECT_EQ(done.out, "lunacieca-issue: 19 article files made in out\n");
+  EXPECT_EQ(Slurp(root_ / "out/F11.lc"), "il secondo\r\n\xF5");
+}
+
+TEST_F(IssueToolTest, TwoBuildsIntoOneFolderAtOnceTakeTurns) {
+  for (const char* side : {"a", "b"}) {
+    fs::create_directory(root_ / side);
+    for (const issue::Article& article : issue::kArticles) {
+      std::string text;
+      for (int line = 0; line < 200; ++line) text += "versione " + std::string(side) + "\n";
+      Spit(root_ / side / (std::string(article.stem) + ".txt"), text);
+    }
+    ASSERT_EQ(Tool({"build", side, "ref-"s + side}).status, 0);
+  }
+  const auto a = Contents(root_ / "ref-a");
+  const auto b = Contents(root_ / "ref-b");
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    fs::remove_all(root_ / "out");
+    const Started first = Start({"build", "a", "out"}, "a");
+    const Started second = Start({"build", "b", "out"}, "b");
+    const ToolRun one = Finish(first);
+    const ToolRun two = Finish(second);
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(two.status, 0) << two.err;
+    EXPECT_EQ(one.out, "lunacieca-issue: 19 article files made in out\n");
+    EXPECT_EQ(two.out, one.out);
+    const auto out = Contents(root_ / "out");
+    EXPECT_TRUE(out == a || out == b) << Names(out);
+  }
+}
+
+TEST_F(IssueToolTest, AFailedBuildSaysWhatBecameOfOut) {
+  AllSources();
+  Spit(root_ / "a file", "x");
+  const ToolRun not_a_folder = Tool({"build", "a file", "out"});
+  EXPECT_EQ(not_a_folder.status, 1);
+  EXPECT_EQ(not_a_folder.err,
+            "lunacieca-issue: a file: is not a folder\n"
+            "lunacieca-issue: build failed; out was not made\n");
+
+  ASSERT_EQ(Tool({"build", "src", "out"}).status, 0);
+  const auto before = Contents(root_ / "out");
+  EXPECT_EQ(Tool({"build", "a file", "out"}).err,
+            "lunacieca-issue: a file: is not a folder\n"
+            "lunacieca-issue: build failed; out is unchanged\n");
+
+  // A write that fails: the files may grow to 4 KiB, and F11.lc needs more.
+  std::string big;
+  for (int line = 0; line < 200; ++line) big += "una riga abbastanza lunga\n";
+  Source("F11.txt", big);
+  const ToolRun made = Tool({"build", "src", "new"}, 4096);
+  EXPECT_EQ(made.status, 1);
+  EXPECT_NE(made.err.find(": cannot write: File too large\n"), std::string::npos) << made.err;
+  EXPECT_NE(made.err.find("lunacieca-issue: build failed; new was not made\n"), std::string::npos)
+      << made.err;
+  EXPECT_FALSE(fs::exists(root_ / "new"));
+
+  const ToolRun existing = Tool({"build", "src", "out"}, 4096);
+  EXPECT_EQ(existing.status, 1);
+  EXPECT_NE(existing.err.find("lunacieca-issue: build failed; out is unchanged\n"),
+            std::string::npos)
+      << existing.err;
+  EXPECT_EQ(Contents(root_ / "out"), before);
 }
 
 }  // namespace
