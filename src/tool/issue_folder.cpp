@@ -258,12 +258,16 @@ bool HoldOut(const fs::path& out, const BuildOptions& options, Descriptor& held,
 bool IsBuildTemporary(std::string_view name) {
   // .F11.lc.PID.tmp
   for (const Article& article : kArticles) {
-    const std::string head = "." + std::string(article.file_name) + ".";
-    if (name.size() <= head.size() + 4 || name.substr(0, head.size()) != head ||
+    // Compared piece by piece: g++ 12 at -O3 takes a string built as
+    // "." + name + "." for an overlapping copy and warns.
+    const std::string_view file_name = article.file_name;
+    const std::size_t head = file_name.size() + 2;
+    if (name.size() <= head + 4 || name.front() != '.' ||
+        name.substr(1, file_name.size()) != file_name || name[head - 1] != '.' ||
         name.substr(name.size() - 4) != ".tmp") {
       continue;
     }
-    const std::string_view digits = name.substr(head.size(), name.size() - head.size() - 4);
+    const std::string_view digits = name.substr(head, name.size() - head - 4);
     return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
   }
   return false;
