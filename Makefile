@@ -3,7 +3,7 @@
 #   make test   set up, build and run every test (release and sanitizers)
 #   make dos    the DOS program and the sample issue in build/release/dos
 
-.PHONY: run test build build-asan build-fuzz test-release test-asan fuzz bench pictures clean dos
+.PHONY: run test build build-asan build-fuzz test-release test-asan fuzz bench pictures clean web dos
 
 # Seconds each fuzz target runs in `make test`.
 FUZZ_SECONDS ?= 20
@@ -26,12 +26,21 @@ build-fuzz:
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz
 
+# The web page in build/web (emscripten, build/web-build); the run build
+# makes the sample issue it carries.
+web:
+	@scripts/setup web
+	@cmake --preset run >/dev/null
+	@cmake --build --preset run --target sample-issue
+	@cmake --preset web >/dev/null
+	@cmake --build --preset web
+
 # The DOS program and the sample issue in build/release/dos.
 dos:
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release --target dos
 
-test-release: build
+test-release: build web
 	@ctest --preset release
 
 test-asan: build-asan

@@ -1,7 +1,5 @@
 #include "machine/render/vga_font.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +7,7 @@
 #include <system_error>
 
 #include "machine/cp437.h"
+#include "machine/render/gunzip.h"
 
 namespace {
 
@@ -47,39 +46,6 @@ std::uint32_t Le32(const std::uint8_t* p) {
 
 bool IsGzip(std::span<const std::uint8_t> bytes) {
   return bytes.size() >= 2 && bytes[0] == 0x1F && bytes[1] == 0x8B;
-}
-
-// Unpacks gzip data; false when it is broken or too large.
-bool Gunzip(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out, std::string& fault) {
-  z_stream stream{};
-  if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) {
-    fault = "cannot start decompression";
-    return false;
-  }
-  out.clear();
-  stream.next_in = const_cast<Bytef*>(in.data());
-  stream.avail_in = static_cast<uInt>(in.size());
-  std::uint8_t chunk[16384];
-  int status = Z_OK;
-  while (status == Z_OK) {
-    stream.next_out = chunk;
-    stream.avail_out = sizeof chunk;
-    status = inflate(&stream, Z_NO_FLUSH);
-    if (status != Z_OK && status != Z_STREAM_END) break;
-    out.insert(out.end(), chunk, chunk + (sizeof chunk - stream.avail_out));
-    if (out.size() > kMaxFontBytes) {
-      inflateEnd(&stream);
-      fault = "too large for a console font";
-      return false;
-    }
-    if (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) break;
-  }
-  inflateEnd(&stream);
-  if (status != Z_STREAM_END) {
-    fault = "broken or truncated gzip data";
-    return false;
-  }
-  return true;
 }
 
 // Decodes one UTF-8 character at `p` (before `end`); 0 bytes when invalid.
@@ -263,7 +229,7 @@ std::optional<PsfFont> ParsePsf(std::string_view name, std::span<const std::uint
     return fail();
   }
   if (IsGzip(bytes)) {
-    if (!Gunzip(bytes, unpacked, fault)) return fail();
+    if (!Gunzip(bytes, kMaxFontBytes, unpacked, fault)) return fail();
     data = unpacked;
   }
   PsfFont font;

@@ -1,0 +1,64 @@
+// The web page's front end: the virtual PC in a browser tab.
+//
+// The module runs on the page's only thread.  Whenever the program waits
+// (for a keystroke, in a busy wait, on port 60h) the front end gives the
+// thread back to the browser through lc_page_wait, which Asyncify turns into
+// an unwind of the module and a resumption at the same place once a key
+// event arrives or the wait's time is over.  So the reader's code keeps
+// waiting as it did on the PC and the page stays responsive.
+//
+// Keys: page.js queues the browser's keydown and keyup events; the front end
+// turns each into the PC keyboard's make or break code and BIOS keystroke
+// (browser_keys.h), with real releases.
+//
+// Picture: the pixel renderer draws the screen at its native size (720 x 400
+// or 320 x 200) as RGBA into the page's canvas; the page scales the canvas to
+// 4:3 (FourThreePlace) with no smoothing.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "machine/private/virtual_pc.h"
+#include "machine/render/pixel_renderer.h"
+#include "machine/render/vga_font.h"
+
+// Where the page puts the issue's article files in the module's file system
+// before the program starts.
+inline constexpr const char* kWebIssueFolder = "/issue";
+
+class WebFrontEnd final : public FrontEnd {
+ public:
+  explicit WebFrontEnd(VgaFont font) : font_(std::move(font)) {}
+
+  std::uint64_t Now() override;
+  void WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> deadline,
+                    bool for_keystroke) override;
+  void Present(const ScreenView& screen) override;
+  bool ReportsReleases() const override { return true; }
+
+ private:
+  // Hands every key event the page has queued to `pc`; true if there was
+  // one.
+  bool DeliverQueued(VirtualPc& pc);
+  // Draws `screen` as the VGA shows it now (in the blink phase of now).
+  void Draw(const ScreenView& screen);
+  // When the blink phase of what the screen shows next changes; nothing when
+  // nothing on it blinks.
+  std::optional<std::uint64_t> NextBlinkChange(std::uint64_t now) const;
+
+  VgaFont font_;
+  bool blinking_characters_ = false;
+  bool cursor_shown_ = false;
+  RgbImage picture_;
+  std::vector<std::uint8_t> rgba_;
+};
+
+// Runs `program` on the virtual PC in the page, with the article files in
+// kWebIssueFolder and the glyphs taken from `fonts` (best first); tells the
+// page when it ends and returns the exit code.  When the fonts cannot be
+// loaded the page is told why and the result is 1.
+int RunInBrowser(void (*program)(), std::span<const std::filesystem::path> fonts);

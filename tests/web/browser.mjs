@@ -1,0 +1,122 @@
+// What the web page's tests and the measuring script share: a small static
+// server for the page's folder on 127.0.0.1, and Debian's chromium, headless,
+// driven by playwright-core (installed by scripts/setup into
+// build/web-driver; it downloads no browser of its own).
+import {spawnSync} from 'node:child_process';
+import {existsSync, mkdtempSync, readFileSync, rmSync, statSync} from 'node:fs';
+import http from 'node:http';
+import {createRequire} from 'node:module';
+import os from 'node:os';
+import path from 'node:path';
+
+// Exit status that tells ctest the test was skipped.
+export const kSkipped = 77;
+
+export function skip(why) {
+  console.log(`SKIPPED: ${why}`);
+  process.exit(kSkipped);
+}
+
+// The browser found on PATH, as the user would start it.
+export function findChromium() {
+  for (const name of ['chromium', 'chromium-browser']) {
+    for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+      const candidate = path.join(dir, name);
+      if (dir && existsSync(candidate)) return candidate;
+    }
+  }
+  return null;
+}
+
+export function loadPlaywright(driverDir) {
+  const require = createRequire(path.join(path.resolve(driverDir), 'package.json'));
+  try {
+    return require('playwright-core');
+  } catch {
+    return null;
+  }
+}
+
+const kTypes = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+};
+
+// Serves `root` on a free port of 127.0.0.1.  Names in `hidden` (file names
+// relative to root) answer 404, as if they were not there.  Resolves to
+// {url, close()}.
+export function serve(root, hidden = new Set()) {
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '');
+    const file = path.join(root, name === '' ? 'index.html' : name);
+    const inside = path.relative(root, file);
+    if (inside.startsWith('..') || hidden.has(inside) || !existsSync(file) ||
+        !statSync(file).isFile()) {
+      response.writeHead(404, {'Content-Type': 'text/plain'});
+      response.end('not found');
+      return;
+    }
+    const type = kTypes[path.extname(file)] || 'application/octet-stream';
+    response.writeHead(200, {'Content-Type': type, 'Cache-Control': 'no-store'});
+    response.end(readFileSync(file));
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => {
+      const {port} = server.address();
+      resolve({url: `http://127.0.0.1:${port}/`, close: () => new Promise((r) => server.close(r))});
+    });
+  });
+}
+
+// Starts chromium headless with a fresh profile.  Resolves to
+// {context, close()}.
+export async function launch(playwright, executablePath, extraArgs = []) {
+  const profile = mkdtempSync(path.join(os.tmpdir(), 'lunacieca-chromium-'));
+  const context = await playwright.chromium.launchPersistentContext(profile, {
+    executablePath,
+    headless: true,
+    viewport: {width: 1000, height: 700},
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync', ...extraArgs],
+  });
+  return {
+    context,
+    close: async () => {
+      await context.close();
+      rmSync(profile, {recursive: true, force: true});
+    },
+  };
+}
+
+// Polls `probe` (an async function) until it returns a true value, or
+// fails after `timeoutMs` with `what` in the message.
+export async function until(what, probe, timeoutMs = 10000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 20));
+  }
+}
+
+// The lunacieca program's picture of a key script, as RGB bytes with its
+// width and height: `lunacieca --picture` writes a PNG, which ImageMagick's
+// convert turns into raw RGB.
+export function pictureOf(lunacieca, issueDir, keys) {
+  const dir = mkdtempSync(path.join(os.tmpdir(), 'lunacieca-picture-'));
+  try {
+    const png = path.join(dir, 'picture.png');
+    const made = spawnSync(lunacieca, ['--picture', png, '--keys', keys], {cwd: issueDir});
+    if (made.status !== 0) throw new Error(`lunacieca --picture failed: ${made.stderr}`);
+    const size = spawnSync('identify', ['-format', '%w %h', png], {encoding: 'utf8'});
+    if (size.status !== 0) throw new Error(`identify failed: ${size.stderr}`);
+    const [width, height] = size.stdout.trim().split(' ').map(Number);
+    const raw = spawnSync('convert', [png, '-depth', '8', 'rgb:-'], {maxBuffer: 1 << 24});
+    if (raw.status !== 0) throw new Error(`convert failed: ${raw.stderr}`);
+    return {width, height, rgb: raw.stdout};
+  } finally {
+    rmSync(dir, {recursive: true, force: true});
+  }
+}
