@@ -183,6 +183,25 @@ class PtyTerminal {
     return -1;
   }
 
+  // Waits until the child has really stopped (a stop handler writes what
+  // gives the terminal back before the process stops itself), draining its
+  // output meanwhile.
+  bool WaitUntilStopped() {
+    for (int i = 0; i < 500; ++i) {
+      pollfd fd{master_, POLLIN, 0};
+      if (master_ >= 0 && ::poll(&fd, 1, 10) > 0) {
+        char buffer[4096];
+        const ssize_t got = ::read(master_, buffer, sizeof buffer);
+        if (got > 0) output_.append(buffer, static_cast<std::size_t>(got));
+      }
+      int status = 0;
+      if (::waitpid(child_, &status, WNOHANG | WUNTRACED) == child_ && WIFSTOPPED(status)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
   // Changes the terminal's size without telling the program (as when it
   // is stopped and the shell has the terminal meanwhile).
   void Resize(int columns, int rows) {
@@ -355,6 +374,9 @@ TEST(TerminalFrontEndTest, SizeIsMeasuredAgainWhenContinued) {
   // Stopped from outside; the terminal shrinks while the shell has it.
   ::kill(terminal.child(), SIGTSTP);
   ASSERT_TRUE(terminal.ReadUntilContains(seq::kLeaveAlternateScreen));
+  // Continued only once it has stopped: a SIGCONT that came between the
+  // restore and the stop would be lost and leave it stopped.
+  ASSERT_TRUE(terminal.WaitUntilStopped());
   terminal.Resize(70, 20);
   ::kill(terminal.child(), SIGCONT);
   EXPECT_TRUE(terminal.ReadUntilContains("needs a terminal of 80 x 25; this one is 70 x 20."));
