@@ -163,17 +163,22 @@ class PtyTerminal {
     ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
 
+  // Reads what the child wrote, waiting up to 10 ms for it.
+  void DrainOutput() {
+    pollfd fd{master_, POLLIN, 0};
+    if (master_ >= 0 && ::poll(&fd, 1, 10) > 0) {
+      char buffer[4096];
+      const ssize_t got = ::read(master_, buffer, sizeof buffer);
+      if (got > 0) output_.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+
   // Waits for the child to end and returns its exit status.
   int Wait() {
     int status = 0;
     for (int i = 0; i < 500; ++i) {
       // Keep draining the output so that the child never blocks on it.
-      pollfd fd{master_, POLLIN, 0};
-      if (master_ >= 0 && ::poll(&fd, 1, 10) > 0) {
-        char buffer[4096];
-        const ssize_t got = ::read(master_, buffer, sizeof buffer);
-        if (got > 0) output_.append(buffer, static_cast<std::size_t>(got));
-      }
+      DrainOutput();
       if (::waitpid(child_, &status, WNOHANG) == child_) {
         exited_ = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -188,12 +193,7 @@ class PtyTerminal {
   // output meanwhile.
   bool WaitUntilStopped() {
     for (int i = 0; i < 500; ++i) {
-      pollfd fd{master_, POLLIN, 0};
-      if (master_ >= 0 && ::poll(&fd, 1, 10) > 0) {
-        char buffer[4096];
-        const ssize_t got = ::read(master_, buffer, sizeof buffer);
-        if (got > 0) output_.append(buffer, static_cast<std::size_t>(got));
-      }
+      DrainOutput();
       int status = 0;
       if (::waitpid(child_, &status, WNOHANG | WUNTRACED) == child_ && WIFSTOPPED(status)) {
         return true;

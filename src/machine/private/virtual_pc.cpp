@@ -218,6 +218,16 @@ void VirtualPc::CloseFile(FileHandle handle) {
 
 void VirtualPc::ExitProgram(std::uint8_t code) { throw ProgramExit{code}; }
 
+int VirtualPc::Run(void (*program)()) {
+  try {
+    MachineScope scope(*this);
+    program();
+  } catch (const ProgramExit& exit) {
+    return exit.code;
+  }
+  return 0;
+}
+
 void VirtualPc::DeliverKey(const KeyEvent& event) {
   if (event.kind == KeyEvent::Kind::kRelease) {
     if (event.make_code != 0) {

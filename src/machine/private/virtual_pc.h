@@ -128,6 +128,10 @@ class VirtualPc {
   [[noreturn]] void ExitProgram(std::uint8_t code);
 
   // --- for front ends -----------------------------------------------------
+  // Runs `program` with this PC behind machine.h until it calls ExitProgram
+  // and returns the exit code (0 should it return).  Anything else it
+  // throws, a front end's own failure or the end of a script, passes on.
+  int Run(void (*program)());
   // A key event arrives: a press sets the port-60h latch to its make code and
   // puts its keystroke in the buffer (dropped when the buffer is full); a
   // release sets the latch to the release code.

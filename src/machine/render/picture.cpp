@@ -34,10 +34,8 @@ bool RenderAfterKeys(void (*program)(), std::span<const KeyStep> steps, const Vg
   pc.SetTimerSeed(kPictureTimerSeed);
   front_end.SetTimeLimit(ScheduleKeyScript(steps, front_end));
   try {
-    MachineScope scope(pc);
-    program();
-  } catch (const ProgramExit&) {
-    // The picture shows the screen the program left.
+    // After an exit the picture shows the screen the program left.
+    pc.Run(program);
   } catch (const ScriptEnded&) {
   } catch (const std::exception& e) {
     error = std::string("the program failed: ") + e.what();

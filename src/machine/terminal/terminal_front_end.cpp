@@ -426,11 +426,7 @@ int RunInTerminal(void (*program)(), const TerminalOptions& options) {
     front_end.Detect();
     VirtualPc pc(front_end);
     pc.SetDirectory(options.directory);
-    MachineScope scope(pc);
-    program();
-    return 0;
-  } catch (const ProgramExit& exit) {
-    return exit.code;
+    return pc.Run(program);
   } catch (const TerminalFailure& failure) {
     session.Restore();
     std::fprintf(stderr, "lunacieca: lost the terminal: %s\n", std::strerror(failure.error));

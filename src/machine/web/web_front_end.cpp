@@ -105,13 +105,7 @@ int RunInBrowser(void (*program)(), std::span<const std::filesystem::path> fonts
   WebFrontEnd front_end(std::move(*font));
   VirtualPc pc(front_end);
   pc.SetDirectory(kWebIssueFolder);
-  int code = 0;
-  try {
-    MachineScope scope(pc);
-    program();
-  } catch (const ProgramExit& exit) {
-    code = exit.code;
-  }
+  const int code = pc.Run(program);
   // The screen as the program left it, which the monitor goes on showing.
   pc.Present();
   lc_page_ended(code);

@@ -352,15 +352,9 @@ int RunInWindow(void (*program)(), const WindowOptions& options) {
     std::fprintf(stderr, "lunacieca: %s\n", error.c_str());
     return 1;
   }
-  try {
-    VirtualPc pc(*front_end);
-    pc.SetDirectory(options.directory);
-    MachineScope scope(pc);
-    program();
-    return 0;
-  } catch (const ProgramExit& exit) {
-    return exit.code;
-  }
+  VirtualPc pc(*front_end);
+  pc.SetDirectory(options.directory);
+  return pc.Run(program);
 }
 
 int RunWindowCommand(int argc, char** argv, void (*program)()) {

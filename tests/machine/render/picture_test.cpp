@@ -15,22 +15,12 @@
 
 #include "machine/render/png_writer.h"
 #include "shell/main_loop.h"
+#include "support/console_font.h"
 #include "support/reader_harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const VgaFont& ConsoleFont() {
-  static const std::optional<VgaFont> font = [] {
-    std::string error;
-    std::optional<VgaFont> loaded = VgaFont::Load({}, error);
-    if (!loaded) ADD_FAILURE() << error;
-    return loaded;
-  }();
-  static const VgaFont blank;
-  return font ? *font : blank;
-}
 
 std::optional<RgbImage> ReadPng(const fs::path& path) {
   png_image image;

@@ -7,22 +7,12 @@
 #include <optional>
 #include <string>
 
+#include "support/console_font.h"
 #include "support/reader_harness.h"
 
 namespace {
 
 constexpr std::uint64_t kMs = ScriptedFrontEnd::kMillisecond;
-
-const VgaFont& ConsoleFont() {
-  static const std::optional<VgaFont> font = [] {
-    std::string error;
-    std::optional<VgaFont> loaded = VgaFont::Load({}, error);
-    if (!loaded) ADD_FAILURE() << error;
-    return loaded;
-  }();
-  static const VgaFont blank;
-  return font ? *font : blank;
-}
 
 // What the front end was last asked to present, drawn by the renderer.
 struct Presented {
