@@ -51,12 +51,3 @@ bool RenderAfterKeys(void (*program)(), std::span<const KeyStep> steps, const Vg
 // picture is written; 1 with one line on standard error when not) and
 // writes nothing else.
 int RunPicture(void (*program)(), const PictureOptions& options);
-
-// Whether the options (the program's arguments after its name) ask for a
-// picture: one of them is --picture.
-bool WantsPicture(int argc, char** argv);
-
-// Parses the options of a picture (the program's arguments after its name;
-// each option's value follows it or comes after '=') and runs it; 2 with
-// one line on standard error for bad options.
-int RunPictureCommand(int argc, char** argv, void (*program)());

@@ -7,5 +7,3 @@ int RunInWindow(void (*)(), const WindowOptions&) {
   std::fputs("lunacieca: this build has no window (it was made without SDL2)\n", stderr);
   return 1;
 }
-
-int RunWindowCommand(int, char**, void (*program)()) { return RunInWindow(program, {}); }

@@ -18,7 +18,3 @@ struct WindowOptions {
 // status: the program's, or 1 with one line on standard error when the
 // window cannot be opened or the fonts cannot be read.
 int RunInWindow(void (*program)(), const WindowOptions& options);
-
-// Parses the options of --window from argv (argv[0] is "--window") and runs
-// it; 2 with one line on standard error for bad options.
-int RunWindowCommand(int argc, char** argv, void (*program)());

@@ -356,23 +356,3 @@ int RunInWindow(void (*program)(), const WindowOptions& options) {
   pc.SetDirectory(options.directory);
   return pc.Run(program);
 }
-
-int RunWindowCommand(int argc, char** argv, void (*program)()) {
-  WindowOptions options;
-  for (int i = 1; i < argc; ++i) {
-    const char* option = argv[i];
-    if (std::strcmp(option, "--fullscreen") == 0) {
-      options.fullscreen = true;
-    } else if (std::strcmp(option, "--font") == 0) {
-      if (i + 1 >= argc) {
-        std::fputs("lunacieca: --font needs a file\n", stderr);
-        return 2;
-      }
-      options.fonts.emplace_back(argv[++i]);
-    } else {
-      std::fprintf(stderr, "lunacieca: unknown option '%s' for --window (try --help)\n", option);
-      return 2;
-    }
-  }
-  return RunInWindow(program, options);
-}
