@@ -84,16 +84,8 @@ dpkg_waiting --path-include='/usr/share/man/man1/lunacieca*' -i "$deb" >/dev/nul
   fail "man -w lunacieca-issue: $(man -w lunacieca-issue)"
 
 cd "$EMPTY"
-first_line=$(lunacieca-issue show /usr/share/lunacieca/issue/F11.lc |
-  grep -m1 -E '^[[:alpha:]]' | cut -c1-40)
-[ -n "$first_line" ] || fail "the installed sample issue's F11 has no line of text"
 PROGRAM=/usr/bin/lunacieca
-start 80 25
-enter_title_screen
-keys Enter Enter
-wait_until shows "$first_line"
-keys Escape
-expect_restored 0
+expect_reads_sample lunacieca-issue /usr/share/lunacieca/issue
 
 remove_package
 [ ! -e /usr/bin/lunacieca ] && [ ! -e /usr/share/lunacieca ] && [ ! -e /usr/share/man/man1/lunacieca.1.gz ] ||

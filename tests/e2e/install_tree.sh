@@ -64,14 +64,6 @@ cd "$EMPTY"
 "$PREFIX/bin/lunacieca" --help | grep -qF \
   "reads the sample issue in $PREFIX/share/lunacieca/issue, as the current folder holds no article files." ||
   fail "--help: $("$PREFIX/bin/lunacieca" --help | tail -3)"
-first_line=$("$PREFIX/bin/lunacieca-issue" show "$PREFIX/share/lunacieca/issue/F11.lc" |
-  grep -m1 -E '^[[:alpha:]]' | cut -c1-40)
-[ -n "$first_line" ] || fail "the sample issue's F11 has no line of text"
 PROGRAM=$PREFIX/bin/lunacieca
-start 80 25
-enter_title_screen
-keys Enter Enter
-wait_until shows "$first_line"
-keys Escape
-expect_restored 0
+expect_reads_sample "$PREFIX/bin/lunacieca-issue" "$PREFIX/share/lunacieca/issue"
 echo PASS

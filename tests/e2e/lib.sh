@@ -115,3 +115,18 @@ expect_restored() {
     fail "attributes left set after the run"
   return 0
 }
+
+# expect_reads_sample TOOL ISSUE: the reader $PROGRAM, started in the
+# current folder, opens the first article of the sample issue in ISSUE (read
+# back with the issue tool TOOL) and ends with Esc.
+expect_reads_sample() {
+  local first_line
+  first_line=$("$1" show "$2/F11.lc" | grep -m1 -E '^[[:alpha:]]' | cut -c1-40)
+  [ -n "$first_line" ] || fail "the sample issue's F11 in $2 has no line of text"
+  start 80 25
+  enter_title_screen
+  keys Enter Enter
+  wait_until shows "$first_line"
+  keys Escape
+  expect_restored 0
+}
