@@ -1,11 +1,16 @@
 # Run at install time (cmake --install, cpack): writes the manual pages with
 # the place of the sample issue under the prefix they are installed to, and
 # installs them compressed, as Debian keeps manual pages.
-#   in:  man_source_dir, man_build_dir, man_dir, sample_issue_dir, version
+#   in:  man_source_dir, man_build_dir, man_dir, sample_issue_dir, vga_program_dir, version
 if(IS_ABSOLUTE "${sample_issue_dir}")
   set(LUNACIECA_SAMPLE_ISSUE "${sample_issue_dir}")
 else()
   set(LUNACIECA_SAMPLE_ISSUE "${CMAKE_INSTALL_PREFIX}/${sample_issue_dir}")
+endif()
+if(IS_ABSOLUTE "${vga_program_dir}")
+  set(LUNACIECA_VGA_PROGRAM "${vga_program_dir}/lunacieca-vga")
+else()
+  set(LUNACIECA_VGA_PROGRAM "${CMAKE_INSTALL_PREFIX}/${vga_program_dir}/lunacieca-vga")
 endif()
 set(PROJECT_VERSION "${version}")
 if(NOT IS_ABSOLUTE "${man_dir}")

@@ -43,7 +43,7 @@ deb=$(ls "$PACKAGES"/lunacieca_*.deb)
 depends=" $(dpkg-deb -f "$deb" Depends | sed 's/ *([^)]*)//g; s/ *| */ /g; s/,/ /g') "
 dpkg-deb -x "$deb" "$PACKAGES/tree"
 owner() { dpkg -S "$1" 2>/dev/null || dpkg -S "/usr$1" 2>/dev/null || dpkg -S "${1#/usr}" 2>/dev/null; }
-for program in "$PACKAGES"/tree/usr/bin/*; do
+for program in "$PACKAGES"/tree/usr/bin/* "$PACKAGES"/tree/usr/libexec/lunacieca/*; do
   for needed in $(readelf -d "$program" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'); do
     # "name => path (address)", or "path (address)" for the dynamic loader.
     library=$(ldd "$program" | awk -v name="$needed" '
@@ -63,6 +63,7 @@ if grep -qx 'Exec=lunacieca --window' "$PACKAGES/tree/usr/share/applications/lun
   [[ $depends == *" libsdl2-2.0-0 "* ]] || fail "Depends lacks libsdl2-2.0-0:$depends"
 fi
 dpkg-deb -c "$deb" | grep -q ' \./usr/bin/lunacieca$' || fail "no /usr/bin/lunacieca in the package"
+[ -x "$PACKAGES/tree/usr/libexec/lunacieca/lunacieca-vga" ] || fail "no VGA program in the package"
 echo "package: $(stat -c %s "$deb") bytes, Installed-Size $(dpkg-deb -f "$deb" Installed-Size) KiB"
 
 # One test at a time on this machine installs and removes the package.
@@ -86,9 +87,12 @@ dpkg_waiting --path-include='/usr/share/man/man1/lunacieca*' -i "$deb" >/dev/nul
 cd "$EMPTY"
 PROGRAM=/usr/bin/lunacieca
 expect_reads_sample lunacieca-issue /usr/share/lunacieca/issue
+lunacieca --picture "$EMPTY/title.png" --keys Enter >/dev/null ||
+  fail "the installed reader made no picture"
 
 remove_package
-[ ! -e /usr/bin/lunacieca ] && [ ! -e /usr/share/lunacieca ] && [ ! -e /usr/share/man/man1/lunacieca.1.gz ] ||
+[ ! -e /usr/bin/lunacieca ] && [ ! -e /usr/libexec/lunacieca ] && [ ! -e /usr/share/lunacieca ] &&
+  [ ! -e /usr/share/man/man1/lunacieca.1.gz ] ||
   fail "files left after removing the package"
 dpkg-query -W lunacieca >/dev/null 2>&1 && fail "the package is still known to dpkg"
 echo PASS

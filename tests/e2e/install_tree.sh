@@ -16,6 +16,7 @@ rm "$EMPTY/install.log"
 expected=(
   bin/lunacieca
   bin/lunacieca-issue
+  libexec/lunacieca/lunacieca-vga
   share/applications/lunacieca.desktop
   share/doc/lunacieca/README.md
   share/icons/hicolor/256x256/apps/lunacieca.png
@@ -30,7 +31,8 @@ diff <(printf '%s\n' "${expected[@]}" | LC_ALL=C sort) \
      <(cd "$PREFIX" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort) ||
   fail "the install tree is not as expected"
 
-[ -x "$PREFIX/bin/lunacieca" ] && [ -x "$PREFIX/bin/lunacieca-issue" ] ||
+[ -x "$PREFIX/bin/lunacieca" ] && [ -x "$PREFIX/bin/lunacieca-issue" ] &&
+  [ -x "$PREFIX/libexec/lunacieca/lunacieca-vga" ] ||
   fail "the programs are not executable"
 cmp -s "$GOLDEN/../README.md" "$PREFIX/share/doc/lunacieca/README.md" ||
   fail "the installed README is not the README"
@@ -66,4 +68,23 @@ cd "$EMPTY"
   fail "--help: $("$PREFIX/bin/lunacieca" --help | tail -3)"
 PROGRAM=$PREFIX/bin/lunacieca
 expect_reads_sample "$PREFIX/bin/lunacieca-issue" "$PREFIX/share/lunacieca/issue"
+
+# Its pictures come from the VGA program installed with it, in this prefix.
+"$PREFIX/bin/lunacieca" --picture "$EMPTY/title.png" --keys Enter --aspect ||
+  fail "the installed reader made no picture"
+[ "$(od -An -tu1 -j16 -N8 "$EMPTY/title.png" | tr -s ' ')" = " 0 0 2 208 0 0 2 28" ] ||
+  fail "the installed reader's picture is not 720 x 540"
+# Without it, --picture and --window say where they looked, in one line
+# (unless the build's own prefix holds one, which they would start).
+built_prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$BUILD/CMakeCache.txt")
+mkdir "$EMPTY/alone"
+cp "$PREFIX/bin/lunacieca" "$EMPTY/alone/"
+[ -e "$built_prefix/libexec/lunacieca/lunacieca-vga" ] ||
+for mode in --picture=x.png --window; do
+  status=0
+  "$EMPTY/alone/lunacieca" $mode >"$EMPTY/out" 2>"$EMPTY/err" || status=$?
+  [ "$status" = 1 ] && [ ! -s "$EMPTY/out" ] && [ "$(wc -l <"$EMPTY/err")" = 1 ] &&
+    grep -qF "$EMPTY/libexec/lunacieca/lunacieca-vga" "$EMPTY/err" ||
+    fail "$mode without the VGA program: status $status, $(cat "$EMPTY/err")"
+done
 echo PASS
