@@ -315,6 +315,30 @@ TEST(ScreenWriterTest, StyleFollowsTheLocaleAndColorterm) {
   }
 }
 
+TEST(ScreenWriterTest, CodesetOfALocaleNameThatCannotBeLoaded) {
+  struct Case {
+    const char *lc_all, *lc_ctype, *lang;
+    const char* codeset;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, "en_US.UTF-8", "UTF-8"},
+      {nullptr, "it_IT.utf8@euro", "en_US.ISO-8859-1", "utf8"},
+      {"de_DE.ISO-8859-15", "it_IT.UTF-8", nullptr, "ISO-8859-15"},
+      {"", "", "C.UTF-8", "UTF-8"},            // empty counts as unset
+      {"it_IT@euro", nullptr, "C.UTF-8", ""},  // the first name set decides
+      {nullptr, nullptr, "POSIX", ""},
+      {nullptr, nullptr, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CodesetOfLocaleName(c.lc_all, c.lc_ctype, c.lang), c.codeset)
+        << (c.lc_all ? c.lc_all : "-") << " " << (c.lc_ctype ? c.lc_ctype : "-") << " "
+        << (c.lang ? c.lang : "-");
+  }
+  EXPECT_TRUE(
+      ChooseOutputStyle(CodesetOfLocaleName(nullptr, nullptr, "xx_YY.UTF-8").c_str(), nullptr)
+          .utf8);
+}
+
 TEST(ScreenWriterTest, SizeNoticeFitsTheSmallTerminal) {
   struct Case {
     int columns, rows;

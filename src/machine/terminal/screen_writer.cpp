@@ -185,6 +185,22 @@ OutputStyle ChooseOutputStyle(const char* codeset, const char* colorterm) {
   return style;
 }
 
+std::string CodesetOfLocaleName(const char* lc_all, const char* lc_ctype, const char* lang) {
+  const char* name = nullptr;
+  for (const char* value : {lc_all, lc_ctype, lang}) {
+    if (value != nullptr && *value != '\0') {
+      name = value;
+      break;
+    }
+  }
+  if (name == nullptr) return {};
+  const std::string_view text(name);
+  const std::size_t dot = text.find('.');
+  if (dot == std::string_view::npos) return {};
+  const std::string_view codeset = text.substr(dot + 1, text.find('@', dot) - dot - 1);
+  return std::string(codeset);
+}
+
 OutputStyle ChooseOutputStyle(const TerminalDescription& terminal, ColourChoice choice) {
   OutputStyle style = ChooseOutputStyle(terminal.codeset, terminal.colorterm);
   const auto ends_with = [](const char* value, const char* suffix) {

@@ -55,6 +55,14 @@ struct OutputStyle {
 // gives it) and a COLORTERM of `colorterm` (null when unset).
 OutputStyle ChooseOutputStyle(const char* codeset, const char* colorterm);
 
+// The character set a locale's name gives, as in "it_IT.UTF-8@euro"
+// (between the dot and any '@'), from the first of LC_ALL, LC_CTYPE and
+// LANG that is set and not empty (passed in that order; null when unset).
+// For a locale the C library cannot load, such as one named in the
+// environment but never generated on this system: the terminal still
+// expects the character set the name says.  Empty when no name gives one.
+std::string CodesetOfLocaleName(const char* lc_all, const char* lc_ctype, const char* lang);
+
 // How many colours the user asked for: as the terminal says, or one of the
 // three ways whatever it says.
 enum class ColourChoice : std::uint8_t { kAsTerminalSays, k16, k256, k24Bit };

@@ -401,9 +401,15 @@ int RunInTerminal(void (*program)(), const TerminalOptions& options) {
     std::fputs("lunacieca: standard input and output must be a terminal\n", stderr);
     return 1;
   }
-  std::setlocale(LC_CTYPE, "");
   TerminalDescription terminal;
-  terminal.codeset = nl_langinfo(CODESET);
+  std::string named_codeset;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    terminal.codeset = nl_langinfo(CODESET);
+  } else {
+    named_codeset =
+        CodesetOfLocaleName(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    terminal.codeset = named_codeset.c_str();
+  }
   terminal.colorterm = std::getenv("COLORTERM");
   terminal.term = std::getenv("TERM");
   terminal.inside_tmux = EnvironmentHas("TMUX");
