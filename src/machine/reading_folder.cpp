@@ -59,14 +59,24 @@ std::filesystem::path ProgramFolder() {
   return program.parent_path();
 }
 
+std::vector<std::filesystem::path> InstalledPlaces(const std::filesystem::path& program_folder,
+                                                   const std::filesystem::path& beside_program,
+                                                   const std::filesystem::path& installed) {
+  std::vector<std::filesystem::path> places;
+  if (!program_folder.empty() && !beside_program.empty()) {
+    places.push_back((program_folder / beside_program).lexically_normal());
+  }
+  if (!installed.empty()) places.push_back(installed);
+  return places;
+}
+
 std::filesystem::path FindSampleIssue(const std::filesystem::path& program_folder,
                                       const std::filesystem::path& beside_program,
                                       const std::filesystem::path& installed) {
-  if (!program_folder.empty() && !beside_program.empty()) {
-    const std::filesystem::path beside = (program_folder / beside_program).lexically_normal();
-    if (IsFolder(beside)) return beside;
+  for (const std::filesystem::path& place :
+       InstalledPlaces(program_folder, beside_program, installed)) {
+    if (IsFolder(place)) return place;
   }
-  if (IsFolder(installed)) return installed;
   return {};
 }
 

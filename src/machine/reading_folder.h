@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // The files the menus open, as the reader names them; it finds each in any
 // case.
@@ -21,10 +22,17 @@ bool HoldsArticleFiles(const std::filesystem::path& folder);
 // The folder of the running program, from /proc/self/exe; empty if unknown.
 std::filesystem::path ProgramFolder();
 
-// The installed sample issue: `beside_program` (relative to the program's
-// own folder, so that an installation moved to another prefix still finds
-// its own) first, then `installed`, the place chosen when the program was
-// built.  Empty when neither is a folder.
+// Where something installed with the program is looked for, in order:
+// `beside_program` under the program's own folder (so that an installation
+// moved to another prefix, or the build folder, finds its own), then
+// `installed`, the place chosen when the program was built.  A place is
+// left out when its path (or the program's folder) is empty.
+std::vector<std::filesystem::path> InstalledPlaces(const std::filesystem::path& program_folder,
+                                                   const std::filesystem::path& beside_program,
+                                                   const std::filesystem::path& installed);
+
+// The installed sample issue: the first of its InstalledPlaces that is a
+// folder; empty when neither is.
 std::filesystem::path FindSampleIssue(const std::filesystem::path& program_folder,
                                       const std::filesystem::path& beside_program,
                                       const std::filesystem::path& installed);

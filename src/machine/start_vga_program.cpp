@@ -41,11 +41,13 @@ std::filesystem::path Locate(const char* what) {
   std::filesystem::path program =
       FindVgaProgram(folder, LUNACIECA_VGA_PROGRAM_BESIDE, LUNACIECA_VGA_PROGRAM);
   if (program.empty()) {
-    const std::filesystem::path beside =
-        (folder / LUNACIECA_VGA_PROGRAM_BESIDE / kVgaProgramName).lexically_normal();
-    std::fprintf(stderr, "lunacieca: %s needs %s, which is neither at %s nor at %s\n", what,
-                 kVgaProgramName, beside.c_str(),
-                 (std::filesystem::path(LUNACIECA_VGA_PROGRAM) / kVgaProgramName).c_str());
+    std::string places;
+    for (const std::filesystem::path& place :
+         VgaProgramPlaces(folder, LUNACIECA_VGA_PROGRAM_BESIDE, LUNACIECA_VGA_PROGRAM)) {
+      places += (places.empty() ? " at " : " nor at ") + place.string();
+    }
+    std::fprintf(stderr, "lunacieca: %s needs %s, which is neither%s\n", what, kVgaProgramName,
+                 places.c_str());
   }
   return program;
 }

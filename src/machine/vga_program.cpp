@@ -5,6 +5,8 @@
 
 #include <system_error>
 
+#include "machine/reading_folder.h"
+
 namespace {
 
 bool IsProgram(const std::filesystem::path& path) {
@@ -21,16 +23,21 @@ void AddFonts(const std::vector<std::filesystem::path>& fonts, std::vector<std::
 
 }  // namespace
 
+std::vector<std::filesystem::path> VgaProgramPlaces(const std::filesystem::path& program_folder,
+                                                    const std::filesystem::path& beside_program,
+                                                    const std::filesystem::path& installed) {
+  std::vector<std::filesystem::path> places =
+      InstalledPlaces(program_folder, beside_program, installed);
+  for (std::filesystem::path& place : places) place /= kVgaProgramName;
+  return places;
+}
+
 std::filesystem::path FindVgaProgram(const std::filesystem::path& program_folder,
                                      const std::filesystem::path& beside_program,
                                      const std::filesystem::path& installed) {
-  if (!program_folder.empty() && !beside_program.empty()) {
-    const std::filesystem::path beside =
-        (program_folder / beside_program / kVgaProgramName).lexically_normal();
-    if (IsProgram(beside)) return beside;
-  }
-  if (!installed.empty() && IsProgram(installed / kVgaProgramName)) {
-    return installed / kVgaProgramName;
+  for (const std::filesystem::path& place :
+       VgaProgramPlaces(program_folder, beside_program, installed)) {
+    if (IsProgram(place)) return place;
   }
   return {};
 }

@@ -15,10 +15,13 @@
 // The VGA program's file name.
 inline constexpr const char* kVgaProgramName = "lunacieca-vga";
 
-// The VGA program: under `beside_program` (relative to the program's own
-// folder, so that an installation moved to another prefix or the build
-// folder starts its own) first, then `installed`, the place chosen when
-// the program was built.  Empty when neither is an executable file.
+// Where the VGA program is looked for: its InstalledPlaces (see
+// reading_folder.h), `beside_program` and `installed` being folders.
+std::vector<std::filesystem::path> VgaProgramPlaces(const std::filesystem::path& program_folder,
+                                                    const std::filesystem::path& beside_program,
+                                                    const std::filesystem::path& installed);
+
+// The first of those places that is an executable file; empty when none is.
 std::filesystem::path FindVgaProgram(const std::filesystem::path& program_folder,
                                      const std::filesystem::path& beside_program,
                                      const std::filesystem::path& installed);
