@@ -2,8 +2,9 @@
 #   make run    set up, build and start the reader on the sample issue
 #   make test   set up, build and run every test (release and sanitizers)
 #   make dos    the DOS program and the sample issue in build/release/dos
+#   make format the C++ files laid out as .clang-format says
 
-.PHONY: run test build build-asan build-fuzz test-release test-asan fuzz bench pictures clean web dos
+.PHONY: run test format check-format build build-asan build-fuzz test-release test-asan fuzz bench pictures clean web dos
 
 # Seconds each fuzz target runs in `make test`.
 FUZZ_SECONDS ?= 20
@@ -51,10 +52,19 @@ fuzz: build-fuzz
 
 test:
 	@scripts/setup test
+	@$(MAKE) --no-print-directory check-format
 	@$(MAKE) --no-print-directory dos
 	@$(MAKE) --no-print-directory test-release
 	@$(MAKE) --no-print-directory test-asan
 	@$(MAKE) --no-print-directory fuzz
+
+# The layout of the C++ files: check-format fails on a file that differs
+# from .clang-format, format rewrites it.
+check-format:
+	@scripts/check-format
+
+format:
+	@scripts/check-format --fix
 
 bench: build
 	@for b in build/release/bench/bench_*; do [ -x "$$b" ] && "$$b"; done

@@ -59,8 +59,7 @@ struct TextMemory {
                         TextSegment segment = TextSegment::kColour);
   static void StoreCell(std::uint32_t offset, Cell cell,
                         TextSegment segment = TextSegment::kColour);
-  static std::uint8_t LoadByte(std::uint32_t offset,
-                               TextSegment segment = TextSegment::kColour);
+  static std::uint8_t LoadByte(std::uint32_t offset, TextSegment segment = TextSegment::kColour);
   static Cell LoadCell(std::uint32_t offset, TextSegment segment = TextSegment::kColour);
 
   // Offset of cell (row, column).

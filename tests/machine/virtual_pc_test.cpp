@@ -207,6 +207,7 @@ TEST(UsKeyboardTest, KeystrokesAsTheBiosGivesThem) {
     std::uint8_t make;
     Keystroke keystroke;
   };
+  // clang-format off
   const Case cases[] = {
       {PressOf(NamedKey::kEsc), 0x01, 0x011B},     {PressOf(NamedKey::kEnter), 0x1C, 0x1C0D},
       {PressOf(NamedKey::kUp), 0x48, 0x4800},      {PressOf(NamedKey::kPageDown), 0x51, 0x5100},
@@ -217,6 +218,7 @@ TEST(UsKeyboardTest, KeystrokesAsTheBiosGivesThem) {
       {PressOfCharacter(0x01), 0x1E, 0x1E01},      {PressOfCharacter('z', kAlt), 0x2C, 0x2C00},
       {PressOfCharacter(' '), 0x39, 0x3920},       {PressOfCharacter('?'), 0x35, 0x353F},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(c.event.make_code, c.make) << std::hex << c.keystroke;
     EXPECT_EQ(c.event.keystroke, c.keystroke) << std::hex << c.keystroke;

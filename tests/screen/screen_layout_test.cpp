@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "screen/screen.h"
 #include "data/reader_state.h"
+#include "screen/screen.h"
 #include "support/golden.h"
 #include "support/reader_harness.h"
 
@@ -26,10 +26,10 @@ TEST_P(MenuBarTest, HighlightsOneLabelAndKeepsGapsBlack) {
   DrawBars();
 
   EXPECT_EQ(ReaderState.CategoryCount, 6);
-  EXPECT_EQ(RowCharacters(1, 0, 76),
-            std::string("GENERALI") + std::string(6, '\0') + "HACKING  " +
-                std::string(6, '\0') + "PHREAKING" + std::string(6, '\0') + "VARI     " +
-                std::string(6, '\0') + "VIRII  " + std::string(6, '\0') + "!!!!!");
+  EXPECT_EQ(RowCharacters(1, 0, 76), std::string("GENERALI") + std::string(6, '\0') + "HACKING  " +
+                                         std::string(6, '\0') + "PHREAKING" + std::string(6, '\0') +
+                                         "VARI     " + std::string(6, '\0') + "VIRII  " +
+                                         std::string(6, '\0') + "!!!!!");
   const int gaps[][2] = {{8, 13}, {23, 28}, {38, 43}, {53, 58}, {66, 71}};
   for (int column = 0; column <= 76; ++column) {
     bool gap = false;

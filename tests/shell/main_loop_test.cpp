@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "screen/screen.h"
 #include "data/reader_state.h"
+#include "screen/screen.h"
 #include "support/golden.h"
 #include "support/reader_harness.h"
 
@@ -23,8 +23,8 @@ TEST(MainLoopTest, HighlightStopsAtBothEnds) {
     const char* keys;  // L and R
     int category;
   };
-  const Case cases[] = {{"L", 1}, {"RRRRR", 6}, {"RRRRRR", 6}, {"RRRRRRRRL", 5},
-                        {"RRL", 2}, {"RRRLLLLL", 1}};
+  const Case cases[] = {{"L", 1},         {"RRRRR", 6}, {"RRRRRR", 6},
+                        {"RRRRRRRRL", 5}, {"RRL", 2},   {"RRRLLLLL", 1}};
   for (const Case& c : cases) {
     ReaderHarness harness;
     for (const char* k = c.keys; *k; ++k) {

@@ -47,8 +47,7 @@ std::string CurrentScreenText() {
 }
 
 ::testing::AssertionResult MatchesGolden(const std::string& name) {
-  const std::filesystem::path path =
-      std::filesystem::path(LUNACIECA_TEST_DIR) / (name + ".screen");
+  const std::filesystem::path path = std::filesystem::path(LUNACIECA_TEST_DIR) / (name + ".screen");
   const std::string actual = CurrentScreenText();
   const char* update = std::getenv("LUNACIECA_UPDATE_GOLDEN");
   if (update != nullptr && std::string(update) == "1") {
@@ -70,9 +69,7 @@ std::string CurrentScreenText() {
                                        << expected.str();
 }
 
-Cell CellAt(int row, int column) {
-  return TextMemory::LoadCell(TextMemory::OffsetOf(row, column));
-}
+Cell CellAt(int row, int column) { return TextMemory::LoadCell(TextMemory::OffsetOf(row, column)); }
 
 std::string RowCharacters(int row, int first, int last) {
   std::string out;

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "article/article.h"
-#include "shell/main_loop.h"
 #include "data/reader_state.h"
+#include "shell/main_loop.h"
 
 void ResetReader() {
   ReaderState = ReaderStateRecord{};
@@ -28,7 +28,9 @@ ReaderHarness::~ReaderHarness() {
   }
 }
 
-ReaderHarness::Outcome ReaderHarness::RunReader() { return Run([] { MainLoop(); }); }
+ReaderHarness::Outcome ReaderHarness::RunReader() {
+  return Run([] { MainLoop(); });
+}
 
 ReaderHarness::Outcome ReaderHarness::Run(void (*routine)()) {
   try {
@@ -42,7 +44,8 @@ ReaderHarness::Outcome ReaderHarness::Run(void (*routine)()) {
 
 const std::filesystem::path& ReaderHarness::Directory() {
   if (directory_.empty()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lunacieca-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "lunacieca-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) != nullptr) directory_ = pattern;
     pc_.SetDirectory(directory_);
   }

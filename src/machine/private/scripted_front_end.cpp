@@ -11,9 +11,9 @@ void ScriptedFrontEnd::TypeText(std::string_view text) {
 }
 
 void ScriptedFrontEnd::At(std::uint64_t time_ns, const KeyEvent& event) {
-  const auto later = std::upper_bound(
-      timed_.begin(), timed_.end(), time_ns,
-      [](std::uint64_t t, const TimedEvent& timed) { return t < timed.time_ns; });
+  const auto later =
+      std::upper_bound(timed_.begin(), timed_.end(), time_ns,
+                       [](std::uint64_t t, const TimedEvent& timed) { return t < timed.time_ns; });
   timed_.insert(later, TimedEvent{time_ns, event});
 }
 
@@ -43,7 +43,8 @@ void ScriptedFrontEnd::WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> 
     }
   }
   std::optional<std::uint64_t> next = deadline;
-  if (!timed_.empty()) next = next ? std::min(*next, timed_.front().time_ns) : timed_.front().time_ns;
+  if (!timed_.empty())
+    next = next ? std::min(*next, timed_.front().time_ns) : timed_.front().time_ns;
   if (!next || *next > time_limit_ns_) throw ScriptEnded{};
   now_ = std::max(now_, *next);
   DeliverDue(pc);

@@ -17,6 +17,7 @@ struct CharacterKey {
   bool shifted;
 };
 
+// clang-format off
 constexpr CharacterKey kPrintableKeys[0x7F - 0x20] = {
     {0x39, false},  // space
     {0x02, true},  {0x28, true},  {0x04, true},  {0x05, true},  // ! " # $
@@ -46,6 +47,7 @@ constexpr CharacterKey kPrintableKeys[0x7F - 0x20] = {
     {0x15, false}, {0x2C, false},                               // y z
     {0x1A, true},  {0x2B, true},  {0x1B, true},  {0x29, true},  // { | } ~
 };
+// clang-format on
 
 // BIOS keystrokes of the cursor and page keys: plain and with Ctrl.  Shift
 // gives the plain code; Alt and Ctrl+Up/Down/Insert/Delete exist only in the
@@ -104,8 +106,8 @@ KeyEvent PressOf(NamedKey key, std::uint8_t modifiers) {
       break;
   }
   if (key >= NamedKey::kF1 && key <= NamedKey::kF10) {
-    const auto index = static_cast<std::uint8_t>(static_cast<int>(key) -
-                                                 static_cast<int>(NamedKey::kF1));
+    const auto index =
+        static_cast<std::uint8_t>(static_cast<int>(key) - static_cast<int>(NamedKey::kF1));
     const std::uint8_t make = 0x3B + index;
     std::uint8_t scan = make;
     if (alt) {
@@ -162,6 +164,7 @@ KeyEvent PressOfCharacter(std::uint8_t c, std::uint8_t modifiers) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
       return Press(key.scan, Stroke(key.scan, static_cast<std::uint8_t>(c & 0x1F)));
     }
+    // clang-format off
     switch (c) {
       case '[': case '{': return Press(key.scan, Stroke(key.scan, 0x1B));
       case ']': case '}': return Press(key.scan, Stroke(key.scan, 0x1D));
@@ -172,9 +175,11 @@ KeyEvent PressOfCharacter(std::uint8_t c, std::uint8_t modifiers) {
       case ' ': return Press(key.scan, Stroke(key.scan, ' '));
       default: return Press(key.scan, 0);
     }
+    // clang-format on
   }
   if (alt) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return Press(key.scan, Stroke(key.scan, 0));
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+      return Press(key.scan, Stroke(key.scan, 0));
     if (c >= '1' && c <= '9') return Press(key.scan, Stroke(0x78 + (c - '1'), 0));
     if (c == '0') return Press(key.scan, Stroke(0x81, 0));
     if (c == '-') return Press(key.scan, Stroke(0x82, 0));
@@ -203,6 +208,7 @@ KeyEvent PressOfKeypad(std::uint8_t c) {
     const std::uint8_t make = kDigitMakes[c - '0'];
     return Press(make, Stroke(make, c));
   }
+  // clang-format off
   switch (c) {
     case '.': return Press(0x53, Stroke(0x53, '.'));
     case '+': return Press(0x4E, Stroke(0x4E, '+'));
@@ -214,4 +220,5 @@ KeyEvent PressOfKeypad(std::uint8_t c) {
     case '\r': return Press(0x1C, Stroke(0x1C, 0x0D));
     default: return Press(0, 0);
   }
+  // clang-format on
 }

@@ -7,6 +7,7 @@
 
 #include "machine/private/key_event.h"
 
+// clang-format off
 enum class NamedKey : std::uint8_t {
   kEsc, kEnter, kBackspace, kTab,
   kUp, kDown, kLeft, kRight, kPageUp, kPageDown, kHome, kEnd, kInsert, kDelete,
@@ -16,6 +17,7 @@ enum class NamedKey : std::uint8_t {
   kLeftShift, kRightShift, kCtrlKey, kAltKey, kCapsLock, kNumLock, kScrollLock,
   kKeypadCenter,  // keypad 5 with Num Lock off
 };
+// clang-format on
 
 // Modifier keys held with a key, as bits.
 enum KeyModifier : std::uint8_t {
