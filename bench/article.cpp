@@ -9,8 +9,9 @@
 #include <string>
 
 #include "data/reader_state.h"
-#include "machine/private/scripted_front_end.h"
-#include "machine/private/virtual_pc.h"
+#include "machine/pc/machine_scope.h"
+#include "machine/pc/scripted_front_end.h"
+#include "machine/pc/virtual_pc.h"
 #include "screen/screen.h"
 
 namespace {

@@ -19,9 +19,10 @@
 
 #include "article/article.h"
 #include "data/reader_state.h"
-#include "machine/private/scripted_front_end.h"
-#include "machine/private/us_keyboard.h"
-#include "machine/private/virtual_pc.h"
+#include "machine/pc/machine_scope.h"
+#include "machine/pc/scripted_front_end.h"
+#include "machine/pc/us_keyboard.h"
+#include "machine/pc/virtual_pc.h"
 #include "machine/terminal/screen_writer.h"
 #include "shell/main_loop.h"
 

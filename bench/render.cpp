@@ -13,9 +13,10 @@
 #include <optional>
 #include <string>
 
-#include "machine/private/scripted_front_end.h"
-#include "machine/private/us_keyboard.h"
-#include "machine/private/virtual_pc.h"
+#include "machine/pc/machine_scope.h"
+#include "machine/pc/scripted_front_end.h"
+#include "machine/pc/us_keyboard.h"
+#include "machine/pc/virtual_pc.h"
 #include "machine/render/pixel_renderer.h"
 #include "shell/main_loop.h"
 

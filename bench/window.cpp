@@ -29,7 +29,8 @@
 #include "data/reader_state.h"
 #include "intro/intro.h"
 #include "machine/machine.h"
-#include "machine/private/virtual_pc.h"
+#include "machine/pc/machine_scope.h"
+#include "machine/pc/virtual_pc.h"
 #include "machine/window/window_front_end.h"
 
 namespace {

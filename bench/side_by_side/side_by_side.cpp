@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/vterm_decoder.h"
+#include "support/vterm_decoder.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // Every part of the reader reaches the machine through this header alone.
 // The operations are the BIOS and DOS services and the memory and ports a
 // real-mode program of the magazine's time would use; behind them stands a
-// virtual PC (machine/private) that keeps the video memories, the keyboard
+// virtual PC (machine/pc) that keeps the video memories, the keyboard
 // buffer, the port-60h latch and the timer, and a front end that shows the
 // screen and delivers keys.  The same calls are meant to map one to one onto
 // real BIOS and DOS services in a DOS build.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 
+#include "machine/ascii_case.h"
 #include "tool/issue_text.h"
 
 namespace fs = std::filesystem;
@@ -18,12 +19,10 @@ namespace fs = std::filesystem;
 namespace issue {
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 std::string Upper(std::string_view text) {
   std::string upper(text);
   for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    c = AsciiUpper(c);
   }
   return upper;
 }
@@ -36,7 +35,7 @@ constexpr std::uintmax_t kMaxSourceSize = 4 * kTextLimit + 3;
 
 // A source name, F and two digits and .txt, gives the stem of an article.
 bool SourceStem(std::string_view name, std::string& stem) {
-  if (name.size() != 7 || Lower(name[0]) != 'f' || !SameIgnoringCase(name.substr(3), ".txt")) {
+  if (name.size() != 7 || AsciiLower(name[0]) != 'f' || !SameIgnoringCase(name.substr(3), ".txt")) {
     return false;
   }
   if (name[1] < '0' || name[1] > '9' || name[2] < '0' || name[2] > '9') return false;
@@ -74,14 +73,6 @@ void WriteWhole(const fs::path& path, const std::string& bytes) {
 }
 
 }  // namespace
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
 
 bool IsHiddenArticle(const fs::path& path) {
   return SameIgnoringCase(path.filename().string(), kArticles[std::size(kArticles) - 1].file_name);

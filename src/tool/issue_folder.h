@@ -53,10 +53,6 @@ inline constexpr Article kArticles[] = {
     {"F99", "F99.LC", true, "!!!!!", nullptr},
 };
 
-// Names compared as the reader compares them: ASCII letters without regard
-// to case, every other byte as it is.
-bool SameIgnoringCase(std::string_view a, std::string_view b);
-
 // Whether a path names the hidden article, F99.LC in any case.
 bool IsHiddenArticle(const std::filesystem::path& path);
 

@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "machine/private/virtual_pc.h"
+#include "machine/pc/virtual_pc.h"
 #include "machine/render/vga_font.h"
 #include "machine/vga_palette.h"
 

@@ -3,59 +3,16 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
+
+#include "machine/terminal/terminal_colours.h"
+#include "machine/terminal/terminal_sequences.h"
 
 namespace {
 
 constexpr const std::array<Rgb, 256>& kPalette = kDefaultPalette;
 
-// The xterm colours 16-255: a 6 x 6 x 6 cube and 24 greys.
-constexpr Rgb XtermColour(int index) {
-  constexpr std::uint8_t kCube[6] = {0, 95, 135, 175, 215, 255};
-  if (index >= 232) {
-    const auto v = static_cast<std::uint8_t>(8 + 10 * (index - 232));
-    return Rgb{v, v, v};
-  }
-  const int i = index - 16;
-  return Rgb{kCube[i / 36], kCube[i / 6 % 6], kCube[i % 6]};
-}
-
-constexpr std::array<std::uint8_t, 256> BuildNearestXterm() {
-  std::array<std::uint8_t, 256> nearest{};
-  for (int p = 0; p < 256; ++p) {
-    const Rgb want = kPalette[p];
-    int best = 16, best_distance = 1 << 30;
-    for (int x = 16; x < 256; ++x) {
-      const Rgb have = XtermColour(x);
-      const int dr = want.r - have.r, dg = want.g - have.g, db = want.b - have.b;
-      const int distance = dr * dr + dg * dg + db * db;
-      if (distance < best_distance) best = x, best_distance = distance;
-    }
-    nearest[p] = static_cast<std::uint8_t>(best);
-  }
-  return nearest;
-}
-
-constexpr std::array<std::uint8_t, 256> kNearestXterm = BuildNearestXterm();
-
-// ---------------------------------------------------------------------------
-// Output helpers.
-
-void AppendNumber(std::string& out, int value) {
-  char digits[12];
-  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
-  out.append(digits, end);
-}
-
-// Moves the cursor to a cell, both counted from 0.
-void AppendCursorTo(std::string& out, int row, int column) {
-  out += "\x1b[";
-  AppendNumber(out, row + 1);
-  out += ';';
-  AppendNumber(out, column + 1);
-  out += 'H';
-}
+namespace seq = terminal_sequence;
 
 constexpr char kUpperHalfBlock[] = "\xE2\x96\x80";  // U+2580
 constexpr char kLowerHalfBlock[] = "\xE2\x96\x84";  // U+2584
@@ -64,7 +21,10 @@ constexpr char kFullBlock[] = "\xE2\x96\x88";       // U+2588
 // Clears the terminal to the picture's black, the same black as its black
 // pixels: exact RGB, or the cube's black, not the theme's colour 0.
 void AppendBlackClear(bool truecolour, std::string& out) {
-  out += truecolour ? "\x1b[0;48;2;0;0;0m\x1b[2J" : "\x1b[0;48;5;16m\x1b[2J";
+  out += seq::kCsi;
+  out += truecolour ? "0;48;2;0;0;0" : "0;48;5;16";
+  out += seq::kSgrFinal;
+  out += seq::kClearScreen;
 }
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 // Base64 characters in each chunk of a kitty graphics transmission.
@@ -90,8 +50,6 @@ void AppendBase64(std::string& out, const std::uint8_t* data, std::size_t size) 
 }
 
 }  // namespace
-
-std::uint8_t NearestXtermColour(std::uint8_t index) { return kNearestXterm[index]; }
 
 GraphicsWriter::Method GraphicsWriter::MethodFor(const TerminalGraphics& terminal) {
   if (!terminal.inside_tmux) {
@@ -156,13 +114,15 @@ void GraphicsWriter::Invalidate() { painted_ = false; }
 
 void GraphicsWriter::Clear(const TerminalGraphics& /*terminal*/, std::string& out) {
   if (kitty_image_shown_) {
-    out += "\x1b_Ga=d,d=I,i=";
-    AppendNumber(out, kKittyImageId);
-    out += ",q=2\x1b\\";
+    out += seq::kKittyGraphicsCommand;
+    out += "a=d,d=I,i=";
+    seq::AppendNumber(kKittyImageId, out);
+    out += ",q=2";
+    out += seq::kStringTerminator;
     kitty_image_shown_ = false;
   }
   if (sixel_mode_saved_) {
-    out += "\x1b[?80r";
+    out += seq::kRestoreSixelDisplayMode;
     sixel_mode_saved_ = false;
   }
   painted_ = false;
@@ -291,14 +251,14 @@ void GraphicsWriter::WriteHalfBlocks(const TerminalGraphics& terminal, std::stri
     if (truecolour) {
       const Rgb rgb = kPalette[index];
       out += foreground ? "38;2;" : "48;2;";
-      AppendNumber(out, rgb.r);
+      seq::AppendNumber(rgb.r, out);
       out += ';';
-      AppendNumber(out, rgb.g);
+      seq::AppendNumber(rgb.g, out);
       out += ';';
-      AppendNumber(out, rgb.b);
+      seq::AppendNumber(rgb.b, out);
     } else {
       out += foreground ? "38;5;" : "48;5;";
-      AppendNumber(out, kNearestXterm[index]);
+      seq::AppendNumber(NearestXtermColour(index), out);
     }
   };
 
@@ -318,19 +278,17 @@ void GraphicsWriter::WriteHalfBlocks(const TerminalGraphics& terminal, std::stri
       const int column = p.column + c;
       if (cursor_row != row || cursor_column != column) {
         if (cursor_row == row) {
-          out += "\x1b[";
-          AppendNumber(out, column + 1);
-          out += 'G';
+          seq::AppendCha(column, out);
         } else {
-          AppendCursorTo(out, row, column);
+          seq::AppendCup(row, column, out);
         }
       }
       if (blanks) {
         const std::uint8_t colour = upper != 0 ? upper : lower;
         if (colour != pen_bg) {
-          out += "\x1b[";
+          out += seq::kCsi;
           append_colour(false, colour);
-          out += 'm';
+          out += seq::kSgrFinal;
           pen_bg = colour;
         }
         out += ' ';
@@ -360,11 +318,11 @@ void GraphicsWriter::WriteHalfBlocks(const TerminalGraphics& terminal, std::stri
           }
         }
         if (fg != pen_fg || bg != pen_bg) {
-          out += "\x1b[";
+          out += seq::kCsi;
           if (fg != pen_fg) append_colour(true, static_cast<std::uint8_t>(fg));
           if (fg != pen_fg && bg != pen_bg) out += ';';
           if (bg != pen_bg) append_colour(false, static_cast<std::uint8_t>(bg));
-          out += 'm';
+          out += seq::kSgrFinal;
           pen_fg = fg;
           pen_bg = bg;
         }
@@ -377,7 +335,7 @@ void GraphicsWriter::WriteHalfBlocks(const TerminalGraphics& terminal, std::stri
       cursor_column = column + 1 < terminal.columns ? column + 1 : -1;
     }
   }
-  if (wrote) out += "\x1b[0m";
+  if (wrote) out += seq::kResetAttributes;
 }
 
 // The first picture goes out whole; after it only the rectangle around the
@@ -432,40 +390,40 @@ void GraphicsWriter::WriteKitty(const std::uint8_t* plane, std::string& out) {
 
   if (whole) {
     AppendBlackClear(terminal_.truecolour, out);
-    AppendCursorTo(out, p.row, p.column);
+    seq::AppendCup(p.row, p.column, out);
   }
   // One image id and one placement id.  C=1 leaves the cursor where it is,
   // q=2 asks for no replies; an edit (a=f) of frame 1 blends its opaque
   // pixels into the rectangle, and the placement shows them.
   for (std::size_t at = 0; at < payload.size() || at == 0; at += kKittyChunk) {
     const bool last = at + kKittyChunk >= payload.size();
-    out += "\x1b_G";
+    out += seq::kKittyGraphicsCommand;
     if (at == 0) {
       if (whole) {
         out += "a=T,f=24,o=z,s=320,v=200,i=";
-        AppendNumber(out, kKittyImageId);
+        seq::AppendNumber(kKittyImageId, out);
         out += ",p=1,c=";
-        AppendNumber(out, p.columns);
+        seq::AppendNumber(p.columns, out);
         out += ",r=";
-        AppendNumber(out, p.rows);
+        seq::AppendNumber(p.rows, out);
         out += ",C=1,q=2,";
       } else {
         out += "a=f,r=1,f=32,o=z,i=";
-        AppendNumber(out, kKittyImageId);
+        seq::AppendNumber(kKittyImageId, out);
         out += ",x=";
-        AppendNumber(out, left);
+        seq::AppendNumber(left, out);
         out += ",y=";
-        AppendNumber(out, top);
+        seq::AppendNumber(top, out);
         out += ",s=";
-        AppendNumber(out, width);
+        seq::AppendNumber(width, out);
         out += ",v=";
-        AppendNumber(out, height);
+        seq::AppendNumber(height, out);
         out += ",q=2,";
       }
     }
     out += last ? "m=0;" : "m=1;";
     out.append(payload, at, kKittyChunk);
-    out += "\x1b\\";
+    out += seq::kStringTerminator;
   }
   kitty_image_shown_ = true;
 }
@@ -499,14 +457,15 @@ void GraphicsWriter::WriteSixel(std::string& out) {
   } else {
     // Sixel display mode (set: images at the top left, never scrolling)
     // would put the picture in the corner: saved, reset, restored by Clear.
-    out += "\x1b[?80s\x1b[?80l";
+    out += seq::kSaveSixelDisplayMode;
+    out += seq::kResetSixelDisplayMode;
     sixel_mode_saved_ = true;
     AppendBlackClear(terminal_.truecolour, out);
   }
   shown_ = canvas_;
   const int band_height = last - first + 1;
   const int cell_h = terminal_.cell_height_px > 0 ? terminal_.cell_height_px : 1;
-  AppendCursorTo(out, p.row + (terminal_.cell_height_px > 0 ? first / cell_h : 0), p.column);
+  seq::AppendCup(p.row + (terminal_.cell_height_px > 0 ? first / cell_h : 0), p.column, out);
 
   // Colour registers are given out afresh for each image, in order of use.
   std::array<int, 256> reg;
@@ -522,26 +481,27 @@ void GraphicsWriter::WriteSixel(std::string& out) {
       }
     }
   }
-  out += "\x1bP0;1;0q\"1;1;";
-  AppendNumber(out, width);
+  out += seq::kSixelImage;
+  out += "\"1;1;";
+  seq::AppendNumber(width, out);
   out += ';';
-  AppendNumber(out, band_height);
+  seq::AppendNumber(band_height, out);
   for (int r = 0; r < registers; ++r) {
     const Rgb rgb = kPalette[reg_colour[r]];
     out += '#';
-    AppendNumber(out, r);
+    seq::AppendNumber(r, out);
     out += ";2;";
-    AppendNumber(out, (rgb.r * 100 + 127) / 255);
+    seq::AppendNumber((rgb.r * 100 + 127) / 255, out);
     out += ';';
-    AppendNumber(out, (rgb.g * 100 + 127) / 255);
+    seq::AppendNumber((rgb.g * 100 + 127) / 255, out);
     out += ';';
-    AppendNumber(out, (rgb.b * 100 + 127) / 255);
+    seq::AppendNumber((rgb.b * 100 + 127) / 255, out);
   }
 
   const auto append_run = [&out](char sixel, int count) {
     if (count >= 4) {
       out += '!';
-      AppendNumber(out, count);
+      seq::AppendNumber(count, out);
       out += sixel;
     } else {
       out.append(static_cast<std::size_t>(count), sixel);
@@ -567,7 +527,7 @@ void GraphicsWriter::WriteSixel(std::string& out) {
       auto& columns = band_columns_[used_order[u]];
       if (u != 0) out += '$';
       out += '#';
-      AppendNumber(out, reg[used_order[u]]);
+      seq::AppendNumber(reg[used_order[u]], out);
       int x = 0;
       char run_sixel = 0;
       int run = 0;
@@ -587,5 +547,5 @@ void GraphicsWriter::WriteSixel(std::string& out) {
       columns.clear();
     }
   }
-  out += "\x1b\\";
+  out += seq::kStringTerminator;
 }

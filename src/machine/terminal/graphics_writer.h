@@ -51,11 +51,6 @@ struct TerminalGraphics {
   int cell_height_px = 0;
 };
 
-// The xterm 256-colour index nearest to palette colour `index`, from the
-// colour cube and the grey ramp (16-255), whose colours do not depend on the
-// terminal's theme.
-std::uint8_t NearestXtermColour(std::uint8_t index);
-
 class GraphicsWriter {
  public:
   enum class Method : std::uint8_t { kKitty, kSixel, kHalfBlocksTrueColour, kHalfBlocks256 };

@@ -35,7 +35,7 @@
 #include <array>
 
 #include "machine/cp437.h"
-#include "machine/private/us_keyboard.h"
+#include "machine/pc/us_keyboard.h"
 
 namespace {
 

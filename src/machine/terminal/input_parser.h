@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/private/key_event.h"
+#include "machine/pc/key_event.h"
 
 // One thing the terminal said: a key event, or a reply to one of the
 // queries the front end sends at start.

@@ -52,9 +52,11 @@
 #include <string>
 #include <vector>
 
-#include "machine/private/virtual_pc.h"
+#include "machine/pc/monotonic_clock.h"
+#include "machine/pc/virtual_pc.h"
 #include "machine/terminal/graphics_writer.h"
 #include "machine/terminal/input_parser.h"
+#include "machine/terminal/screen_surround.h"
 #include "machine/terminal/screen_writer.h"
 #include "machine/terminal/terminal_sequences.h"
 #include "machine/terminal/terminal_session.h"
@@ -71,13 +73,6 @@ constexpr std::uint64_t kDetectionTimeoutNs = 250'000'000;
 struct TerminalFailure {
   int error;
 };
-
-std::uint64_t MonotonicNs() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u +
-         static_cast<std::uint64_t>(now.tv_nsec);
-}
 
 bool EnvironmentHas(const char* name) {
   const char* value = std::getenv(name);
@@ -300,8 +295,8 @@ void TerminalFrontEnd::WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> 
       const TerminalSession::Notices notices = session_.TakeNotices();
       // A resize while the program was stopped went to the shell: measure
       // again after a stop too.
-      if (notices.resized || notices.resumed) MeasureSize();
       if (notices.resized || notices.resumed) {
+        MeasureSize();
         repaint_all_ = true;
         pc.Present(true);
       }

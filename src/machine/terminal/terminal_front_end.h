@@ -2,7 +2,7 @@
 // screen and keyboard.
 #pragma once
 
-#include "machine/terminal/screen_writer.h"
+#include "machine/terminal/output_style.h"
 
 // Settings of the terminal front end that the user may give.
 struct TerminalOptions {

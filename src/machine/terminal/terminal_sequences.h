@@ -1,36 +1,81 @@
 // Every control sequence the terminal front end sends, in one table.
 //
-// The front end speaks to the terminal with these sequences only.  Each one
-// is understood by xterm and the terminals that follow it (VTE, kitty,
-// konsole, tmux, screen, rxvt, the Linux console), except where a note says
-// who answers a query; a terminal that does not know a query ignores it.
+// The fixed sequences are constants; those with parameters are builders,
+// named by their DEC or xterm mnemonic with the long name beside each.  The
+// writers and the session speak to the terminal with these alone; what goes
+// between them is the screen's own text, SGR parameters (terminal_colours.h)
+// and the pictures' payloads (base64 RGB data, sixel bands).
+//
+// Each sequence is understood by xterm and the terminals that follow it
+// (VTE, kitty, konsole, tmux, screen, rxvt, the Linux console), except where
+// a note says who answers a query or who takes a picture protocol; a
+// terminal that does not know a query or a mode ignores it.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace terminal_sequence {
 
+// CSI - Control Sequence Introducer, which every sequence below but the
+// string commands begins with.
+inline constexpr std::string_view kCsi = "\x1b[";
+// ST - String Terminator: ends a DCS or APC string.
+inline constexpr std::string_view kStringTerminator = "\x1b\\";
+
 // --- screen modes ---------------------------------------------------------
-// The alternate screen: the program draws on its own screen and the user's
-// scrollback comes back untouched when it leaves.
+// DECSET/DECRST 1049: the alternate screen.  The program draws on its own
+// screen and the user's scrollback comes back untouched when it leaves.
 inline constexpr std::string_view kEnterAlternateScreen = "\x1b[?1049h";
 inline constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";
-// Autowrap off: writing the bottom-right cell must never scroll the screen.
+// DECRST/DECSET 7 - DECAWM, autowrap: off, so that writing the bottom-right
+// cell never scrolls the screen.
 inline constexpr std::string_view kAutowrapOff = "\x1b[?7l";
 inline constexpr std::string_view kAutowrapOn = "\x1b[?7h";
+// DECRST/DECSET 25 - DECTCEM, the text cursor hidden and shown.
 inline constexpr std::string_view kHideCursor = "\x1b[?25l";
 inline constexpr std::string_view kShowCursor = "\x1b[?25h";
 
 // --- drawing --------------------------------------------------------------
+// SGR 0 - every attribute back to the terminal's default.
 inline constexpr std::string_view kResetAttributes = "\x1b[0m";
+// SGR opening and closing: kCsi, parameters separated by ';', then this.
+inline constexpr char kSgrFinal = 'm';
+// CUP without parameters: the cursor to the top left.
 inline constexpr std::string_view kCursorHome = "\x1b[H";
+// ED 2 - Erase in Display: the whole screen, in the current background.
 inline constexpr std::string_view kClearScreen = "\x1b[2J";
-// G0 as DEC special graphics (line drawing) and back to ASCII.
+// SCS - G0 as DEC special graphics (line drawing) and back to ASCII.
 inline constexpr std::string_view kLineDrawingCharset = "\x1b(0";
 inline constexpr std::string_view kAsciiCharset = "\x1b(B";
-// Cancels an escape sequence that an interrupted write may have left half
-// sent; outside a sequence terminals ignore it.
+// CAN: cancels an escape sequence that an interrupted write may have left
+// half sent; outside a sequence terminals ignore it.
 inline constexpr std::string_view kCancel = "\x18";
+// DECSTBM without parameters: the scroll region back to the whole screen
+// (which also homes the cursor).
+inline constexpr std::string_view kResetScrollRegion = "\x1b[r";
+
+// A decimal parameter.
+void AppendNumber(int value, std::string& out);
+// CUP - Cursor Position: to (row, column), counted from 0; the parameters
+// that are 1 are left out.
+void AppendCup(int row, int column, std::string& out);
+// CUF - Cursor Forward: `columns` to the right (CSI C for one).
+void AppendCuf(int columns, std::string& out);
+// CHA - Cursor Horizontal Absolute: to `column` of the cursor's row, from 0.
+void AppendCha(int column, std::string& out);
+// DECSTBM - Set Top and Bottom Margins: the scroll region from row `top` to
+// row `bottom`, counted from 0.
+void AppendDecstbm(int top, int bottom, std::string& out);
+// DL - Delete Line: `lines` lines at the cursor's row go, the region's rows
+// below move up and blank lines come in at its bottom (CSI M for one).
+void AppendDl(int lines, std::string& out);
+// IL - Insert Line: `lines` blank lines come in at the cursor's row and the
+// region's rows below move down (CSI L for one).
+void AppendIl(int lines, std::string& out);
+// ECH - Erase Character: `cells` cells from the cursor on become blanks in
+// the current background; the cursor stays.
+void AppendEch(int cells, std::string& out);
 
 // --- queries sent at start ------------------------------------------------
 // Kitty keyboard protocol: the current flags (answered by terminals that
@@ -41,8 +86,8 @@ inline constexpr std::string_view kQueryKittyKeyboard = "\x1b[?u";
 // screen, not on the Linux console).
 inline constexpr std::string_view kQueryKittyGraphics =
     "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
-// Primary device attributes: answered by nearly every terminal, so its reply
-// ends the wait for the others.  Attribute 4 in the reply offers sixel.
+// DA1 - Primary Device Attributes: answered by nearly every terminal, so its
+// reply ends the wait for the others.  Attribute 4 in the reply offers sixel.
 inline constexpr std::string_view kQueryDeviceAttributes = "\x1b[c";
 
 // --- kitty keyboard protocol ----------------------------------------------
@@ -52,5 +97,19 @@ inline constexpr std::string_view kQueryDeviceAttributes = "\x1b[c";
 // alternate screen, popped before leaving it.
 inline constexpr std::string_view kPushKittyKeyboard = "\x1b[>27u";
 inline constexpr std::string_view kPopKittyKeyboard = "\x1b[<u";
+
+// --- pictures -------------------------------------------------------------
+// APC G - a kitty graphics command: keys=values, then ';' and a payload,
+// then kStringTerminator.
+inline constexpr std::string_view kKittyGraphicsCommand = "\x1b_G";
+// DCS q - a sixel image: aspect 0 (1:1 with the raster attributes), pixels
+// of colour 0 left as they are (1), then the image and kStringTerminator.
+inline constexpr std::string_view kSixelImage = "\x1bP0;1;0q";
+// Sixel display mode (private mode 80): XTSAVE saves it, DECRST resets it
+// (pictures then go where the cursor is and scroll), XTRESTORE gives the
+// saved setting back.
+inline constexpr std::string_view kSaveSixelDisplayMode = "\x1b[?80s";
+inline constexpr std::string_view kResetSixelDisplayMode = "\x1b[?80l";
+inline constexpr std::string_view kRestoreSixelDisplayMode = "\x1b[?80r";
 
 }  // namespace terminal_sequence

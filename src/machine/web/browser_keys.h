@@ -10,12 +10,17 @@
 
 #include <cstdint>
 
-#include "machine/private/key_event.h"
+#include "machine/pc/key_event.h"
 
 // What one browser key event becomes.  `down` is a keydown (a repeat is one
 // more), `code` its KeyboardEvent.code, `typed` the Unicode character typed
-// (0 for none) and `state` the KeyModifier and PcKeyboardState bits held.
+// (0 for none) and `state` the KeyModifier and lock bits (pc_keyboard.h) held.
 // A key the PC has not gives an event with make code 0, which the virtual PC
 // ignores; a typed character that code page 437 lacks leaves the key's US
 // keystroke.
+// The HID usage of a KeyboardEvent.code name ("KeyA", "Digit1", "Enter",
+// "ArrowUp", "PageDown", "Numpad1", "ShiftLeft"...); 0 for a name no PC key
+// has.  The name is NUL-terminated.
+std::uint16_t UsageOfKeyCode(const char* code);
+
 KeyEvent KeyEventOfBrowser(bool down, const char* code, char32_t typed, std::uint8_t state);

@@ -22,7 +22,7 @@
 #include <span>
 #include <vector>
 
-#include "machine/private/virtual_pc.h"
+#include "machine/pc/virtual_pc.h"
 #include "machine/render/pixel_renderer.h"
 #include "machine/render/vga_font.h"
 

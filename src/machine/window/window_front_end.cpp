@@ -7,7 +7,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "machine/private/pc_keyboard.h"
+#include "machine/pc/monotonic_clock.h"
+#include "machine/pc/pc_keyboard.h"
 #include "machine/render/png_writer.h"
 #include "machine/window/pictures_folder.h"
 #include "machine/window/sdl_library.h"
@@ -23,13 +24,6 @@ constexpr std::uint64_t kNoticeNs = 5'000 * kNsPerMs;
 constexpr SDL_Scancode kFullscreenKey = SDL_SCANCODE_F11;
 constexpr SDL_Scancode kScreenshotKey = SDL_SCANCODE_F12;
 constexpr const char kScreenshotStem[] = "lunacieca";
-
-std::uint64_t MonotonicNs() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u +
-         static_cast<std::uint64_t>(now.tv_nsec);
-}
 
 void SleepNs(std::uint64_t ns) {
   timespec left{static_cast<time_t>(ns / 1'000'000'000u), static_cast<long>(ns % 1'000'000'000u)};

@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/private/virtual_pc.h"
+#include "machine/pc/virtual_pc.h"
 #include "machine/render/pixel_renderer.h"
 #include "machine/render/vga_font.h"
 #include "machine/window/run_in_window.h"

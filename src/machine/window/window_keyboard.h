@@ -23,9 +23,9 @@
 #include <optional>
 #include <vector>
 
-#include "machine/private/key_event.h"
+#include "machine/pc/key_event.h"
 
-// The KeyModifier and PcKeyboardState bits of an SDL modifier state.
+// The KeyModifier and lock bits (pc_keyboard.h) of an SDL modifier state.
 std::uint8_t KeyboardStateOf(std::uint16_t sdl_modifiers);
 
 class WindowKeyboard {

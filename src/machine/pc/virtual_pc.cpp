@@ -1,0 +1,261 @@
+#include "machine/pc/virtual_pc.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "machine/ascii_case.h"
+#include "machine/pc/machine_scope.h"
+
+namespace {
+
+constexpr std::uint64_t kNsPerSecond = 1'000'000'000;
+// What one read of port 60h costs: a quick poll, and after a long run of
+// polls with nothing else between them a longer one, so that a program that
+// spins on the port does not spin the host's processor.
+constexpr std::uint64_t kPortPollNs = 1'000;
+constexpr std::uint64_t kLongPortPollNs = 1'000'000;
+constexpr int kPollsBeforeLongPoll = 1000;
+// DOS hands out handles from 5 on; 0 to 4 are the standard devices.
+constexpr FileHandle kFirstHandle = 5;
+
+void FillText(std::array<std::uint8_t, TextMemory::Size>& memory) {
+  for (std::size_t i = 0; i < memory.size(); i += 2) {
+    memory[i] = 0x20;
+    memory[i + 1] = 0x07;
+  }
+}
+
+// A plain file name: no directory part, nothing that climbs out of the
+// directory.
+bool IsPlainName(const char* name) {
+  const std::size_t length = std::strlen(name);
+  if (length == 0 || length > 255) return false;
+  if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
+  return std::strchr(name, '/') == nullptr;
+}
+
+}  // namespace
+
+VirtualPc::VirtualPc(FrontEnd& front_end) : front_end_(front_end) {
+  FillText(colour_text_);
+  FillText(mono_text_);
+}
+
+VirtualPc::~VirtualPc() {
+  for (int& fd : files_) {
+    if (fd > 0) ::close(fd - 1);
+    fd = 0;
+  }
+}
+
+void VirtualPc::SetVideoMode(std::uint8_t mode) {
+  video_mode_ = mode;
+  if (mode == GraphicsMode) {
+    graphics_.fill(0);
+  } else if (mode == MonoTextMode) {
+    FillText(mono_text_);
+  } else {
+    FillText(colour_text_);
+  }
+  cursor_row_ = 0;
+  cursor_column_ = 0;
+  dirty_ = true;
+}
+
+void VirtualPc::SetCursorPosition(std::uint8_t /*page*/, std::uint8_t row, std::uint8_t column) {
+  cursor_row_ = row;
+  cursor_column_ = column;
+}
+
+Keystroke VirtualPc::ReadKeystroke() {
+  port_polls_in_row_ = 0;
+  while (key_count_ == 0) {
+    // Before blocking the screen is shown, drawn or not.
+    Present(!presented_once_);
+    front_end_.WaitForInput(*this, std::nullopt, true);
+  }
+  const Keystroke key = keys_[key_head_];
+  key_head_ = (key_head_ + 1) % kKeyBufferSize;
+  --key_count_;
+  return key;
+}
+
+std::uint8_t VirtualPc::ReadKeyboardPort() {
+  const std::uint64_t cost =
+      ++port_polls_in_row_ > kPollsBeforeLongPoll ? kLongPortPollNs : kPortPollNs;
+  WaitUntil(front_end_.Now() + cost);
+  return latch_;
+}
+
+std::uint8_t VirtualPc::ReadTimerByte() {
+  front_end_.ElapseWork();
+  const std::uint64_t now = front_end_.Now();
+  const std::uint64_t ticks =
+      now / kNsPerSecond * kTimerHz + now % kNsPerSecond * kTimerHz / kNsPerSecond;
+  // Channel 0 counts down from 65,536 and starts again.
+  const auto counter = static_cast<std::uint16_t>(timer_seed_ - ticks);
+  return static_cast<std::uint8_t>(counter & 0xFF);
+}
+
+void VirtualPc::BusyWait(std::uint32_t outer, std::uint32_t inner) {
+  port_polls_in_row_ = 0;
+  const std::uint64_t iterations = static_cast<std::uint64_t>(outer) * inner;
+  const std::uint64_t ns = iterations / kIterationsPerSecond * kNsPerSecond +
+                           iterations % kIterationsPerSecond * kNsPerSecond / kIterationsPerSecond;
+  WaitUntil(front_end_.Now() + ns);
+}
+
+void VirtualPc::WaitUntil(std::uint64_t deadline) {
+  for (;;) {
+    TakeDueRelease();
+    const std::uint64_t now = front_end_.Now();
+    if (dirty_ && (!presented_once_ || now - last_present_ >= kFrameIntervalNs)) {
+      if (front_end_.ReadyToPresent()) {
+        Present();
+      } else {
+        last_present_ = now;  // the next try a frame later
+      }
+    }
+    if (now >= deadline) break;
+    std::uint64_t until = deadline;
+    if (dirty_) until = std::min(until, last_present_ + kFrameIntervalNs);
+    if (release_due_) until = std::min(until, *release_due_);
+    front_end_.WaitForInput(*this, std::max(until, now + 1), false);
+  }
+  TakeDueRelease();
+}
+
+void VirtualPc::TakeDueRelease() {
+  if (release_due_ && front_end_.Now() >= *release_due_) {
+    latch_ = release_code_;
+    release_due_.reset();
+  }
+}
+
+void VirtualPc::StorePixel(std::uint16_t offset, std::uint8_t colour) {
+  graphics_[offset] = colour;
+  if (offset < GraphicsWidth * GraphicsHeight) dirty_ = true;
+}
+
+FileHandle VirtualPc::OpenFile(const char* name) {
+  if (name == nullptr || !IsPlainName(name)) return NoFile;
+  int slot = 0;
+  while (slot < kMaxFiles && files_[slot] != 0) ++slot;
+  if (slot == kMaxFiles) return NoFile;
+
+  // The exact name first; otherwise the names that differ from it in case
+  // only, in byte order, so that the choice among several never varies.
+  std::string found;
+  struct stat info {};
+  const std::string exact = (directory_ / name).string();
+  if (::stat(exact.c_str(), &info) == 0) {
+    found = exact;
+  } else {
+    std::vector<std::string> variants;
+    if (DIR* dir = ::opendir(directory_.c_str())) {
+      while (const dirent* entry = ::readdir(dir)) {
+        if (SameIgnoringCase(entry->d_name, name)) variants.emplace_back(entry->d_name);
+      }
+      ::closedir(dir);
+    }
+    std::sort(variants.begin(), variants.end());
+    for (const std::string& variant : variants) {
+      const std::string path = (directory_ / variant).string();
+      if (::stat(path.c_str(), &info) == 0) {
+        found = path;
+        break;
+      }
+    }
+  }
+  // Regular files only: a directory, FIFO or device of that name cannot be
+  // opened, and nothing about opening it may block.
+  if (found.empty() || !S_ISREG(info.st_mode)) return NoFile;
+  const int fd = ::open(found.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return NoFile;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return NoFile;
+  }
+  files_[slot] = fd + 1;
+  return static_cast<FileHandle>(kFirstHandle + slot);
+}
+
+std::uint16_t VirtualPc::ReadFile(FileHandle handle, std::uint16_t count, std::uint8_t* buffer) {
+  const int slot = handle - kFirstHandle;
+  if (slot < 0 || slot >= kMaxFiles || files_[slot] == 0 || buffer == nullptr) return 0;
+  const int fd = files_[slot] - 1;
+  std::uint16_t total = 0;
+  while (total < count) {
+    const ssize_t got = ::read(fd, buffer + total, count - total);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    total = static_cast<std::uint16_t>(total + got);
+  }
+  return total;
+}
+
+void VirtualPc::CloseFile(FileHandle handle) {
+  const int slot = handle - kFirstHandle;
+  if (slot < 0 || slot >= kMaxFiles || files_[slot] == 0) return;
+  ::close(files_[slot] - 1);
+  files_[slot] = 0;
+}
+
+void VirtualPc::ExitProgram(std::uint8_t code) { throw ProgramExit{code}; }
+
+int VirtualPc::Run(void (*program)()) {
+  try {
+    MachineScope scope(*this);
+    program();
+  } catch (const ProgramExit& exit) {
+    return exit.code;
+  }
+  return 0;
+}
+
+void VirtualPc::DeliverKey(const KeyEvent& event) {
+  if (event.kind == KeyEvent::Kind::kRelease) {
+    if (event.make_code != 0) {
+      latch_ = event.make_code | 0x80;
+      if (front_end_.ReportsReleases()) release_due_.reset();
+    }
+    return;
+  }
+  if (event.make_code != 0) {
+    latch_ = event.make_code & 0x7F;
+    if (!front_end_.ReportsReleases()) {
+      release_due_ = front_end_.Now() + kSynthesisedReleaseNs;
+      release_code_ = latch_ | 0x80;
+    } else {
+      // A reported press outdates a release still to be made for an earlier
+      // key whose release could not be reported.
+      release_due_.reset();
+    }
+  }
+  // A keystroke that arrives while the buffer is full is lost, as on the PC.
+  if (event.keystroke != 0 && key_count_ < kKeyBufferSize) {
+    keys_[(key_head_ + key_count_) % kKeyBufferSize] = event.keystroke;
+    ++key_count_;
+  }
+}
+
+ScreenView VirtualPc::View() const {
+  return ScreenView{video_mode_,      colour_text_.data(), mono_text_.data(),
+                    graphics_.data(), cursor_row_,         cursor_column_};
+}
+
+void VirtualPc::Present(bool force) {
+  if (!dirty_ && !force) return;
+  front_end_.Present(View());
+  dirty_ = false;
+  presented_once_ = true;
+  last_present_ = front_end_.Now();
+}

@@ -1,0 +1,43 @@
+// Finds the rows of the text screen that moved as a block since the
+// terminal last showed it (an article scrolled by a line or a page), so
+// that the screen writer can scroll them inside the terminal and write only
+// what is new.
+//
+// It tries every distance that some changed row really moved by, and for
+// each every band of rows, and keeps the band and distance that leave the
+// fewest cells to write: the rows scrolled into place cost the cells that
+// still differ, the rows a scroll brings in cost what they show beyond
+// blanks (or all their cells, where the terminal does not erase in the
+// current colours), and the scroll itself costs kScrollCostCells.  A band
+// is chosen only when it saves more than that.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "machine/machine.h"
+
+// What a scroll costs, counted in cells written: the region, a move, the
+// line command and the reset, about 16 bytes.
+inline constexpr int kScrollCostCells = 12;
+
+struct MovedBand {
+  // Rows top..bottom are scrolled by `shift`: up when positive (row r then
+  // shows what row r + shift showed), down when negative; 0: no scroll.
+  int shift = 0;
+  int top = 0;
+  int bottom = 0;
+
+  // The rows the scroll brings in blank: the last `shift` of the band when
+  // scrolled up, the first ones when down.
+  int first_new_row() const { return shift > 0 ? bottom - shift + 1 : top; }
+  int distance() const { return shift > 0 ? shift : -shift; }
+};
+
+// The band worth scrolling to bring the terminal from `shown` to `text`
+// (both TextCellCount cells, character byte first).  Rows marked in
+// `rewrite_row` are written whole whatever the terminal shows there;
+// `erase_fills` says that rows brought in arrive blank in the colours the
+// writer chooses.
+MovedBand FindMovedBand(const std::uint8_t* shown, const std::uint8_t* text,
+                        const std::array<bool, TextRows>& rewrite_row, bool erase_fills);

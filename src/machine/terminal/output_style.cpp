@@ -1,0 +1,69 @@
+#include "machine/terminal/output_style.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "machine/ascii_case.h"
+
+OutputStyle ChooseOutputStyle(const char* codeset, const char* colorterm) {
+  OutputStyle style;
+  const auto is = [](const char* value, const char* name) {
+    return value != nullptr && SameIgnoringCase(value, name);
+  };
+  style.utf8 = is(codeset, "UTF-8") || is(codeset, "UTF8");
+  style.truecolour = is(colorterm, "truecolor") || is(colorterm, "24bit");
+  return style;
+}
+
+std::string CodesetOfLocaleName(const char* lc_all, const char* lc_ctype, const char* lang) {
+  const char* name = nullptr;
+  for (const char* value : {lc_all, lc_ctype, lang}) {
+    if (value != nullptr && *value != '\0') {
+      name = value;
+      break;
+    }
+  }
+  if (name == nullptr) return {};
+  const std::string_view text(name);
+  const std::size_t dot = text.find('.');
+  if (dot == std::string_view::npos) return {};
+  const std::string_view codeset = text.substr(dot + 1, text.find('@', dot) - dot - 1);
+  return std::string(codeset);
+}
+
+OutputStyle ChooseOutputStyle(const TerminalDescription& terminal, ColourChoice choice) {
+  OutputStyle style = ChooseOutputStyle(terminal.codeset, terminal.colorterm);
+  const auto ends_with = [](const char* value, const char* suffix) {
+    if (value == nullptr) return false;
+    const std::size_t length = std::strlen(value), suffix_length = std::strlen(suffix);
+    return length >= suffix_length && std::strcmp(value + length - suffix_length, suffix) == 0;
+  };
+  switch (choice) {
+    case ColourChoice::k16:
+      style.truecolour = false;
+      break;
+    case ColourChoice::k256:
+      style.truecolour = false;
+      style.xterm256 = true;
+      break;
+    case ColourChoice::k24Bit:
+      style.truecolour = true;
+      break;
+    case ColourChoice::kAsTerminalSays:
+      style.xterm256 = !style.truecolour &&
+                       (ends_with(terminal.term, "-256color") || terminal.terminfo_colours >= 256);
+      break;
+  }
+  if (style.truecolour) style.xterm256 = false;
+  // GNU screen fills erased cells with its own background unless told
+  // otherwise; tmux, which sets TERM=screen too, does not.
+  const bool screen = terminal.term != nullptr && std::strncmp(terminal.term, "screen", 6) == 0;
+  if (terminal.inside_tmux) {
+    style.erase_fills_background = true;
+  } else if (terminal.terminfo_erase_fills >= 0) {
+    style.erase_fills_background = terminal.terminfo_erase_fills != 0;
+  } else {
+    style.erase_fills_background = !screen;
+  }
+  return style;
+}

@@ -1,0 +1,54 @@
+// How the text screen is written on this terminal, chosen once at start from
+// the locale, the environment and the user's --colours: UTF-8 or plain
+// stand-ins, which colours, and whether erasing fills cells with the current
+// background.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct OutputStyle {
+  bool utf8 = true;         // glyphs in UTF-8; otherwise line drawing and ASCII
+  bool truecolour = false;  // colours as 24-bit RGB; otherwise as below
+  bool xterm256 = false;    // not 24-bit: the 256-colour cube; else the 16 colours
+  // Erasing (erase-characters, scrolling) fills cells with the current
+  // background colour, as xterm, VTE, kitty, tmux, rxvt and the Linux
+  // console do; GNU screen by default fills them with its own.
+  bool erase_fills_background = true;
+
+  friend bool operator==(const OutputStyle&, const OutputStyle&) = default;
+};
+
+// The style for a locale whose character set is `codeset` (as nl_langinfo
+// gives it) and a COLORTERM of `colorterm` (null when unset).
+OutputStyle ChooseOutputStyle(const char* codeset, const char* colorterm);
+
+// The character set a locale's name gives, as in "it_IT.UTF-8@euro"
+// (between the dot and any '@'), from the first of LC_ALL, LC_CTYPE and
+// LANG that is set and not empty (passed in that order; null when unset).
+// For a locale the C library cannot load, such as one named in the
+// environment but never generated on this system: the terminal still
+// expects the character set the name says.  Empty when no name gives one.
+std::string CodesetOfLocaleName(const char* lc_all, const char* lc_ctype, const char* lang);
+
+// How many colours the user asked for: as the terminal says, or one of the
+// three ways whatever it says.
+enum class ColourChoice : std::uint8_t { kAsTerminalSays, k16, k256, k24Bit };
+
+// What the environment tells of the terminal.  Null strings are unset;
+// `terminfo_colours` and `terminfo_erase_fills` are what the terminal's
+// terminfo entry says (-1: no entry found).
+struct TerminalDescription {
+  const char* codeset = nullptr;
+  const char* colorterm = nullptr;
+  const char* term = nullptr;
+  bool inside_tmux = false;
+  int terminfo_colours = -1;
+  int terminfo_erase_fills = -1;
+};
+
+// The style for `terminal` and the user's `choice`: 24-bit colour where
+// COLORTERM says truecolor or 24bit; else 256 colours where TERM ends in
+// -256color or terminfo gives 256 colours or more; else the 16 colours.  An
+// explicit choice overrides all of that.
+OutputStyle ChooseOutputStyle(const TerminalDescription& terminal, ColourChoice choice);

@@ -1,0 +1,19 @@
+// What the terminal shows around the screen and in its place: black
+// margins where the terminal is larger than 80 x 25, and a notice where it
+// is too small to show the screen at all.
+#pragma once
+
+#include <string>
+
+#include "machine/terminal/output_style.h"
+
+// Appends what makes every cell of a `columns` x `rows` terminal black
+// outside the rectangle of `width` x `height` cells at (`left`, `top`) and
+// leaves the inside erased; the cursor is not known afterwards.
+void WriteBlackSurround(int columns, int rows, int left, int top, int width, int height,
+                        const OutputStyle& style, std::string& out);
+
+// Appends what shows, on a terminal of `columns` x `rows` that is too small
+// for the screen, a short notice that 80 x 25 is needed and that Esc leaves.
+// Clears the terminal first; the caller invalidates its writers.
+void WriteSizeNotice(int columns, int rows, const OutputStyle& style, std::string& out);

@@ -1,0 +1,70 @@
+#include "machine/terminal/terminal_colours.h"
+
+#include "machine/terminal/terminal_sequences.h"
+
+namespace {
+
+namespace seq = terminal_sequence;
+
+// The text colours are the palette's first 16: one table serves both.
+constexpr bool TextColoursLeadPalette() {
+  for (int c = 0; c < 16; ++c) {
+    if (DefaultPaletteColour(static_cast<std::uint8_t>(c)) !=
+        TextColour(static_cast<std::uint8_t>(c)))
+      return false;
+  }
+  return true;
+}
+static_assert(TextColoursLeadPalette());
+
+constexpr std::array<std::uint8_t, 256> BuildNearestXterm() {
+  std::array<std::uint8_t, 256> nearest{};
+  for (int p = 0; p < 256; ++p) {
+    const Rgb want = kDefaultPalette[p];
+    int best = 16, best_distance = 1 << 30;
+    for (int x = 16; x < 256; ++x) {
+      const Rgb have = XtermColour(x);
+      const int dr = want.r - have.r, dg = want.g - have.g, db = want.b - have.b;
+      const int distance = dr * dr + dg * dg + db * db;
+      if (distance < best_distance) best = x, best_distance = distance;
+    }
+    nearest[p] = static_cast<std::uint8_t>(best);
+  }
+  return nearest;
+}
+
+constexpr std::array<std::uint8_t, 256> kNearestXterm = BuildNearestXterm();
+
+}  // namespace
+
+std::uint8_t NearestXtermColour(std::uint8_t index) { return kNearestXterm[index]; }
+
+void AppendColourParameters(std::uint8_t colour, bool background, const OutputStyle& style,
+                            std::string& out) {
+  colour &= 0x0F;
+  if (style.truecolour) {
+    const Rgb rgb = TextColour(colour);
+    out += background ? "48;2;" : "38;2;";
+    seq::AppendNumber(rgb.r, out);
+    out += ';';
+    seq::AppendNumber(rgb.g, out);
+    out += ';';
+    seq::AppendNumber(rgb.b, out);
+    return;
+  }
+  if (style.xterm256) {
+    out += background ? "48;5;" : "38;5;";
+    seq::AppendNumber(kNearestXterm[colour], out);
+    return;
+  }
+  const int ansi = kVgaToAnsi[colour & 7];
+  const bool bright = colour >= 8;
+  const int base = background ? (bright ? 100 : 40) : (bright ? 90 : 30);
+  seq::AppendNumber(base + ansi, out);
+}
+
+void AppendBlackBackground(const OutputStyle& style, std::string& out) {
+  out += seq::kCsi;
+  AppendColourParameters(0, true, style, out);
+  out += seq::kSgrFinal;
+}

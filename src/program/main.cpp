@@ -1,0 +1,294 @@
+// The process entry: the options and the issue's folder, then the reader on
+// the terminal, in a window, or a picture of it.
+#include <getopt.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <system_error>
+
+#include "machine/picture/picture.h"
+#include "machine/terminal/terminal_front_end.h"
+#include "machine/window/run_in_window.h"
+#include "program/picture_size.h"
+#include "program/reading_folder.h"
+#include "shell/main_loop.h"
+
+// The build defines LUNACIECA_VERSION, and LUNACIECA_SAMPLE_ISSUE and
+// LUNACIECA_SAMPLE_ISSUE_BESIDE: where it installs the sample issue, and
+// the path to it from the installed program's folder.
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+// What the command line asks for.
+struct Command {
+  bool help = false;
+  bool version = false;
+  bool picture = false;
+  bool window = false;
+  const char* picture_only = nullptr;   // an option given that only --picture takes
+  const char* window_only = nullptr;    // one that only --window takes
+  const char* terminal_only = nullptr;  // one for the terminal alone
+  bool font = false;                    // --font, which either takes
+  PictureOptions picture_options;
+  WindowOptions window_options;
+  TerminalOptions terminal_options;
+  const char* folder = nullptr;  // the operand, if given
+};
+
+enum OptionId : int {
+  kHelp = 'h',
+  kVersion = 0x100,
+  kPicture,
+  kKeys,
+  kAspect,
+  kSize,
+  kSmooth,
+  kWindow,
+  kFullscreen,
+  kFont,
+  kColours,
+};
+
+// One row an option: its name, whether it takes a value, and its lines in
+// --help.  A new option is a row here and a case in ApplyOption.
+struct OptionRow {
+  const char* name;
+  int has_arg;
+  OptionId id;
+  const char* help;
+};
+constexpr OptionRow kOptionRows[] = {
+    {"help", no_argument, kHelp,
+     "  -h, --help          this text, and which folder the reader reads\n"},
+    {"version", no_argument, kVersion, "      --version       the version\n"},
+    {"picture", required_argument, kPicture,
+     "      --picture OUT.png\n"
+     "                      no terminal: type KEYS, then write the screen as a PNG\n"},
+    {"keys", required_argument, kKeys, "      --keys KEYS     the keys --picture types\n"},
+    {"aspect", no_argument, kAspect,
+     "      --aspect        the picture at 4:3, as the monitor showed it\n"},
+    {"size", required_argument, kSize,
+     "      --size WxH      the picture at 4:3 in a W x H frame\n"},
+    {"smooth", no_argument, kSmooth,
+     "      --smooth        with --size, pixels averaged, not repeated\n"},
+    {"window", no_argument, kWindow,
+     "      --window        the reader in a window, as the PC's screen showed it\n"},
+    {"fullscreen", no_argument, kFullscreen,
+     "      --fullscreen    the window on the full screen\n"},
+    {"font", required_argument, kFont,
+     "      --font FILE     glyphs from a PSF console font first (picture, window)\n"},
+    {"colours", required_argument, kColours,
+     "      --colours=16|256|24bit\n"
+     "                      colours in the terminal, whatever the terminal says\n"},
+};
+constexpr char kShortOptions[] = ":h";
+
+void Complain(const std::string& message) {
+  std::fprintf(stderr, "lunacieca: %s\n", message.c_str());
+}
+
+// Applies one option; false, with the message written, for a bad value.
+bool ApplyOption(int id, const char* value, Command& command) {
+  PictureOptions& picture = command.picture_options;
+  WindowOptions& window = command.window_options;
+  switch (id) {
+    case kHelp:
+      command.help = true;
+      return true;
+    case kVersion:
+      command.version = true;
+      return true;
+    case kPicture:
+      command.picture = true;
+      picture.output = value;
+      return true;
+    case kKeys:
+      command.picture_only = "--keys";
+      picture.keys = value;
+      return true;
+    case kAspect:
+      command.picture_only = "--aspect";
+      picture.aspect = true;
+      return true;
+    case kSize:
+      command.picture_only = "--size";
+      if (!ParsePictureSize(value, picture.width, picture.height)) {
+        Complain(std::string("bad size '") + value + "' (WIDTHxHEIGHT, for example 1280x960)");
+        return false;
+      }
+      return true;
+    case kSmooth:
+      command.picture_only = "--smooth";
+      picture.smooth = true;
+      return true;
+    case kWindow:
+      command.window = true;
+      return true;
+    case kFullscreen:
+      command.window_only = "--fullscreen";
+      window.fullscreen = true;
+      return true;
+    case kFont:
+      command.font = true;
+      picture.fonts.emplace_back(value);
+      window.fonts.emplace_back(value);
+      return true;
+    case kColours:
+      command.terminal_only = "--colours";
+      if (!ParseColourChoice(value, command.terminal_options.colours)) {
+        Complain(std::string("--colours takes 16, 256 or 24bit, not '") + value + "'");
+        return false;
+      }
+      return true;
+  }
+  return false;
+}
+
+// Reads the command line into `command`; false, with the message written,
+// for a usage error.
+bool ParseCommandLine(int argc, char** argv, Command& command) {
+  option options[std::size(kOptionRows) + 1] = {};
+  for (std::size_t i = 0; i < std::size(kOptionRows); ++i) {
+    options[i] = {kOptionRows[i].name, kOptionRows[i].has_arg, nullptr, kOptionRows[i].id};
+  }
+  opterr = 0;  // the messages are ours
+  int id = 0;
+  while ((id = getopt_long(argc, argv, kShortOptions, options, nullptr)) != -1) {
+    if (id == '?' || id == ':') {
+      // The option as it was written: the word read for a long one (up to
+      // its '='), the letter for a short one.
+      const std::string word = argv[optind - 1];
+      const bool long_form = word.rfind("--", 0) == 0;
+      const std::string written =
+          long_form ? word.substr(0, word.find('=')) : std::string("-") + static_cast<char>(optopt);
+      if (id == ':') {
+        Complain("option '" + written + "' needs a value (try --help)");
+      } else if (long_form && optopt != 0) {
+        Complain("option '" + written + "' takes no value (try --help)");
+      } else {
+        Complain("unknown option '" + written + "' (try --help)");
+      }
+      return false;
+    }
+    if (!ApplyOption(id, optarg, command)) return false;
+  }
+  if (argc - optind > 1) {
+    Complain("one operand at most, the issue's folder (try --help)");
+    return false;
+  }
+  if (optind < argc) command.folder = argv[optind];
+  if (command.picture && command.window) {
+    Complain("--picture and --window: one of them (try --help)");
+    return false;
+  }
+  if (command.picture_only != nullptr && !command.picture) {
+    Complain(std::string(command.picture_only) + " goes with --picture (try --help)");
+    return false;
+  }
+  if (command.window_only != nullptr && !command.window) {
+    Complain(std::string(command.window_only) + " goes with --window (try --help)");
+    return false;
+  }
+  if (command.terminal_only != nullptr && (command.picture || command.window)) {
+    Complain(std::string(command.terminal_only) +
+             " is for the terminal, not --picture or --window (try --help)");
+    return false;
+  }
+  if (command.font && !command.picture && !command.window) {
+    Complain("--font goes with --picture or --window (try --help)");
+    return false;
+  }
+  return true;
+}
+
+// The folder read when none is named.
+ReadingFolder DefaultFolder() {
+  std::error_code error;
+  std::filesystem::path current = std::filesystem::current_path(error);
+  if (error) current = ".";
+  const std::filesystem::path sample =
+      FindSampleIssue(ProgramFolder(), LUNACIECA_SAMPLE_ISSUE_BESIDE, LUNACIECA_SAMPLE_ISSUE);
+  return ChooseReadingFolder(current, sample);
+}
+
+void PrintHelp(const Command& command) {
+  std::fputs(
+      "Usage: lunacieca [--colours=16|256|24bit] [DIR]\n"
+      "       lunacieca --window [--fullscreen] [--font FILE]... [DIR]\n"
+      "       lunacieca --picture OUT.png [--keys KEYS]\n"
+      "                 [--aspect | --size WxH [--smooth]] [--font FILE]... [DIR]\n"
+      "       lunacieca --help | --version\n"
+      "\n"
+      "Reader of the electronic magazine LUNA CIECA III.\n"
+      "\n"
+      "The operand DIR is the folder of the issue to read.  Without it the\n"
+      "reader reads the current folder when that holds any of the issue's\n"
+      "article files (F11.lc ... F54.lc, F99.LC, in any case), and otherwise\n"
+      "the sample issue installed with the program.\n",
+      stdout);
+  std::string now;
+  if (command.folder == nullptr) {
+    now = DescribeReadingFolder(DefaultFolder());
+  } else if (const std::string problem = CheckIssueFolder(command.folder); !problem.empty()) {
+    now = "would refuse " + problem + ".";
+  } else {
+    now = DescribeReadingFolder({command.folder, FolderChoice::kOperand});
+  }
+  std::printf("\nHere and now, lunacieca %s\n\nOptions:\n", now.c_str());
+  for (const OptionRow& row : kOptionRows) std::fputs(row.help, stdout);
+  std::fputs(
+      "\n"
+      "KEYS for --picture are names such as Enter Esc Up Down Left Right PgUp\n"
+      "PgDn Home End Tab Space F1..F12, single characters, Ctrl+x, and wait:MS\n"
+      "to let MS milliseconds pass.  The picture is 720 x 400 (text) or\n"
+      "320 x 200 (intro) unless --aspect or --size is given.\n"
+      "\n"
+      "In the window F11 switches to full screen and back, and F12 saves the\n"
+      "picture as a new PNG file in your pictures folder; neither key reaches\n"
+      "the reader.  Closing the window ends the program as Esc does.\n"
+      "\n"
+      "Keys: Left/Right choose a category, Enter opens its titles, Up/Down\n"
+      "choose a title, Enter reads it, Esc closes the list.  In an article,\n"
+      "Up/Down scroll by a line and PgUp/PgDn by 8 lines.  Esc on the main\n"
+      "screen ends the program.  The terminal must be at least 80 x 25.\n",
+      stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Command command;
+  if (!ParseCommandLine(argc, argv, command)) return kUsageError;
+  if (command.help) {
+    PrintHelp(command);
+    return 0;
+  }
+  if (command.version) {
+    std::printf("lunacieca %s\n", LUNACIECA_VERSION);
+    return 0;
+  }
+  ReadingFolder folder;
+  if (command.folder != nullptr) {
+    if (const std::string problem = CheckIssueFolder(command.folder); !problem.empty()) {
+      Complain(problem);
+      return kUsageError;
+    }
+    folder = {command.folder, FolderChoice::kOperand};
+  } else {
+    folder = DefaultFolder();
+  }
+  if (command.picture) {
+    command.picture_options.directory = folder.path;
+    return RunPicture(MainLoop, command.picture_options);
+  }
+  if (command.window) {
+    command.window_options.directory = folder.path;
+    return RunInWindow(MainLoop, command.window_options);
+  }
+  command.terminal_options.directory = folder.path.c_str();
+  return RunInTerminal(MainLoop, command.terminal_options);
+}

@@ -1,0 +1,709 @@
+#include "machine/terminal/graphics_writer.h"
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "machine/terminal/terminal_colours.h"
+
+namespace {
+
+using Plane = std::vector<std::uint8_t>;
+
+Plane BlackPlane() { return Plane(65536, 0); }
+
+void Fill(Plane& plane, int x0, int y0, int x1, int y1, std::uint8_t colour) {
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) plane[y * 320 + x] = colour;
+  }
+}
+
+TerminalGraphics HalfBlocks(int columns, int rows, bool truecolour) {
+  TerminalGraphics t;
+  t.columns = columns;
+  t.rows = rows;
+  t.truecolour = truecolour;
+  return t;
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+// A terminal emulator that the writer's output is played into.
+class Emulator {
+ public:
+  Emulator(int rows, int columns) : vt_(vterm_new(rows, columns)) {
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_reset(screen_, 1);
+    Feed("\x1b[?7l");  // autowrap off, as the front end sets it
+  }
+  ~Emulator() { vterm_free(vt_); }
+  Emulator(const Emulator&) = delete;
+  Emulator& operator=(const Emulator&) = delete;
+
+  void Feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
+  VTermScreenCell CellAt(int row, int column) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+    return cell;
+  }
+
+ private:
+  VTerm* vt_;
+  VTermScreen* screen_;
+};
+
+Rgb RgbOf(const VTermColor& colour) {
+  EXPECT_TRUE(VTERM_COLOR_IS_RGB(&colour));
+  return Rgb{colour.rgb.red, colour.rgb.green, colour.rgb.blue};
+}
+
+TEST(PaletteTest, DefaultPaletteOfMode13h) {
+  struct Case {
+    int index;
+    Rgb rgb;
+  };
+  const Case cases[] = {
+      {0, {0, 0, 0}},       {1, {0, 0, 170}},      {6, {170, 85, 0}},     {7, {170, 170, 170}},
+      {8, {85, 85, 85}},    {14, {255, 255, 85}},  {15, {255, 255, 255}}, {16, {0, 0, 0}},
+      {23, {97, 97, 97}},   {31, {255, 255, 255}}, {32, {0, 0, 255}},     {36, {255, 0, 255}},
+      {40, {255, 0, 0}},    {44, {255, 255, 0}},   {48, {0, 255, 0}},     {52, {0, 255, 255}},
+      {55, {0, 65, 255}},   {56, {125, 125, 255}}, {80, {182, 182, 255}}, {104, {0, 0, 113}},
+      {128, {57, 57, 113}}, {152, {81, 81, 113}},  {176, {0, 0, 65}},     {200, {32, 32, 65}},
+      {224, {45, 45, 65}},  {247, {45, 49, 65}},   {248, {0, 0, 0}},      {255, {0, 0, 0}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DefaultPaletteColour(c.index), c.rgb) << c.index;
+}
+
+TEST(PaletteTest, NearestXtermColoursComeFromTheCubeAndGreys) {
+  EXPECT_EQ(NearestXtermColour(0), 16);    // black
+  EXPECT_EQ(NearestXtermColour(15), 231);  // white
+  EXPECT_EQ(NearestXtermColour(4), 124);   // (170, 0, 0) -> (175, 0, 0)
+  EXPECT_EQ(NearestXtermColour(40), 196);  // pure red
+  for (int i = 0; i < 256; ++i) EXPECT_GE(NearestXtermColour(i), 16) << i;
+}
+
+TEST(GraphicsWriterTest, MethodFollowsWhatTheTerminalOffers) {
+  struct Case {
+    bool kitty, sixel, truecolour, tmux;
+    GraphicsWriter::Method method;
+  };
+  using M = GraphicsWriter::Method;
+  const Case cases[] = {
+      {true, true, true, false, M::kKitty},
+      {false, true, true, false, M::kSixel},
+      {true, true, true, true, M::kHalfBlocksTrueColour},
+      {false, true, false, true, M::kHalfBlocks256},
+      {false, false, true, false, M::kHalfBlocksTrueColour},
+      {false, false, false, false, M::kHalfBlocks256},
+  };
+  for (const Case& c : cases) {
+    TerminalGraphics t;
+    t.kitty = c.kitty;
+    t.sixel = c.sixel;
+    t.truecolour = c.truecolour;
+    t.inside_tmux = c.tmux;
+    EXPECT_EQ(GraphicsWriter::MethodFor(t), c.method);
+  }
+}
+
+// Half blocks: a cell is one terminal pixel wide and two high.
+TEST(GraphicsWriterTest, HalfBlockPlacementKeepsTheShapeAndCentres) {
+  struct Case {
+    int columns, rows;
+    int column, row, width, height, top, cell_rows;
+  };
+  const Case cases[] = {
+      // 4:3: the width is 4/3 of the height in half-block pixels.
+      {80, 25, 7, 0, 66, 49, 0, 25},       {240, 70, 27, 0, 186, 139, 0, 70},
+      {100, 25, 17, 0, 66, 49, 0, 25},     {80, 40, 0, 5, 80, 60, 10, 30},
+      {320, 100, 27, 0, 266, 199, 0, 100}, {400, 150, 0, 0, 400, 300, 0, 150},
+  };
+  for (const Case& c : cases) {
+    const auto p = GraphicsWriter::PlacementFor(GraphicsWriter::Method::kHalfBlocks256,
+                                                HalfBlocks(c.columns, c.rows, false));
+    EXPECT_EQ(p.column, c.column) << c.columns << "x" << c.rows;
+    EXPECT_EQ(p.row, c.row) << c.columns << "x" << c.rows;
+    EXPECT_EQ(p.width, c.width) << c.columns << "x" << c.rows;
+    EXPECT_EQ(p.height, c.height) << c.columns << "x" << c.rows;
+    EXPECT_EQ(p.top, c.top) << c.columns << "x" << c.rows;
+    EXPECT_EQ(p.rows, c.cell_rows) << c.columns << "x" << c.rows;
+  }
+}
+
+// The picture the writer should show at placement `p`: each pixel takes the
+// colour most of its block's non-black pixels have, black where all are.
+std::vector<std::uint8_t> ExpectedCanvas(const Plane& plane, const GraphicsWriter::Placement& p) {
+  std::vector<std::uint8_t> canvas(static_cast<std::size_t>(p.width) * p.height);
+  for (int ty = 0; ty < p.height; ++ty) {
+    const int y0 = ty * 200 / p.height, y1 = std::max(y0 + 1, (ty + 1) * 200 / p.height);
+    for (int tx = 0; tx < p.width; ++tx) {
+      const int x0 = tx * 320 / p.width, x1 = std::max(x0 + 1, (tx + 1) * 320 / p.width);
+      std::map<int, int> counts;
+      int best = 0, best_count = 0;
+      for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+          const int c = plane[y * 320 + x];
+          if (c != 0 && ++counts[c] > best_count) best = c, best_count = counts[c];
+        }
+      }
+      canvas[static_cast<std::size_t>(ty) * p.width + tx] = static_cast<std::uint8_t>(best);
+    }
+  }
+  return canvas;
+}
+
+// The upper and lower colours a half-block cell shows: U+2580, U+2584,
+// U+2588 or a blank (or a cell nothing was written to: its background).
+struct Halves {
+  VTermColor upper, lower;
+};
+Halves HalvesOf(const VTermScreenCell& cell) {
+  switch (cell.chars[0]) {
+    case 0x2580:
+      return {cell.fg, cell.bg};
+    case 0x2584:
+      return {cell.bg, cell.fg};
+    case 0x2588:
+      return {cell.fg, cell.fg};
+    default:
+      EXPECT_TRUE(cell.chars[0] == 0 || cell.chars[0] == ' ') << cell.chars[0];
+      return {cell.bg, cell.bg};
+  }
+}
+
+bool SameColour(const VTermColor& shown, std::uint8_t index, bool truecolour) {
+  if (truecolour) {
+    return VTERM_COLOR_IS_RGB(&shown) &&
+           Rgb{shown.rgb.red, shown.rgb.green, shown.rgb.blue} == DefaultPaletteColour(index);
+  }
+  return VTERM_COLOR_IS_INDEXED(&shown) && shown.indexed.idx == NearestXtermColour(index);
+}
+
+// Whether the emulator shows `plane` as the writer should on `t`: the
+// picture in its place, black around it.
+::testing::AssertionResult ShowsPicture(const Emulator& term, const Plane& plane,
+                                        const TerminalGraphics& t) {
+  const auto method = t.truecolour ? GraphicsWriter::Method::kHalfBlocksTrueColour
+                                   : GraphicsWriter::Method::kHalfBlocks256;
+  const auto p = GraphicsWriter::PlacementFor(method, t);
+  const std::vector<std::uint8_t> canvas = ExpectedCanvas(plane, p);
+  for (int row = 0; row < t.rows; ++row) {
+    for (int column = 0; column < t.columns; ++column) {
+      std::uint8_t want[2] = {0, 0};
+      for (int half = 0; half < 2; ++half) {
+        const int y = row * 2 + half - p.top, x = column - p.column;
+        if (y >= 0 && y < p.height && x >= 0 && x < p.width) {
+          want[half] = canvas[static_cast<std::size_t>(y) * p.width + x];
+        }
+      }
+      const Halves shown = HalvesOf(term.CellAt(row, column));
+      if (!SameColour(shown.upper, want[0], t.truecolour) ||
+          !SameColour(shown.lower, want[1], t.truecolour)) {
+        return ::testing::AssertionFailure() << "cell " << row << "," << column << " should show "
+                                             << int{want[0]} << "/" << int{want[1]};
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The cells a half-block write painted.
+int CellsWritten(const std::string& out) {
+  return Count(out, "\xE2\x96\x80") + Count(out, "\xE2\x96\x84") + Count(out, "\xE2\x96\x88") +
+         Count(out, " ");
+}
+
+// A picture of one-pixel lines like the intro's, decoded by a terminal
+// emulator: each terminal pixel shows the colour most of its block's
+// non-black pixels have, and the cells around the picture are black.
+TEST(GraphicsWriterTest, HalfBlocksDecodeToTheScaledPicture) {
+  Plane plane = BlackPlane();
+  for (int i = 0; i < 200; ++i) plane[i * 320 + i] = static_cast<std::uint8_t>(32 + i % 200);
+  Fill(plane, 50, 90, 244, 95, 15);
+  Fill(plane, 0, 0, 4, 4, 40);
+  Fill(plane, 0, 5, 4, 8, 9);
+  plane[4 * 320 + 2] = 12;
+  Fill(plane, 200, 150, 260, 190, 1);  // a filled area: blanks and full blocks
+  for (const bool truecolour : {true, false}) {
+    for (const auto& [columns, rows] : {std::pair{80, 25}, std::pair{120, 50}, std::pair{90, 25}}) {
+      SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+      GraphicsWriter writer;
+      std::string out;
+      const TerminalGraphics t = HalfBlocks(columns, rows, truecolour);
+      writer.Write(plane.data(), t, out);
+      Emulator term(rows, columns);
+      term.Feed(out);
+      ASSERT_TRUE(ShowsPicture(term, plane, t));
+      // Changes go out as changed cells only and decode again.
+      Fill(plane, 100, 100, 140, 120, 44);
+      plane[10 * 320 + 300] = 14;
+      out.clear();
+      writer.Write(plane.data(), t, out);
+      term.Feed(out);
+      ASSERT_TRUE(ShowsPicture(term, plane, t));
+      Fill(plane, 100, 100, 140, 120, 0);
+      plane[10 * 320 + 300] = 0;
+    }
+  }
+}
+
+// Where two halves share colours with the cell before, the glyph that needs
+// no new colours is used: fewer colour codes than upper half blocks alone.
+TEST(GraphicsWriterTest, HalfBlocksChooseTheGlyphThatNeedsFewestColours) {
+  Plane plane = BlackPlane();
+  // Stripes of two colours in alternating order, and filled areas.
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      plane[y * 320 + x] = static_cast<std::uint8_t>(((y / 4) + (x / 40)) % 2 ? 9 : 14);
+    }
+  }
+  const TerminalGraphics t = HalfBlocks(80, 25, true);
+  GraphicsWriter writer;
+  std::string out;
+  writer.Write(plane.data(), t, out);
+  Emulator term(25, 80);
+  term.Feed(out);
+  EXPECT_TRUE(ShowsPicture(term, plane, t));
+  EXPECT_GT(Count(out, "\xE2\x96\x84") + Count(out, "\xE2\x96\x88") + Count(out, " "), 0);
+  EXPECT_LT(Count(out, "\x1b["), 200);  // one colour change every few cells at most
+}
+
+TEST(GraphicsWriterTest, HalfBlocksAt240x70LeaveBlackBarsBesideThePicture) {
+  Plane plane = BlackPlane();
+  Fill(plane, 0, 0, 320, 200, 1);  // all blue
+  GraphicsWriter writer;
+  std::string out;
+  const TerminalGraphics t = HalfBlocks(240, 70, true);
+  writer.Write(plane.data(), t, out);
+  Emulator term(70, 240);
+  term.Feed(out);
+  EXPECT_TRUE(ShowsPicture(term, plane, t));
+  const Rgb blue = DefaultPaletteColour(1);
+  EXPECT_EQ(RgbOf(HalvesOf(term.CellAt(0, 27)).upper), blue);
+  EXPECT_EQ(RgbOf(HalvesOf(term.CellAt(69, 212)).upper), blue);
+  EXPECT_EQ(RgbOf(HalvesOf(term.CellAt(69, 212)).lower), Rgb{});  // 139 rows of pixels
+  EXPECT_EQ(term.CellAt(35, 26).chars[0], 0u);  // left bar: untouched, cleared cells
+  EXPECT_EQ(RgbOf(term.CellAt(35, 26).bg), Rgb{});
+  EXPECT_EQ(term.CellAt(35, 213).chars[0], 0u);
+  EXPECT_EQ(CellsWritten(out), 186 * 70);
+}
+
+// Only cells that changed are written, each where it belongs.
+TEST(GraphicsWriterTest, HalfBlocksWriteOnlyChangedCells) {
+  const TerminalGraphics t = HalfBlocks(80, 25, true);
+  Plane plane = BlackPlane();
+  Fill(plane, 100, 100, 140, 120, 44);
+  GraphicsWriter writer;
+  Emulator term(25, 80);
+  std::string out;
+  writer.Write(plane.data(), t, out);
+  term.Feed(out);
+  EXPECT_EQ(CellsWritten(out), 66 * 25);
+
+  out.clear();
+  writer.Write(plane.data(), t, out);
+  EXPECT_EQ(out, "");  // nothing changed
+
+  // A pixel that does not change the colour of its block writes nothing.
+  plane[101 * 320 + 101] = 3;
+  out.clear();
+  writer.Write(plane.data(), t, out);
+  EXPECT_EQ(CellsWritten(out), 0);
+
+  // Two pixels far apart: two cells.
+  plane[10 * 320 + 300] = 14;
+  plane[199 * 320 + 0] = 13;
+  out.clear();
+  writer.Write(plane.data(), t, out);
+  EXPECT_EQ(CellsWritten(out), 2);
+  term.Feed(out);
+  EXPECT_TRUE(ShowsPicture(term, plane, t));
+  EXPECT_LT(out.size(), 100u);  // two cursor moves, two colour pairs, two cells
+
+  // After Invalidate, or a new terminal size, everything again.
+  writer.Invalidate();
+  out.clear();
+  writer.Write(plane.data(), t, out);
+  EXPECT_EQ(CellsWritten(out), 66 * 25);
+  out.clear();
+  writer.Write(plane.data(), HalfBlocks(100, 30, true), out);
+  EXPECT_EQ(CellsWritten(out), 80 * 30);
+}
+
+// Without UTF-8 every byte is plain ASCII: blanks in the colour of the
+// upper pixel, or of the lower one where the upper is black.
+TEST(GraphicsWriterTest, HalfBlocksWithoutUtf8AreColouredBlanks) {
+  Plane plane = BlackPlane();
+  Fill(plane, 0, 0, 4, 4, 14);        // cell (0, 7): upper yellow
+  Fill(plane, 0, 4, 4, 8, 9);         //              lower blue
+  Fill(plane, 10, 4, 15, 8, 12);      // cell (0, 9): lower red only
+  Fill(plane, 0, 196, 320, 200, 10);  // the last row: lower halves green
+  TerminalGraphics t = HalfBlocks(80, 25, true);
+  t.utf8 = false;
+  GraphicsWriter writer;
+  std::string out;
+  writer.Write(plane.data(), t, out);
+  for (const char c : out) ASSERT_LT(static_cast<unsigned char>(c), 0x80u);
+  Emulator term(25, 80);
+  term.Feed(out);
+  EXPECT_EQ(term.CellAt(0, 7).chars[0], static_cast<std::uint32_t>(' '));
+  EXPECT_EQ(RgbOf(term.CellAt(0, 7).bg), DefaultPaletteColour(14));
+  EXPECT_EQ(RgbOf(term.CellAt(0, 8).bg), DefaultPaletteColour(0));
+  EXPECT_EQ(RgbOf(term.CellAt(0, 9).bg), DefaultPaletteColour(12));
+  EXPECT_EQ(RgbOf(term.CellAt(24, 40).bg), DefaultPaletteColour(10));
+
+  // A change writes the changed cell only.
+  Fill(plane, 0, 0, 4, 4, 0);
+  out.clear();
+  writer.Write(plane.data(), t, out);
+  term.Feed(out);
+  EXPECT_EQ(RgbOf(term.CellAt(0, 7).bg), DefaultPaletteColour(9));
+  EXPECT_LT(out.size(), 40u);
+}
+
+// Pixels at offsets 64,000 and above are not displayed.
+TEST(GraphicsWriterTest, OffsetsBeyondTheScreenShowNothing) {
+  const TerminalGraphics t = HalfBlocks(80, 25, false);
+  Plane plane = BlackPlane();
+  GraphicsWriter writer;
+  std::string out;
+  writer.Write(plane.data(), t, out);
+  plane[64000] = 15;
+  plane[65535] = 15;
+  out.clear();
+  writer.Write(plane.data(), t, out);
+  EXPECT_EQ(out, "");
+}
+
+std::vector<std::uint8_t> Base64Decode(const std::string& text) {
+  std::vector<std::uint8_t> bytes;
+  std::uint32_t bits = 0;
+  int count = 0;
+  for (const char ch : text) {
+    int v;
+    if (ch >= 'A' && ch <= 'Z')
+      v = ch - 'A';
+    else if (ch >= 'a' && ch <= 'z')
+      v = ch - 'a' + 26;
+    else if (ch >= '0' && ch <= '9')
+      v = ch - '0' + 52;
+    else if (ch == '+')
+      v = 62;
+    else if (ch == '/')
+      v = 63;
+    else if (ch == '=')
+      break;
+    else {
+      ADD_FAILURE() << "not base64: " << static_cast<int>(ch);
+      return {};
+    }
+    bits = bits << 6 | v;
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      bytes.push_back(static_cast<std::uint8_t>(bits >> count));
+    }
+  }
+  return bytes;
+}
+
+// The transmissions of kitty graphics in `out`: each one's control keys
+// (of its first chunk) and its payload, base64-decoded and unpacked.
+struct KittyTransmission {
+  std::string control;
+  std::vector<std::uint8_t> pixels;
+};
+
+std::vector<KittyTransmission> DecodeKitty(const std::string& out) {
+  std::vector<KittyTransmission> found;
+  std::string payload;
+  bool open = false;
+  for (std::size_t at = out.find("\x1b_G"); at != std::string::npos;
+       at = out.find("\x1b_G", at + 1)) {
+    const std::size_t semicolon = out.find(';', at);
+    const std::size_t end = out.find("\x1b\\", at);
+    EXPECT_NE(end, std::string::npos);
+    EXPECT_LT(semicolon, end);
+    if (end == std::string::npos || semicolon > end) return found;
+    const std::string control = out.substr(at + 3, semicolon - at - 3);
+    const std::string chunk = out.substr(semicolon + 1, end - semicolon - 1);
+    EXPECT_LE(chunk.size(), 4096u);
+    if (!open) {
+      found.push_back({control, {}});
+      payload.clear();
+    } else {
+      EXPECT_TRUE(control == "m=1" || control == "m=0") << control;
+    }
+    payload += chunk;
+    open = control.size() >= 3 && control.substr(control.size() - 3) == "m=1";
+    if (open) {
+      EXPECT_EQ(chunk.size() % 4, 0u);
+    } else {
+      const std::vector<std::uint8_t> packed = Base64Decode(payload);
+      std::vector<std::uint8_t> pixels(320 * 200 * 4 + 1);
+      uLongf size = pixels.size();
+      EXPECT_EQ(uncompress(pixels.data(), &size, packed.data(), packed.size()), Z_OK);
+      pixels.resize(size);
+      found.back().pixels = std::move(pixels);
+    }
+  }
+  EXPECT_FALSE(open) << "a transmission is not ended";
+  return found;
+}
+
+// Kitty: APC sequences with control keys and chunks of at most 4096 base64
+// characters, all but the last marked m=1; the first picture whole as
+// zlib-packed 24-bit RGB, then only the rectangle that changed, as an edit.
+TEST(GraphicsWriterTest, KittyImagesAreWellFormed) {
+  TerminalGraphics t;
+  t.kitty = true;
+  t.cell_width_px = 10;
+  t.cell_height_px = 20;
+  Plane plane = BlackPlane();
+  plane[3 * 320 + 5] = 9;
+  GraphicsWriter writer;
+  std::string out;
+  writer.Write(plane.data(), t, out);
+  // 800 x 500 pixels of cells: the 4:3 picture is 666 x 499 pixels, 67 x 25
+  // cells from column 6.
+  EXPECT_NE(out.find("\x1b[1;7H\x1b_G"), std::string::npos);
+  {
+    const auto sent = DecodeKitty(out);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].control.rfind("a=T,f=24,o=z,s=320,v=200,i=1,p=1,c=67,r=25,C=1,q=2,", 0), 0u)
+        << sent[0].control;
+    ASSERT_EQ(sent[0].pixels.size(), 320u * 200 * 3);
+    const std::size_t pixel = (3 * 320 + 5) * 3;
+    const auto& rgb = sent[0].pixels;
+    EXPECT_EQ((Rgb{rgb[pixel], rgb[pixel + 1], rgb[pixel + 2]}), DefaultPaletteColour(9));
+    EXPECT_LT(out.size(), 2000u);  // a black picture packs small
+  }
+  out.clear();
+  writer.Write(plane.data(), t, out);
+  EXPECT_EQ(out, "");
+
+  plane[57 * 320 + 123] = 40;
+  plane[60 * 320 + 125] = 41;
+  out.clear();
+  writer.Write(plane.data(), t, out);
+  {
+    const auto sent = DecodeKitty(out);
+    ASSERT_EQ(sent.size(), 1u);
+    // The changed pixels opaque, the others transparent.
+    EXPECT_EQ(sent[0].control, "a=f,r=1,f=32,o=z,i=1,x=123,y=57,s=3,v=4,q=2,m=0");
+    const auto& rgba = sent[0].pixels;
+    ASSERT_EQ(rgba.size(), 3u * 4 * 4);
+    EXPECT_EQ((Rgb{rgba[0], rgba[1], rgba[2]}), DefaultPaletteColour(40));
+    EXPECT_EQ(rgba[3], 0xFF);
+    for (int i = 1; i < 11; ++i) EXPECT_EQ(rgba[i * 4 + 3], 0) << i;
+    const std::size_t last = (3 * 3 + 2) * 4;
+    EXPECT_EQ((Rgb{rgba[last], rgba[last + 1], rgba[last + 2]}), DefaultPaletteColour(41));
+    EXPECT_EQ(rgba[last + 3], 0xFF);
+  }
+
+  out.clear();
+  writer.Clear(t, out);
+  EXPECT_EQ(out, "\x1b_Ga=d,d=I,i=1,q=2\x1b\\");
+  // Inside tmux the same terminal gets half blocks.
+  t.inside_tmux = true;
+  out.clear();
+  writer.Write(plane.data(), t, out);
+  EXPECT_EQ(out.find("\x1b_G"), std::string::npos);
+  EXPECT_EQ(CellsWritten(out), 66 * 25);
+}
+
+// The kitty output of a run of changing pictures, decoded and applied as a
+// terminal would (the whole picture, then edits blended in by their alpha),
+// shows each picture exactly.
+TEST(GraphicsWriterTest, KittyOutputDecodesBackToThePlane) {
+  TerminalGraphics t;
+  t.kitty = true;
+  t.cell_width_px = 10;
+  t.cell_height_px = 20;
+  Plane plane = BlackPlane();
+  GraphicsWriter writer;
+  std::vector<std::uint8_t> shown(320 * 200 * 3, 0);
+  for (int step = 0; step < 40; ++step) {
+    // An outline-like ring and a few scattered pixels each step.
+    const auto colour = static_cast<std::uint8_t>(32 + step * 5);
+    for (int x = 100 - step; x <= 220 + step; ++x) {
+      plane[(60 - step) * 320 + x] = colour;
+      plane[(140 + step) * 320 + x] = colour;
+    }
+    plane[(step * 37 % 200) * 320 + step * 71 % 320] = static_cast<std::uint8_t>(step);
+    std::string out;
+    writer.Write(plane.data(), t, out);
+    for (const KittyTransmission& sent : DecodeKitty(out)) {
+      const auto key = [&](const char* name) {
+        const std::string k = std::string(",") + name + "=";
+        const std::size_t at = ("," + sent.control).find(k);
+        return at == std::string::npos ? -1 : std::atoi(sent.control.c_str() + at + k.size() - 1);
+      };
+      if (sent.control.rfind("a=T", 0) == 0) {
+        ASSERT_EQ(sent.pixels.size(), shown.size());
+        shown = sent.pixels;
+        continue;
+      }
+      ASSERT_EQ(sent.control.rfind("a=f,r=1,f=32,", 0), 0u) << sent.control;
+      const int x0 = key("x"), y0 = key("y"), w = key("s"), h = key("v");
+      ASSERT_EQ(sent.pixels.size(), static_cast<std::size_t>(w * h * 4));
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          const std::uint8_t* p = &sent.pixels[(y * w + x) * 4];
+          if (p[3] == 0) continue;
+          ASSERT_EQ(p[3], 0xFF);
+          std::copy(p, p + 3, &shown[((y0 + y) * 320 + x0 + x) * 3]);
+        }
+      }
+    }
+    for (int i = 0; i < 320 * 200; ++i) {
+      ASSERT_EQ((Rgb{shown[i * 3], shown[i * 3 + 1], shown[i * 3 + 2]}),
+                DefaultPaletteColour(plane[i]))
+          << "pixel " << i << " at step " << step;
+    }
+  }
+}
+
+// A small sixel decoder: the colour registers and the pixels an image sets.
+struct SixelImage {
+  int width = 0, height = 0;
+  std::map<int, Rgb> registers;
+  std::map<std::pair<int, int>, int> pixels;  // (x, y) -> register
+  bool well_formed = false;
+};
+
+SixelImage DecodeSixel(const std::string& dcs) {
+  SixelImage image;
+  std::size_t i = 0;
+  const auto number = [&]() {
+    int v = 0;
+    while (i < dcs.size() && dcs[i] >= '0' && dcs[i] <= '9') v = v * 10 + (dcs[i++] - '0');
+    return v;
+  };
+  if (dcs.rfind("\x1bP0;1;0q\"1;1;", 0) != 0) return image;
+  i = 13;
+  image.width = number();
+  if (dcs[i++] != ';') return image;
+  image.height = number();
+  int x = 0, band = 0, colour = -1;
+  while (i < dcs.size()) {
+    const char c = dcs[i];
+    if (c == '\x1b') {
+      image.well_formed = dcs.substr(i) == "\x1b\\";
+      return image;
+    }
+    ++i;
+    if (c == '#') {
+      const int reg = number();
+      if (i < dcs.size() && dcs[i] == ';') {
+        ++i;
+        if (number() != 2) return image;
+        Rgb rgb;
+        ++i;
+        rgb.r = static_cast<std::uint8_t>(number());
+        ++i;
+        rgb.g = static_cast<std::uint8_t>(number());
+        ++i;
+        rgb.b = static_cast<std::uint8_t>(number());
+        image.registers[reg] = rgb;
+      } else {
+        if (!image.registers.count(reg)) return image;
+        colour = reg;
+      }
+    } else if (c == '$') {
+      x = 0;
+    } else if (c == '-') {
+      x = 0;
+      band += 6;
+    } else {
+      int repeat = 1;
+      char sixel = c;
+      if (c == '!') {
+        repeat = number();
+        sixel = dcs[i++];
+      }
+      if (sixel < 63 || sixel > 126 || colour < 0) return image;
+      for (int r = 0; r < repeat; ++r, ++x) {
+        for (int bit = 0; bit < 6; ++bit) {
+          if ((sixel - 63) >> bit & 1) {
+            if (x >= image.width || band + bit >= image.height) return image;
+            if (image.pixels.count({x, band + bit})) return image;  // set twice
+            image.pixels[{x, band + bit}] = colour;
+          }
+        }
+      }
+    }
+  }
+  return image;
+}
+
+// Sixel: after the first picture a one-pixel change sends one cell row's
+// band, every pixel of it set once.
+TEST(GraphicsWriterTest, SixelSendsTheChangedBandWellFormed) {
+  TerminalGraphics t;
+  t.sixel = true;
+  t.cell_width_px = 10;
+  t.cell_height_px = 20;
+  Plane plane = BlackPlane();
+  GraphicsWriter writer;
+  std::string out;
+  writer.Write(plane.data(), t, out);
+  // 800 x 480 pixels above the last row: the 4:3 picture is 640 x 480 at
+  // column 8 of row 0.  Sixel display mode is saved and reset, so that the
+  // picture goes where the cursor is.
+  const auto p = GraphicsWriter::PlacementFor(GraphicsWriter::Method::kSixel, t);
+  EXPECT_EQ(p.width, 640);
+  EXPECT_EQ(p.height, 480);
+  EXPECT_EQ(p.column, 8);
+  EXPECT_EQ(p.row, 0);
+  EXPECT_NE(out.find("\x1b[?80s\x1b[?80l"), std::string::npos);
+  EXPECT_LT(out.find("\x1b[?80l"), out.find("\x1bP"));
+  {
+    const SixelImage whole = DecodeSixel(out.substr(out.find("\x1bP")));
+    EXPECT_TRUE(whole.well_formed);
+    EXPECT_EQ(whole.pixels.size(), 640u * 480);
+  }
+
+  // Pixel (100, 50) becomes terminal pixels x 200..201, y 120..122: cell
+  // row 6.
+  plane[50 * 320 + 100] = 44;
+  out.clear();
+  writer.Write(plane.data(), t, out);
+  ASSERT_EQ(out.rfind("\x1b[7;9H\x1bP", 0), 0u) << out.substr(0, 20);
+  const SixelImage band = DecodeSixel(out.substr(out.find("\x1bP")));
+  ASSERT_TRUE(band.well_formed);
+  EXPECT_EQ(band.width, 640);
+  EXPECT_EQ(band.height, 20);
+  EXPECT_EQ(band.pixels.size(), 640u * 20);
+  const Rgb yellow{100, 100, 0};
+  for (const auto& [xy, reg] : band.pixels) {
+    const bool lit = xy.first >= 200 && xy.first < 202 && xy.second < 3;
+    ASSERT_EQ(band.registers.at(reg), lit ? yellow : Rgb{}) << xy.first << "," << xy.second;
+  }
+  out.clear();
+  writer.Write(plane.data(), t, out);
+  EXPECT_EQ(out, "");
+  // When the picture leaves, the display mode comes back as it was.
+  out.clear();
+  writer.Clear(t, out);
+  EXPECT_EQ(out, "\x1b[?80r");
+}
+
+}  // namespace

@@ -1,0 +1,641 @@
+// The screen writer's output, read back by a real terminal emulator, shows
+// the text memory cell for cell: glyph, colours and blink.
+#include "machine/terminal/screen_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "machine/cp437.h"
+#include "machine/terminal/cell_glyphs.h"
+#include "machine/terminal/screen_surround.h"
+#include "machine/terminal/terminal_colours.h"
+#include "machine/terminal/terminal_sequences.h"
+#include "support/vterm_decoder.h"
+
+namespace {
+
+using Screen = std::array<std::uint8_t, TextMemory::DisplayedBytes>;
+
+constexpr OutputStyle kStyles[] = {
+    {.utf8 = true, .truecolour = true},
+    {.utf8 = true, .truecolour = false},
+    {.utf8 = false, .truecolour = true},
+    {.utf8 = false, .truecolour = false},
+};
+
+std::string Name(const OutputStyle& style) {
+  return std::string(style.utf8 ? "UTF-8" : "ASCII") +
+         (style.truecolour ? " 24-bit" : " 16-colour");
+}
+
+// The Unicode character libvterm shows for a DEC line drawing byte.
+char32_t DecLineDrawing(char c) {
+  static constexpr char32_t kTable[] = {
+      0x25C6, 0x2592, 0x2409, 0x240C, 0x240D, 0x240A, 0x00B0, 0x00B1,  // ` a-g
+      0x2424, 0x240B, 0x2518, 0x2510, 0x250C, 0x2514, 0x253C, 0x23BA,  // h-o
+      0x23BB, 0x2500, 0x23BC, 0x23BD, 0x251C, 0x2524, 0x2534, 0x252C,  // p-w
+      0x2502, 0x2A7D, 0x2A7E, 0x03C0, 0x2260, 0x00A3, 0x00B7,          // x-~
+  };
+  return c >= 0x60 && c <= 0x7E ? kTable[c - 0x60] : static_cast<char32_t>(c);
+}
+
+// Whether `got` shows character `character` with attribute `attribute`.
+::testing::AssertionResult Shows(const DecodedCell& got, std::uint8_t character,
+                                 std::uint8_t attribute, const OutputStyle& style) {
+  char32_t want;
+  std::uint8_t foreground = attribute & 0x0F;
+  std::uint8_t background = (attribute >> 4) & 0x07;
+  if (style.utf8) {
+    want = character == 0x00 || character == 0xFF ? U' ' : Cp437ToUnicode(character);
+  } else {
+    const FallbackGlyph glyph = FallbackGlyphOf(character);
+    want = glyph.line_drawing ? DecLineDrawing(glyph.character)
+                              : static_cast<char32_t>(glyph.character);
+    if (glyph.solid) background = foreground;
+  }
+  const char32_t shown = got.character == 0 ? U' ' : got.character;
+  auto fail = [&](const std::string& what) {
+    char text[96];
+    std::snprintf(text, sizeof text, "cell %02X/%02X: %s (shows U+%04X)", character, attribute,
+                  what.c_str(), static_cast<unsigned>(shown));
+    return ::testing::AssertionFailure() << text;
+  };
+  if (shown != want) return fail("wrong character");
+  if (got.width != 1) return fail("not one column wide");
+  // A blank shows no foreground: only its background and blink count.
+  const bool blank = want == U' ' && !(!style.utf8 && FallbackGlyphOf(character).solid);
+  if ((!blank && got.foreground_default) || got.background_default) {
+    return fail("default colour");
+  }
+  if (got.bold || got.reverse || got.underline) return fail("bold, reverse or underline");
+  if (got.blink != ((attribute & 0x80) != 0)) return fail("wrong blink");
+  if (style.truecolour) {
+    if (!blank && (got.foreground_indexed || got.foreground_rgb != kVgaTextPalette[foreground])) {
+      return fail("wrong foreground RGB");
+    }
+    if (got.background_indexed || got.background_rgb != kVgaTextPalette[background]) {
+      return fail("wrong background RGB");
+    }
+  } else {
+    const auto index = [&style](std::uint8_t vga) {
+      if (style.xterm256) return NearestXtermTextColour(vga);
+      return static_cast<std::uint8_t>(kVgaToAnsi[vga & 7] + (vga & 8));
+    };
+    if (!blank && (!got.foreground_indexed || got.foreground_index != index(foreground))) {
+      return fail("wrong foreground colour");
+    }
+    if (!got.background_indexed || got.background_index != index(background)) {
+      return fail("wrong background colour");
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Whether the decoder shows every cell of `screen`.
+::testing::AssertionResult ShowsScreen(const VtermDecoder& decoder, const Screen& screen,
+                                       const OutputStyle& style) {
+  for (int row = 0; row < TextRows; ++row) {
+    for (int column = 0; column < TextColumns; ++column) {
+      const std::size_t offset = TextMemory::OffsetOf(row, column);
+      auto result = Shows(decoder.CellAt(row, column), screen[offset], screen[offset + 1], style);
+      if (!result) return result << " at row " << row << ", column " << column;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A terminal as the front end leaves it before the first presentation.
+std::unique_ptr<VtermDecoder> Terminal(const OutputStyle& style, int columns = 80, int rows = 25) {
+  auto decoder = std::make_unique<VtermDecoder>(columns, rows, style.utf8);
+  decoder->Feed(terminal_sequence::kAutowrapOff);
+  return decoder;
+}
+
+Screen Filled(std::uint8_t character, std::uint8_t attribute) {
+  Screen screen;
+  for (std::size_t i = 0; i < screen.size(); i += 2) {
+    screen[i] = character;
+    screen[i + 1] = attribute;
+  }
+  return screen;
+}
+
+TEST(ScreenWriterTest, EveryCharacterWithSeveralAttributes) {
+  constexpr std::uint8_t kAttributes[] = {0x07, 0x1E, 0x70, 0x00, 0x4C, 0x8F, 0xF1, 0x2A, 0x39};
+  constexpr int kCount = std::size(kAttributes);
+  for (const OutputStyle& style : kStyles) {
+    SCOPED_TRACE(Name(style));
+    // Screen k gives character i attribute k + i, so that every character
+    // meets every attribute and every neighbour changes the colours.
+    for (int k = 0; k < kCount; ++k) {
+      Screen screen;
+      for (int cell = 0; cell < TextCellCount; ++cell) {
+        screen[cell * 2] = static_cast<std::uint8_t>(cell);
+        screen[cell * 2 + 1] = kAttributes[(cell / 256 + cell + k) % kCount];
+      }
+      ScreenWriter writer(style);
+      std::string out;
+      writer.Write(screen.data(), out);
+      EXPECT_EQ(StrayControlIn(out, style.utf8), "");
+      auto terminal = Terminal(style);
+      terminal->Feed(out);
+      ASSERT_TRUE(ShowsScreen(*terminal, screen, style)) << "screen " << k;
+    }
+  }
+}
+
+TEST(ScreenWriterTest, ControlCharactersNeverReachTheTerminal) {
+  // Every control code, alone and in runs, where a terminal would act on it.
+  Screen screen = Filled(0x1B, 0x07);
+  for (int cell = 0; cell < TextCellCount; ++cell) {
+    const int code = cell % 33;
+    screen[cell * 2] = static_cast<std::uint8_t>(code == 32 ? 0x7F : code);
+  }
+  for (const OutputStyle& style : kStyles) {
+    ScreenWriter writer(style);
+    std::string out;
+    writer.Write(screen.data(), out);
+    EXPECT_EQ(StrayControlIn(out, style.utf8), "") << Name(style);
+  }
+}
+
+TEST(ScreenWriterTest, RandomScreensAndPartialUpdates) {
+  for (const OutputStyle& style : kStyles) {
+    for (const int columns : {80, 100}) {
+      SCOPED_TRACE(Name(style) + " on " + std::to_string(columns) + " columns");
+      std::mt19937 random(columns * 7 + style.utf8 * 2 + style.truecolour);
+      const auto byte = [&] { return static_cast<std::uint8_t>(random() & 0xFF); };
+      Screen screen;
+      for (std::uint8_t& b : screen) b = byte();
+      ScreenWriter writer(style);
+      auto terminal = Terminal(style, columns, 30);
+      std::string out;
+      writer.Write(screen.data(), out);
+      terminal->Feed(out);
+      ASSERT_TRUE(ShowsScreen(*terminal, screen, style));
+
+      for (int step = 0; step < 300; ++step) {
+        switch (random() % 5) {
+          case 0:  // a few cells anywhere
+            for (int n = random() % 8 + 1; n > 0; --n) {
+              screen[(random() % TextCellCount) * 2 + random() % 2] = byte();
+            }
+            break;
+          case 1: {  // a box, as a pull-down draws it
+            const int top = random() % TextRows, left = random() % TextColumns;
+            const int height = random() % 10 + 1, width = random() % 30 + 1;
+            const std::uint8_t attribute = byte();
+            for (int r = top; r < std::min(TextRows, top + height); ++r) {
+              for (int c = left; c < std::min(TextColumns, left + width); ++c) {
+                screen[TextMemory::OffsetOf(r, c)] = byte();
+                screen[TextMemory::OffsetOf(r, c) + 1] = attribute;
+              }
+            }
+            break;
+          }
+          case 2: {  // one attribute changes along a run, as a highlight moves
+            const int row = random() % TextRows, left = random() % TextColumns;
+            const std::uint8_t attribute = byte();
+            for (int c = left; c < std::min(TextColumns, left + 12); ++c) {
+              screen[TextMemory::OffsetOf(row, c) + 1] = attribute;
+            }
+            break;
+          }
+          case 3:  // every other cell of a row: gaps the writer may rewrite
+            for (int c = random() % 3; c < TextColumns; c += random() % 4 + 2) {
+              screen[TextMemory::OffsetOf(random() % TextRows, c)] = byte();
+            }
+            break;
+          default:  // a new screen
+            for (std::uint8_t& b : screen) b = byte();
+            break;
+        }
+        out.clear();
+        writer.Write(screen.data(), out);
+        ASSERT_EQ(StrayControlIn(out, style.utf8), "") << "step " << step;
+        terminal->Feed(out);
+        ASSERT_TRUE(ShowsScreen(*terminal, screen, style)) << "step " << step;
+      }
+    }
+  }
+}
+
+TEST(ScreenWriterTest, WritesOnlyWhatChanged) {
+  const OutputStyle style{.utf8 = true, .truecolour = true};
+  Screen screen = Filled(0x00, 0x07);
+  ScreenWriter writer(style);
+  std::string out;
+  writer.Write(screen.data(), out);
+
+  // Nothing changed, or only one blank for another: nothing to send.
+  out.clear();
+  writer.Write(screen.data(), out);
+  EXPECT_EQ(out, "");
+  screen[TextMemory::OffsetOf(3, 3)] = 0x20;
+  screen[TextMemory::OffsetOf(3, 4)] = 0xFF;
+  writer.Write(screen.data(), out);
+  EXPECT_EQ(out, "");
+
+  // One cell in the colours the terminal already has: a move and a glyph.
+  screen[TextMemory::OffsetOf(10, 20)] = 'A';
+  writer.Write(screen.data(), out);
+  EXPECT_EQ(out, "\x1b[11;21HA");
+
+  // Two cells close together on a row: one move, the gap rewritten.
+  out.clear();
+  screen[TextMemory::OffsetOf(12, 0)] = 'B';
+  screen[TextMemory::OffsetOf(12, 2)] = 'C';
+  writer.Write(screen.data(), out);
+  EXPECT_EQ(out, "\x1b[13HB C");
+
+  // A new colour is one SGR, sent once for the run it covers; the two
+  // blanks before it cost less than a move.
+  out.clear();
+  for (int c = 5; c < 9; ++c) screen[TextMemory::OffsetOf(12, c) + 1] = 0x1E;
+  writer.Write(screen.data(), out);
+  // Blanks show no foreground: only the background changes.
+  EXPECT_EQ(out, "  \x1b[48;2;0;0;170m    ");
+
+  // Far apart on a row: a move forward.
+  out.clear();
+  screen[TextMemory::OffsetOf(12, 40) + 1] = 0x1E;
+  writer.Write(screen.data(), out);
+  EXPECT_EQ(out, "\x1b[31C ");
+}
+
+TEST(ScreenWriterTest, InvalidateRepaintsEverything) {
+  for (const OutputStyle& style : kStyles) {
+    Screen screen = Filled('x', 0x1E);
+    ScreenWriter writer(style);
+    std::string out;
+    writer.Write(screen.data(), out);
+    // Something else scribbled on the terminal; the writer is told.
+    auto terminal = Terminal(style);
+    terminal->Feed(out);
+    terminal->Feed("\x1b[0m\x1b[2J\x1b[5;5Hgarbage\x1b(0");
+    writer.Invalidate();
+    out.clear();
+    writer.Write(screen.data(), out);
+    terminal->Feed(out);
+    EXPECT_TRUE(ShowsScreen(*terminal, screen, style)) << Name(style);
+  }
+}
+
+TEST(ScreenWriterTest, LineDrawingStandsInForBoxCharactersWithoutUtf8) {
+  const OutputStyle style{.utf8 = false, .truecolour = false};
+  Screen screen = Filled(0x00, 0x07);
+  const std::uint8_t frame[] = {0xC9, 0xCD, 0xBB, 0xBA, 0xC8, 0xBC, 0xDA, 0xC4, 0xBF, 0xB3};
+  for (std::size_t i = 0; i < std::size(frame); ++i) screen[i * 2] = frame[i];
+  screen[20] = 0x8A;  // è
+  ScreenWriter writer(style);
+  std::string out;
+  writer.Write(screen.data(), out);
+  auto terminal = Terminal(style);
+  terminal->Feed(out);
+  EXPECT_EQ(terminal->RowText(0).substr(0, 31), "┌─┐│└┘┌─┐│e");
+}
+
+TEST(ScreenWriterTest, StyleFollowsTheLocaleAndColorterm) {
+  struct Case {
+    const char* codeset;
+    const char* colorterm;
+    OutputStyle style;
+  };
+  const Case cases[] = {
+      {"UTF-8", "truecolor", {true, true}},
+      {"UTF-8", "24bit", {true, true}},
+      {"utf8", nullptr, {true, false}},
+      {"UTF-8", "", {true, false}},
+      {"ANSI_X3.4-1968", "truecolor", {false, true}},
+      {"ISO-8859-1", "yes", {false, false}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChooseOutputStyle(c.codeset, c.colorterm), c.style)
+        << c.codeset << " " << (c.colorterm ? c.colorterm : "(unset)");
+  }
+}
+
+TEST(ScreenWriterTest, CodesetOfALocaleNameThatCannotBeLoaded) {
+  struct Case {
+    const char *lc_all, *lc_ctype, *lang;
+    const char* codeset;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, "en_US.UTF-8", "UTF-8"},
+      {nullptr, "it_IT.utf8@euro", "en_US.ISO-8859-1", "utf8"},
+      {"de_DE.ISO-8859-15", "it_IT.UTF-8", nullptr, "ISO-8859-15"},
+      {"", "", "C.UTF-8", "UTF-8"},            // empty counts as unset
+      {"it_IT@euro", nullptr, "C.UTF-8", ""},  // the first name set decides
+      {nullptr, nullptr, "POSIX", ""},
+      {nullptr, nullptr, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CodesetOfLocaleName(c.lc_all, c.lc_ctype, c.lang), c.codeset)
+        << (c.lc_all ? c.lc_all : "-") << " " << (c.lc_ctype ? c.lc_ctype : "-") << " "
+        << (c.lang ? c.lang : "-");
+  }
+  EXPECT_TRUE(
+      ChooseOutputStyle(CodesetOfLocaleName(nullptr, nullptr, "xx_YY.UTF-8").c_str(), nullptr)
+          .utf8);
+}
+
+TEST(ScreenWriterTest, SizeNoticeFitsTheSmallTerminal) {
+  struct Case {
+    int columns, rows;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {70, 20, {"This screen needs a terminal of 80 x 25; this one is 70 x 20.", "Esc leaves."}},
+      {24,
+       10,
+       {"This screen needs a", "terminal of 80 x 25;", "this one is 24 x 10.", "Esc leaves."}},
+      {12, 2, {"This screen", "needs a"}},
+  };
+  for (const Case& c : cases) {
+    for (const OutputStyle& style : kStyles) {
+      std::string out;
+      WriteSizeNotice(c.columns, c.rows, style, out);
+      EXPECT_EQ(StrayControlIn(out, style.utf8), "");
+      VtermDecoder terminal(c.columns, c.rows, style.utf8);
+      terminal.Feed("\x1b[31;42mold picture");
+      terminal.Feed(out);
+      std::string want;
+      for (int row = 0; row < c.rows; ++row) {
+        std::string line = row < static_cast<int>(c.lines.size()) ? c.lines[row] : "";
+        line.resize(static_cast<std::size_t>(c.columns), ' ');
+        want += (row ? "\n" : "") + line;
+      }
+      EXPECT_EQ(terminal.Text(), want) << c.columns << " x " << c.rows;
+      // The whole terminal in explicit colours, light grey on black.
+      EXPECT_TRUE(Shows(terminal.CellAt(c.rows - 1, c.columns - 1), ' ', 0x07, style));
+    }
+  }
+}
+
+// Every colour mode and both ways of erasing, for the scroll tests.
+constexpr OutputStyle kScrollStyles[] = {
+    {.utf8 = true, .truecolour = true},
+    {.utf8 = true, .truecolour = false},
+    {.utf8 = true, .truecolour = false, .xterm256 = true},
+    {.utf8 = false, .truecolour = false},
+    {.utf8 = true, .truecolour = true, .erase_fills_background = false},
+    {.utf8 = false, .truecolour = false, .erase_fills_background = false},
+};
+
+std::string ScrollName(const OutputStyle& style) {
+  return Name(style) + (style.xterm256 ? " 256" : "") +
+         (style.erase_fills_background ? "" : " no-fill");
+}
+
+// A reading screen: a frame, a window of 20 lines of words and blanks in
+// one attribute over rows 3-22, a status row, drawn from `lines` starting
+// at `first`.
+struct ArticleScreen {
+  std::vector<std::string> lines;
+  Screen Draw(int first) const {
+    Screen screen = Filled(0x20, 0x1F);
+    for (int c = 0; c < TextColumns; ++c) {
+      screen[TextMemory::OffsetOf(0, c)] = static_cast<std::uint8_t>("MENU"[c % 4]);
+      screen[TextMemory::OffsetOf(0, c) + 1] = 0x70;
+      screen[TextMemory::OffsetOf(2, c)] = 0xCD;
+      screen[TextMemory::OffsetOf(23, c)] = 0xCD;
+      screen[TextMemory::OffsetOf(24, c) + 1] = 0x30;
+    }
+    for (int r = 0; r < 20; ++r) {
+      const int line = first + r;
+      if (line >= static_cast<int>(lines.size())) continue;
+      const std::string& text = lines[line];
+      for (int c = 0; c < static_cast<int>(text.size()) && c < 77; ++c) {
+        screen[TextMemory::OffsetOf(3 + r, 1 + c)] = static_cast<std::uint8_t>(text[c]);
+      }
+    }
+    return screen;
+  }
+};
+
+ArticleScreen RandomArticle(std::mt19937& random, int count) {
+  ArticleScreen article;
+  for (int i = 0; i < count; ++i) {
+    std::string line;
+    const int length = random() % 5 == 0 ? 0 : static_cast<int>(random() % 77);
+    while (static_cast<int>(line.size()) < length) {
+      const int word = static_cast<int>(random() % 9) + 1;
+      for (int k = 0; k < word; ++k) line += static_cast<char>('a' + random() % 26);
+      line += random() % 7 == 0 ? ".  " : " ";
+    }
+    line.resize(static_cast<std::size_t>(length));
+    article.lines.push_back(line);
+  }
+  return article;
+}
+
+TEST(ScreenWriterTest, ScrolledArticlesShowExactlyTheTextMemory) {
+  for (const OutputStyle& style : kScrollStyles) {
+    for (const int columns : {80, 100}) {
+      SCOPED_TRACE(ScrollName(style) + " on " + std::to_string(columns) + " columns");
+      std::mt19937 random(static_cast<unsigned>(columns + style.utf8 * 3 + style.truecolour * 5 +
+                                                style.xterm256 * 7 +
+                                                style.erase_fills_background * 11));
+      const ArticleScreen article = RandomArticle(random, 200);
+      ScreenWriter writer(style);
+      int width = columns, height = 29;
+      int left = (width - TextColumns) / 2, top = 2;
+      auto terminal = Terminal(style, width, height);
+      std::string out;
+      WriteBlackSurround(width, height, left, top, TextColumns, TextRows, style, out);
+      writer.Place(left, top, width);
+      int first = 0;
+      Screen screen = article.Draw(first);
+      writer.Write(screen.data(), out);
+      terminal->Feed(out);
+
+      const auto shows = [&](const Screen& want) {
+        for (int row = 0; row < TextRows; ++row) {
+          for (int column = 0; column < TextColumns; ++column) {
+            const std::size_t offset = TextMemory::OffsetOf(row, column);
+            auto result = Shows(terminal->CellAt(top + row, left + column), want[offset],
+                                want[offset + 1], style);
+            if (!result) return result << " at row " << row << ", column " << column;
+          }
+        }
+        // The margins stay black.
+        for (int row = 0; row < height; ++row) {
+          for (int column = 0; column < width; ++column) {
+            if (row >= top && row < top + TextRows && column >= left &&
+                column < left + TextColumns) {
+              continue;
+            }
+            const DecodedCell cell = terminal->CellAt(row, column);
+            const bool black =
+                !cell.background_default &&
+                (style.truecolour ? !cell.background_indexed && cell.background_rgb == 0
+                 : style.xterm256 ? cell.background_indexed && cell.background_index == 16
+                                  : cell.background_indexed && cell.background_index == 0);
+            if (!black || (cell.character != 0 && cell.character != U' ')) {
+              return ::testing::AssertionFailure()
+                     << "margin not black at " << row << ", " << column;
+            }
+          }
+        }
+        return ::testing::AssertionSuccess();
+      };
+      ASSERT_TRUE(shows(screen));
+
+      for (int step = 0; step < 200; ++step) {
+        if (step == 100) {
+          // The terminal is resized: cleared, the screen placed anew.
+          width = columns == 80 ? 97 : 80;
+          height = 26;
+          left = (width - TextColumns) / 2;
+          top = 1;
+          terminal = Terminal(style, width, height);
+          out.clear();
+          WriteBlackSurround(width, height, left, top, TextColumns, TextRows, style, out);
+          writer.Place(left, top, width);
+          writer.Write(screen.data(), out);
+          terminal->Feed(out);
+          ASSERT_TRUE(shows(screen)) << "after the resize";
+        }
+        // Up, Down, PgUp, PgDn (an Up at line 0 changes nothing), now and
+        // then a box over the window or a whole new screen.
+        const int key = static_cast<int>(random() % 12);
+        Screen next;
+        if (key < 10) {
+          static constexpr int kMoves[] = {-1, 1, -8, 8, 1, 8, -1, 1, 8, -8};
+          first = std::clamp(first + kMoves[key], 0, 180);
+          next = article.Draw(first);
+        } else if (key == 10) {
+          next = screen;
+          const int top = 4 + random() % 10, box_left = random() % 50;
+          for (int r = top; r < top + 6; ++r) {
+            for (int c = box_left; c < box_left + 26; ++c) {
+              next[TextMemory::OffsetOf(r, c)] = static_cast<std::uint8_t>('A' + random() % 26);
+              next[TextMemory::OffsetOf(r, c) + 1] = 0x4E;
+            }
+          }
+        } else {
+          for (std::uint8_t& b : next) b = static_cast<std::uint8_t>(random());
+        }
+        screen = next;
+        out.clear();
+        writer.Write(screen.data(), out);
+        ASSERT_EQ(StrayControlIn(out, style.utf8), "") << "step " << step;
+        terminal->Feed(out);
+        ASSERT_TRUE(shows(screen)) << "step " << step << " key " << key;
+      }
+    }
+  }
+}
+
+TEST(ScreenWriterTest, ScrollingABandCostsFewBytes) {
+  const OutputStyle style{.utf8 = true, .truecolour = false};
+  std::mt19937 random(5);
+  const ArticleScreen article = RandomArticle(random, 100);
+  ScreenWriter writer(style);
+  std::string out;
+  writer.Write(article.Draw(10).data(), out);
+
+  // Down: the band scrolls by one row and the new last line is written.
+  out.clear();
+  writer.Write(article.Draw(11).data(), out);
+  EXPECT_NE(out.find("\x1b[4;23r\x1b[4H\x1b[M\x1b[r"), std::string::npos) << out;
+  EXPECT_LE(out.size(), 16 + article.lines[30].size() + 20) << out;
+
+  // Up: the other way.
+  out.clear();
+  writer.Write(article.Draw(10).data(), out);
+  EXPECT_NE(out.find("\x1b[4;23r\x1b[4H\x1b[L\x1b[r"), std::string::npos);
+
+  // PgDn: eight rows at once.
+  out.clear();
+  writer.Write(article.Draw(18).data(), out);
+  EXPECT_NE(out.find("\x1b[4;23r\x1b[4H\x1b[8M\x1b[r"), std::string::npos) << out;
+
+  // Where the terminal would fill erased cells with its own colours, rows a
+  // scroll brings in are written whole.
+  const OutputStyle plain{.utf8 = true, .truecolour = false, .erase_fills_background = false};
+  ScreenWriter careful(plain);
+  out.clear();
+  careful.Write(article.Draw(10).data(), out);
+  out.clear();
+  careful.Write(article.Draw(11).data(), out);
+  EXPECT_GE(out.size(), 16u + TextColumns);
+}
+
+TEST(ScreenWriterTest, BlankRunsAreErasedInTheirColours) {
+  const OutputStyle style{.utf8 = true, .truecolour = false};
+  Screen screen = Filled('x', 0x07);
+  ScreenWriter writer(style);
+  std::string out;
+  writer.Write(screen.data(), out);
+  for (int c = 10; c < 40; ++c) screen[TextMemory::OffsetOf(5, c)] = ' ';
+  out.clear();
+  writer.Write(screen.data(), out);
+  EXPECT_EQ(out, "\x1b[6;11H\x1b[30X");
+  // Not where erasing would leave the terminal's own colours.
+  ScreenWriter careful({.utf8 = true, .truecolour = false, .erase_fills_background = false});
+  careful.Write(Filled('x', 0x07).data(), out);
+  out.clear();
+  careful.Write(screen.data(), out);
+  EXPECT_EQ(out, "\x1b[6;11H" + std::string(30, ' '));
+}
+
+TEST(ScreenWriterTest, ColourChoiceFollowsTermColortermAndTheOption) {
+  struct Case {
+    const char* term;
+    const char* colorterm;
+    int terminfo_colours;
+    ColourChoice choice;
+    bool truecolour, xterm256;
+  };
+  constexpr auto kAuto = ColourChoice::kAsTerminalSays;
+  const Case cases[] = {
+      {"xterm", nullptr, 8, kAuto, false, false},
+      {"xterm-256color", nullptr, -1, kAuto, false, true},
+      {"xterm", nullptr, 256, kAuto, false, true},
+      {"screen-256color", nullptr, 256, kAuto, false, true},
+      {"xterm-kitty", nullptr, 256, kAuto, false, true},
+      {"xterm-256color", "truecolor", 256, kAuto, true, false},
+      {"linux", "24bit", 8, kAuto, true, false},
+      {"linux", nullptr, 8, kAuto, false, false},
+      {nullptr, nullptr, -1, kAuto, false, false},
+      {"xterm-256color", "truecolor", 256, ColourChoice::k16, false, false},
+      {"xterm-256color", "truecolor", 256, ColourChoice::k256, false, true},
+      {"linux", nullptr, 8, ColourChoice::k256, false, true},
+      {"xterm", nullptr, 8, ColourChoice::k24Bit, true, false},
+  };
+  for (const Case& c : cases) {
+    TerminalDescription terminal;
+    terminal.codeset = "UTF-8";
+    terminal.term = c.term;
+    terminal.colorterm = c.colorterm;
+    terminal.terminfo_colours = c.terminfo_colours;
+    const OutputStyle style = ChooseOutputStyle(terminal, c.choice);
+    EXPECT_EQ(style.truecolour, c.truecolour) << (c.term ? c.term : "(unset)");
+    EXPECT_EQ(style.xterm256, c.xterm256) << (c.term ? c.term : "(unset)");
+  }
+  // Erasing: GNU screen fills with its own colours, tmux with the current.
+  TerminalDescription screen;
+  screen.term = "screen";
+  EXPECT_FALSE(ChooseOutputStyle(screen, kAuto).erase_fills_background);
+  screen.inside_tmux = true;
+  EXPECT_TRUE(ChooseOutputStyle(screen, kAuto).erase_fills_background);
+  TerminalDescription xterm;
+  xterm.term = "xterm";
+  EXPECT_TRUE(ChooseOutputStyle(xterm, kAuto).erase_fills_background);
+  xterm.terminfo_erase_fills = 0;
+  EXPECT_FALSE(ChooseOutputStyle(xterm, kAuto).erase_fills_background);
+}
+
+TEST(ScreenWriterTest, TextColoursIn256ColoursComeFromTheCube) {
+  EXPECT_EQ(NearestXtermTextColour(0), 16);
+  EXPECT_EQ(NearestXtermTextColour(15), 231);
+  EXPECT_EQ(NearestXtermTextColour(1), 19);  // 0000AA -> 0000AF
+  for (int c = 0; c < 16; ++c) EXPECT_GE(NearestXtermTextColour(static_cast<std::uint8_t>(c)), 16);
+}
+
+}  // namespace

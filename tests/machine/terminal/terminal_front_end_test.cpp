@@ -1,0 +1,492 @@
+// The terminal front end on a pseudo-terminal: a child process runs a small
+// program through RunInTerminal while the test plays the terminal, answers
+// its queries, types keys and reads every byte it writes.
+#include "machine/terminal/terminal_front_end.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "machine/machine.h"
+#include "machine/terminal/terminal_sequences.h"
+#include "support/vterm_decoder.h"
+
+namespace {
+
+namespace seq = terminal_sequence;
+
+// The program the child runs: "READY" at the top left, then every key's
+// character in the cells after it, until 'q' ends it with status 7.
+void EchoProgram() {
+  const char* ready = "READY";
+  for (int i = 0; ready[i]; ++i) {
+    TextMemory::StoreCell(TextMemory::OffsetOf(0, i),
+                          Cell{static_cast<std::uint8_t>(ready[i]), 0x1E});
+  }
+  for (int column = 0;; ++column) {
+    const std::uint8_t c = CharCodeOf(ReadKeystroke());
+    if (c == 'q') ExitProgram(7);
+    TextMemory::StoreCell(TextMemory::OffsetOf(1, column % TextColumns), Cell{c, 0x07});
+  }
+}
+
+// A program that keeps the screen changing and never ends by itself.
+void BusyProgram() {
+  for (std::uint8_t i = 0;; ++i) {
+    TextMemory::StoreCell(0, Cell{static_cast<std::uint8_t>('0' + i % 10), 0x07});
+    BusyWait(1, 100'000);
+  }
+}
+
+// Reads one keystroke, then watches port 60h for a second: "FREE" once it
+// no longer shows the press of Enter, "HELD" if it still does; 'q' ends it
+// with status 7.
+void EnterPortProgram() {
+  const auto show = [](const char* text) {
+    for (int i = 0; text[i]; ++i) {
+      TextMemory::StoreCell(TextMemory::OffsetOf(0, i),
+                            Cell{static_cast<std::uint8_t>(text[i]), 0x07});
+    }
+  };
+  ReadKeystroke();
+  const char* result = "HELD";
+  for (int i = 0; i < 100; ++i) {
+    if (ReadKeyboardPort() != 0x1C) {
+      result = "FREE";
+      break;
+    }
+    BusyWait(1, 100'000);  // 10 ms
+  }
+  show(result);
+  while (CharCodeOf(ReadKeystroke()) != 'q') {
+  }
+  ExitProgram(7);
+}
+
+// A graphics picture that fills the screen for a moment, then the echo.
+void PictureThenEchoProgram() {
+  SetVideoMode(GraphicsMode);
+  for (int offset = 0; offset < GraphicsWidth * GraphicsHeight; ++offset) {
+    GraphicsMemory::StorePixel(static_cast<std::uint16_t>(offset), 15);
+  }
+  BusyWait(1, 1'000'000);  // 100 ms: the picture is shown
+  SetVideoMode(ColourTextMode);
+  EchoProgram();
+}
+
+// Shows the port's latch as two hex digits at the top left, over and over.
+void LatchProgram() {
+  for (;;) {
+    const std::uint8_t latch = ReadKeyboardPort();
+    const char* digits = "0123456789ABCDEF";
+    TextMemory::StoreCell(0, Cell{static_cast<std::uint8_t>(digits[latch >> 4]), 0x07});
+    TextMemory::StoreCell(2, Cell{static_cast<std::uint8_t>(digits[latch & 15]), 0x07});
+    TextMemory::StoreCell(4, Cell{'!', 0x07});
+    BusyWait(1, 100'000);
+  }
+}
+
+class PtyTerminal {
+ public:
+  // `ignored`, when not 0, is a signal the program starts with ignored.
+  explicit PtyTerminal(void (*program)(), int columns = 80, int rows = 25, int ignored = 0) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    EXPECT_EQ(::openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
+    ::tcgetattr(slave_, &before_);
+    int err[2];
+    EXPECT_EQ(::pipe(err), 0);
+    child_ = ::fork();
+    if (child_ == 0) {
+      ::dup2(slave_, STDIN_FILENO);
+      ::dup2(slave_, STDOUT_FILENO);
+      ::dup2(err[1], STDERR_FILENO);
+      ::close(master_);
+      ::setenv("LC_ALL", "C.UTF-8", 1);
+      ::setenv("COLORTERM", "truecolor", 1);
+      ::setenv("TERM", "xterm-256color", 1);
+      ::unsetenv("TMUX");
+      const rlimit no_core{0, 0};  // signals that dump core leave no file
+      ::setrlimit(RLIMIT_CORE, &no_core);
+      if (ignored != 0) ::signal(ignored, SIG_IGN);
+      ::_exit(RunInTerminal(program));
+    }
+    ::close(err[1]);
+    errors_ = err[0];
+  }
+
+  ~PtyTerminal() {
+    if (child_ > 0 && !exited_) {
+      ::kill(child_, SIGKILL);
+      ::waitpid(child_, nullptr, 0);
+    }
+    if (master_ >= 0) ::close(master_);
+    ::close(slave_);
+    ::close(errors_);
+  }
+
+  // Reads what the program writes until `done` holds for it (5 s at most).
+  template <typename Done>
+  bool ReadUntil(Done done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done(output_)) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          end - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd fd{master_, POLLIN, 0};
+      if (::poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
+      char buffer[4096];
+      const ssize_t got = ::read(master_, buffer, sizeof buffer);
+      if (got <= 0) return done(output_);
+      output_.append(buffer, static_cast<std::size_t>(got));
+    }
+    return true;
+  }
+  bool ReadUntilContains(std::string_view text) {
+    return ReadUntil([&](const std::string& out) { return out.find(text) != std::string::npos; });
+  }
+
+  void Type(std::string_view bytes) {
+    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  // Reads what the child wrote, waiting up to 10 ms for it.
+  void DrainOutput() {
+    pollfd fd{master_, POLLIN, 0};
+    if (master_ >= 0 && ::poll(&fd, 1, 10) > 0) {
+      char buffer[4096];
+      const ssize_t got = ::read(master_, buffer, sizeof buffer);
+      if (got > 0) output_.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+
+  // Waits for the child to end and returns its exit status.
+  int Wait() {
+    int status = 0;
+    for (int i = 0; i < 500; ++i) {
+      // Keep draining the output so that the child never blocks on it.
+      DrainOutput();
+      if (::waitpid(child_, &status, WNOHANG) == child_) {
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      if (master_ < 0) ::usleep(10'000);
+    }
+    return -1;
+  }
+
+  // Waits until the child has really stopped (a stop handler writes what
+  // gives the terminal back before the process stops itself), draining its
+  // output meanwhile.
+  bool WaitUntilStopped() {
+    for (int i = 0; i < 500; ++i) {
+      DrainOutput();
+      int status = 0;
+      if (::waitpid(child_, &status, WNOHANG | WUNTRACED) == child_ && WIFSTOPPED(status)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Changes the terminal's size without telling the program (as when it
+  // is stopped and the shell has the terminal meanwhile).
+  void Resize(int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ASSERT_EQ(::ioctl(master_, TIOCSWINSZ, &size), 0);
+  }
+  pid_t child() const { return child_; }
+
+  void HangUp() {
+    ::close(master_);
+    master_ = -1;
+  }
+
+  std::string Errors() {
+    std::string text;
+    char buffer[512];
+    ssize_t got;
+    while ((got = ::read(errors_, buffer, sizeof buffer)) > 0) text.append(buffer, got);
+    return text;
+  }
+
+  const std::string& output() const { return output_; }
+  const termios& before() const { return before_; }
+  termios Now() const {
+    termios now{};
+    ::tcgetattr(slave_, &now);
+    return now;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  int errors_ = -1;
+  pid_t child_ = -1;
+  bool exited_ = false;
+  termios before_{};
+  std::string output_;
+};
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+std::string Leave(bool kitty) {
+  std::string leave(seq::kCancel);
+  if (kitty) leave += seq::kPopKittyKeyboard;
+  leave += std::string(seq::kResetAttributes) + std::string(seq::kAsciiCharset) +
+           std::string(seq::kAutowrapOn) + std::string(seq::kShowCursor) +
+           std::string(seq::kLeaveAlternateScreen);
+  return leave;
+}
+
+TEST(TerminalFrontEndTest, TakesOverShowsTheScreenAndGivesTheTerminalBack) {
+  PtyTerminal terminal(EchoProgram);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+  const std::string start = terminal.output();
+  // The alternate screen, autowrap off and the cursor hidden come first;
+  // then the queries, the kitty keyboard one first and DA1 last.
+  EXPECT_EQ(start.rfind(std::string(seq::kEnterAlternateScreen) + std::string(seq::kAutowrapOff) +
+                            std::string(seq::kHideCursor),
+                        0),
+            0u);
+  const auto kitty_query = start.find(seq::kQueryKittyKeyboard);
+  const auto graphics_query = start.find(seq::kQueryKittyGraphics);
+  const auto da1 = start.find(seq::kQueryDeviceAttributes);
+  EXPECT_NE(kitty_query, std::string::npos);
+  EXPECT_NE(graphics_query, std::string::npos);
+  EXPECT_LT(kitty_query, da1);
+  EXPECT_LT(graphics_query, da1);
+  EXPECT_FALSE(SameSettings(terminal.Now(), terminal.before())) << "not in raw mode";
+
+  terminal.Type("\x1b[?62;22c");  // a terminal with neither kitty protocol
+  ASSERT_TRUE(terminal.ReadUntilContains("READY"));
+  terminal.Type("ab");
+  VtermDecoder decoder(80, 25);
+  ASSERT_TRUE(terminal.ReadUntil([&](const std::string& out) {
+    VtermDecoder d(80, 25);
+    d.Feed(out);
+    return d.RowText(1).rfind("ab ", 0) == 0;
+  }));
+  decoder.Feed(terminal.output());
+  const DecodedCell r = decoder.CellAt(0, 0);
+  EXPECT_EQ(r.character, U'R');
+  EXPECT_EQ(r.foreground_rgb, 0xFFFF55u);
+  EXPECT_EQ(r.background_rgb, 0x0000AAu);
+
+  terminal.Type("q");
+  EXPECT_EQ(terminal.Wait(), 7);
+  const std::string& out = terminal.output();
+  EXPECT_EQ(out.find(seq::kPushKittyKeyboard), std::string::npos);
+  const std::string leave = Leave(false);
+  ASSERT_GE(out.size(), leave.size());
+  EXPECT_EQ(out.substr(out.size() - leave.size()), leave);
+  EXPECT_TRUE(SameSettings(terminal.Now(), terminal.before()));
+  EXPECT_EQ(terminal.Errors(), "");
+}
+
+TEST(TerminalFrontEndTest, KittyKeyboardIsPushedOnTheAlternateScreenAndPopped) {
+  PtyTerminal terminal(EchoProgram);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+  // Keys typed before the answers are kept for the program.
+  terminal.Type("x");
+  terminal.Type("\x1b[?0u\x1b_Gi=31;OK\x1b\\\x1b[?62;4c");
+  ASSERT_TRUE(terminal.ReadUntilContains("READY"));
+  const std::string& out = terminal.output();
+  const auto push = out.find(seq::kPushKittyKeyboard);
+  ASSERT_NE(push, std::string::npos);
+  EXPECT_GT(push, out.find(seq::kEnterAlternateScreen));
+  EXPECT_LT(push, out.find("READY"));
+
+  // With kitty flag 8 every key comes as an escape code: 'q' is CSI 113 u.
+  terminal.Type("\x1b[113u");
+  EXPECT_EQ(terminal.Wait(), 7);
+  VtermDecoder decoder(80, 25);
+  decoder.Feed(out.substr(0, out.rfind(seq::kCancel)));
+  EXPECT_EQ(decoder.RowText(1).substr(0, 2), "x ");
+  const std::string leave = Leave(true);
+  ASSERT_GE(out.size(), leave.size());
+  EXPECT_EQ(out.substr(out.size() - leave.size()), leave);
+  EXPECT_TRUE(SameSettings(terminal.Now(), terminal.before()));
+}
+
+// A key typed while the terminal is asked what it offers comes in the
+// legacy encoding, which never reports its release, even where the kitty
+// protocol is pushed afterwards: the machine makes the release itself, so an
+// Enter typed then does not stay held down for good.
+TEST(TerminalFrontEndTest, KeyTypedBeforeTheKittyFlagsIsReleased) {
+  PtyTerminal terminal(EnterPortProgram);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+  terminal.Type("\r");
+  terminal.Type("\x1b[?0u\x1b[?62;4c");
+  ASSERT_TRUE(terminal.ReadUntil([](const std::string& out) {
+    return out.find("FREE") != std::string::npos || out.find("HELD") != std::string::npos;
+  }));
+  EXPECT_NE(terminal.output().find("FREE"), std::string::npos);
+  terminal.Type("\x1b[113u");
+  EXPECT_EQ(terminal.Wait(), 7);
+}
+
+TEST(TerminalFrontEndTest, TerminalThatGoesAwayEndsTheRunWithAMessage) {
+  PtyTerminal terminal(BusyProgram);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+  terminal.Type("\x1b[?62c");
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kClearScreen));
+  terminal.HangUp();
+  EXPECT_EQ(terminal.Wait(), 1);
+  const std::string errors = terminal.Errors();
+  EXPECT_EQ(errors.rfind("lunacieca: lost the terminal: ", 0), 0u) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
+TEST(TerminalFrontEndTest, TerminalThatGoesAwayWhileTheProgramWaitsForAKeyEndsTheRun) {
+  PtyTerminal terminal(EchoProgram);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+  terminal.Type("\x1b[?62c");
+  ASSERT_TRUE(terminal.ReadUntilContains("READY"));
+  terminal.HangUp();
+  EXPECT_EQ(terminal.Wait(), 1);
+  EXPECT_EQ(terminal.Errors().rfind("lunacieca: lost the terminal: ", 0), 0u);
+}
+
+TEST(TerminalFrontEndTest, SizeIsMeasuredAgainWhenContinued) {
+  PtyTerminal terminal(EchoProgram);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+  terminal.Type("\x1b[?62c");
+  ASSERT_TRUE(terminal.ReadUntilContains("READY"));
+  // Stopped from outside; the terminal shrinks while the shell has it.
+  ::kill(terminal.child(), SIGTSTP);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kLeaveAlternateScreen));
+  // Continued only once it has stopped: a SIGCONT that came between the
+  // restore and the stop would be lost and leave it stopped.
+  ASSERT_TRUE(terminal.WaitUntilStopped());
+  terminal.Resize(70, 20);
+  ::kill(terminal.child(), SIGCONT);
+  EXPECT_TRUE(terminal.ReadUntilContains("needs a terminal of 80 x 25; this one is 70 x 20."));
+  terminal.Type("q");
+  EXPECT_EQ(terminal.Wait(), 7);
+}
+
+// Every signal whose default action ends the process, sent from outside
+// while the kitty flags are pushed: the terminal is given back whole, then
+// the process ends by that signal.
+std::vector<int> EndingSignals() {
+  std::vector<int> signals = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE,
+                              SIGILL,  SIGABRT, SIGTRAP,   SIGSYS,  SIGXCPU, SIGXFSZ, SIGUSR1,
+                              SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSTKFLT};
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
+  return signals;
+}
+
+std::string SignalName(const ::testing::TestParamInfo<int>& info) {
+  if (info.param >= SIGRTMIN) return "RTMIN_" + std::to_string(info.param - SIGRTMIN);
+  return ::sigabbrev_np(info.param);
+}
+
+class EndingSignalTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndingSignalTest, GivesTheTerminalBackAndEndsByTheSignal) {
+  PtyTerminal terminal(EchoProgram);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+  terminal.Type("\x1b[?0u\x1b[?62;4c");
+  ASSERT_TRUE(terminal.ReadUntilContains("READY"));
+  ASSERT_NE(terminal.output().find(seq::kPushKittyKeyboard), std::string::npos);
+  ASSERT_EQ(::kill(terminal.child(), GetParam()), 0);
+  EXPECT_EQ(terminal.Wait(), 128 + GetParam());
+  const std::string& out = terminal.output();
+  const std::string leave = Leave(true);
+  ASSERT_GE(out.size(), leave.size());
+  EXPECT_EQ(out.substr(out.size() - leave.size()), leave);
+  EXPECT_TRUE(SameSettings(terminal.Now(), terminal.before()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest, ::testing::ValuesIn(EndingSignals()),
+                         SignalName);
+
+// A signal the program was started with ignored ends nothing and changes
+// nothing; the requests to end are caught all the same.
+TEST(TerminalFrontEndTest, SignalStartedIgnoredStaysIgnored) {
+  for (const int signal : {SIGUSR1, SIGALRM, SIGRTMIN}) {
+    PtyTerminal terminal(EchoProgram, 80, 25, signal);
+    ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+    terminal.Type("\x1b[?62c");
+    ASSERT_TRUE(terminal.ReadUntilContains("READY"));
+    ASSERT_EQ(::kill(terminal.child(), signal), 0);
+    terminal.Type("a");
+    EXPECT_TRUE(terminal.ReadUntil([](const std::string& out) {
+      VtermDecoder d(80, 25);
+      d.Feed(out);
+      return d.RowText(1).rfind("a ", 0) == 0;
+    })) << ::sigabbrev_np(signal);
+    terminal.Type("q");
+    EXPECT_EQ(terminal.Wait(), 7);
+  }
+  PtyTerminal terminal(EchoProgram, 80, 25, SIGHUP);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+  terminal.Type("\x1b[?62c");
+  ASSERT_TRUE(terminal.ReadUntilContains("READY"));
+  ASSERT_EQ(::kill(terminal.child(), SIGHUP), 0);
+  EXPECT_EQ(terminal.Wait(), 128 + SIGHUP);
+  EXPECT_TRUE(SameSettings(terminal.Now(), terminal.before()));
+}
+
+TEST(TerminalFrontEndTest, TextScreenAfterThePictureLeavesNoneOfItOnALargerTerminal) {
+  PtyTerminal terminal(PictureThenEchoProgram, 120, 40);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+  terminal.Type("\x1b[?62c");
+  // The picture, all white: blanks in white (24-bit or the cube's).
+  ASSERT_TRUE(terminal.ReadUntil([](const std::string& out) {
+    return out.find("48;2;255;255;255m ") != std::string::npos ||
+           out.find("48;5;231m ") != std::string::npos;
+  }));
+  ASSERT_TRUE(terminal.ReadUntilContains("READY"));
+  VtermDecoder decoder(120, 40);
+  decoder.Feed(terminal.output());
+  // The text screen is centred at (20, 7); all around it is black.
+  EXPECT_EQ(decoder.RowText(7).substr(20, 5), "READY");
+  for (int row = 0; row < 40; ++row) {
+    for (int column = 0; column < 120; ++column) {
+      if (row >= 7 && row < 32 && column >= 20 && column < 100) continue;
+      const DecodedCell cell = decoder.CellAt(row, column);
+      ASSERT_TRUE(cell.character == 0 || cell.character == U' ') << row << "," << column;
+      ASSERT_FALSE(cell.background_default) << row << "," << column;
+      const bool black = cell.background_indexed
+                             ? cell.background_index == 0 || cell.background_index == 16
+                             : cell.background_rgb == 0;
+      ASSERT_TRUE(black) << row << "," << column;
+    }
+  }
+  terminal.Type("q");
+  EXPECT_EQ(terminal.Wait(), 7);
+}
+
+TEST(TerminalFrontEndTest, KeyTypedBeforeTheKittyFlagsIsReleasedOnItsOwn) {
+  PtyTerminal terminal(LatchProgram);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+  // Enter as a plain byte, before the terminal answers: no release follows.
+  terminal.Type("\r\x1b[?0u\x1b[?62c");
+  EXPECT_TRUE(terminal.ReadUntil([](const std::string& out) {
+    VtermDecoder d(80, 25);
+    d.Feed(out);
+    return d.RowText(0).rfind("9C!", 0) == 0;
+  }));
+}
+
+}  // namespace
