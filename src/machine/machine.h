@@ -2,11 +2,13 @@
 //
 // Every part of the reader reaches the machine through this header alone.
 // The operations are the BIOS and DOS services and the memory and ports a
-// real-mode program of the magazine's time would use; behind them stands a
-// virtual PC (machine/pc) that keeps the video memories, the keyboard
-// buffer, the port-60h latch and the timer, and a front end that shows the
-// screen and delivers keys.  The same calls are meant to map one to one onto
-// real BIOS and DOS services in a DOS build.
+// real-mode program of the magazine's time would use.  Two machines stand
+// behind them: on a host, the virtual PC (machine/pc) that keeps the video
+// memories, the keyboard buffer, the port-60h latch and the timer, with a
+// front end that shows the screen and delivers keys (the terminal, a window,
+// a web page, a script); in the DOS program (machine/dos), the real BIOS
+// and DOS services, one call each, and the PC's own memory and ports.
+// machine/README.md maps both.
 #pragma once
 
 #include <cstdint>
@@ -49,8 +51,9 @@ enum class TextSegment : std::uint16_t { kColour = 0xB800, kMono = 0xB000 };
 
 // The text memories.  Cell (row, column) lies at byte offset
 // row * 160 + column * 2, character byte first.  Each memory is 32 KiB as on
-// a VGA: offsets 4000 and above are memory that is not displayed, and a store
-// at 32 KiB or beyond is dropped, so no store ever reaches anything else.
+// a VGA: offsets 4000 and above are memory that is not displayed, a store at
+// 32 KiB or beyond is dropped, so no store ever reaches anything else, and a
+// load there gives 0xFF, as a bus that nothing answers on reads.
 struct TextMemory {
   static constexpr std::uint32_t Size = 0x8000;
   static constexpr std::uint32_t DisplayedBytes = TextCellCount * 2;  // 4000

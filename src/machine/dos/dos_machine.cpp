@@ -103,7 +103,7 @@ void TextMemory::StoreCell(std::uint32_t offset, Cell cell, TextSegment segment)
 }
 
 std::uint8_t TextMemory::LoadByte(std::uint32_t offset, TextSegment segment) {
-  if (offset >= Size) return 0;
+  if (offset >= Size) return 0xFF;  // nothing answers there (machine.h)
   return FarLoadByte(static_cast<std::uint16_t>(segment), static_cast<std::uint16_t>(offset));
 }
 

@@ -249,16 +249,9 @@ void GraphicsWriter::WriteHalfBlocks(const TerminalGraphics& terminal, std::stri
   };
   const auto append_colour = [&](bool foreground, std::uint8_t index) {
     if (truecolour) {
-      const Rgb rgb = kPalette[index];
-      out += foreground ? "38;2;" : "48;2;";
-      seq::AppendNumber(rgb.r, out);
-      out += ';';
-      seq::AppendNumber(rgb.g, out);
-      out += ';';
-      seq::AppendNumber(rgb.b, out);
+      AppendRgbParameters(kPalette[index], !foreground, out);
     } else {
-      out += foreground ? "38;5;" : "48;5;";
-      seq::AppendNumber(NearestXtermColour(index), out);
+      AppendXtermParameters(NearestXtermColour(index), !foreground, out);
     }
   };
 

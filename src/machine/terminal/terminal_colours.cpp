@@ -39,22 +39,29 @@ constexpr std::array<std::uint8_t, 256> kNearestXterm = BuildNearestXterm();
 
 std::uint8_t NearestXtermColour(std::uint8_t index) { return kNearestXterm[index]; }
 
+void AppendRgbParameters(Rgb rgb, bool background, std::string& out) {
+  out += background ? "48;2;" : "38;2;";
+  seq::AppendNumber(rgb.r, out);
+  out += ';';
+  seq::AppendNumber(rgb.g, out);
+  out += ';';
+  seq::AppendNumber(rgb.b, out);
+}
+
+void AppendXtermParameters(std::uint8_t index, bool background, std::string& out) {
+  out += background ? "48;5;" : "38;5;";
+  seq::AppendNumber(index, out);
+}
+
 void AppendColourParameters(std::uint8_t colour, bool background, const OutputStyle& style,
                             std::string& out) {
   colour &= 0x0F;
   if (style.truecolour) {
-    const Rgb rgb = TextColour(colour);
-    out += background ? "48;2;" : "38;2;";
-    seq::AppendNumber(rgb.r, out);
-    out += ';';
-    seq::AppendNumber(rgb.g, out);
-    out += ';';
-    seq::AppendNumber(rgb.b, out);
+    AppendRgbParameters(TextColour(colour), background, out);
     return;
   }
   if (style.xterm256) {
-    out += background ? "48;5;" : "38;5;";
-    seq::AppendNumber(kNearestXterm[colour], out);
+    AppendXtermParameters(kNearestXterm[colour], background, out);
     return;
   }
   const int ansi = kVgaToAnsi[colour & 7];

@@ -40,6 +40,12 @@ inline std::uint8_t NearestXtermTextColour(std::uint8_t colour) {
 // magenta, cyan, white) of a VGA colour's low three bits.
 inline constexpr std::array<std::uint8_t, 8> kVgaToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// Appends the SGR parameters (without CSI and `m`) that set the foreground,
+// or the background when `background`, to an exact colour (24-bit) or to
+// colour `index` of the 256-colour palette.
+void AppendRgbParameters(Rgb rgb, bool background, std::string& out);
+void AppendXtermParameters(std::uint8_t index, bool background, std::string& out);
+
 // Appends the SGR parameters (without CSI and `m`) that set foreground
 // colour `colour` (0-15), or background colour when `background`.
 void AppendColourParameters(std::uint8_t colour, bool background, const OutputStyle& style,
