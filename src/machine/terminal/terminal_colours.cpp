@@ -35,9 +35,32 @@ constexpr std::array<std::uint8_t, 256> BuildNearestXterm() {
 
 constexpr std::array<std::uint8_t, 256> kNearestXterm = BuildNearestXterm();
 
+// By the same measure as the cube's colours; black only for black.
+constexpr std::array<std::uint8_t, 256> BuildNearestText() {
+  std::array<std::uint8_t, 256> nearest{};
+  for (int p = 0; p < 256; ++p) {
+    const Rgb want = kDefaultPalette[p];
+    if (want == Rgb{}) continue;
+    int best = 1, best_distance = 1 << 30;
+    for (int c = 1; c < 16; ++c) {
+      const Rgb have = TextColour(static_cast<std::uint8_t>(c));
+      const int dr = want.r - have.r, dg = want.g - have.g, db = want.b - have.b;
+      const int distance = dr * dr + dg * dg + db * db;
+      if (distance < best_distance) best = c, best_distance = distance;
+    }
+    nearest[p] = static_cast<std::uint8_t>(best);
+  }
+  return nearest;
+}
+
+constexpr std::array<std::uint8_t, 256> kNearestText = BuildNearestText();
+static_assert(kNearestText[7] == 7 && kNearestText[15] == 15 && kNearestText[248] == 0);
+
 }  // namespace
 
 std::uint8_t NearestXtermColour(std::uint8_t index) { return kNearestXterm[index]; }
+
+std::uint8_t NearestTextColour(std::uint8_t index) { return kNearestText[index]; }
 
 void AppendRgbParameters(Rgb rgb, bool background, std::string& out) {
   out += background ? "48;2;" : "38;2;";
@@ -64,8 +87,12 @@ void AppendColourParameters(std::uint8_t colour, bool background, const OutputSt
     AppendXtermParameters(kNearestXterm[colour], background, out);
     return;
   }
+  AppendStandardColourParameters(colour, background, out);
+}
+
+void AppendStandardColourParameters(std::uint8_t colour, bool background, std::string& out) {
   const int ansi = kVgaToAnsi[colour & 7];
-  const bool bright = colour >= 8;
+  const bool bright = (colour & 0x0F) >= 8;
   const int base = background ? (bright ? 100 : 40) : (bright ? 90 : 30);
   seq::AppendNumber(base + ansi, out);
 }
