@@ -4,11 +4,11 @@
 
 #include "machine/cp437.h"
 
-VtermDecoder::VtermDecoder(int columns, int rows, bool utf8)
+VtermDecoder::VtermDecoder(int columns, int rows, bool utf8, bool alternate_screen)
     : vt_(vterm_new(rows, columns)), columns_(columns), rows_(rows) {
   vterm_set_utf8(vt_, utf8 ? 1 : 0);
   screen_ = vterm_obtain_screen(vt_);
-  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_enable_altscreen(screen_, alternate_screen ? 1 : 0);
   vterm_screen_reset(screen_, 1);
 }
 
@@ -46,6 +46,12 @@ DecodedCell VtermDecoder::CellAt(int row, int column) const {
                                                         cell.bg.rgb.green << 8 | cell.bg.rgb.blue);
   }
   return decoded;
+}
+
+VtermDecoder::Position VtermDecoder::Cursor() const {
+  VTermPos position{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &position);
+  return Position{position.row, position.col};
 }
 
 std::string VtermDecoder::RowText(int row) const {

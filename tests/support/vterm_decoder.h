@@ -28,8 +28,10 @@ struct DecodedCell {
 
 class VtermDecoder {
  public:
-  // A terminal of `columns` x `rows`; `utf8` false reads bytes as they come.
-  VtermDecoder(int columns, int rows, bool utf8 = true);
+  // A terminal of `columns` x `rows`; `utf8` false reads bytes as they come;
+  // `alternate_screen` false is a terminal without one, as the Linux console
+  // (the cursor is still saved and restored).
+  VtermDecoder(int columns, int rows, bool utf8 = true, bool alternate_screen = true);
   ~VtermDecoder();
   VtermDecoder(const VtermDecoder&) = delete;
   VtermDecoder& operator=(const VtermDecoder&) = delete;
@@ -40,6 +42,11 @@ class VtermDecoder {
   std::string RowText(int row) const;
   // The whole screen as text rows joined by newlines.
   std::string Text() const;
+  // Where the cursor is, counted from 0.
+  struct Position {
+    int row = 0, column = 0;
+  };
+  Position Cursor() const;
   int rows() const { return rows_; }
   int columns() const { return columns_; }
 
