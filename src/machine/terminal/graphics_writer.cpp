@@ -305,10 +305,13 @@ void GraphicsWriter::WriteHalfBlocks(const TerminalGraphics& terminal, std::stri
         const char* glyph = kUpperHalfBlock;
         int fg = upper, bg = lower;
         if (upper == lower) {
-          if (upper == pen_bg) {
+          if (bright(upper)) {
+            glyph = kFullBlock;
+            bg = pen_bg;
+          } else if (upper == pen_bg) {
             glyph = " ";
             fg = pen_fg;
-          } else if (upper == pen_fg || bright(upper)) {
+          } else if (upper == pen_fg) {
             glyph = kFullBlock;
             bg = pen_bg;
           } else {

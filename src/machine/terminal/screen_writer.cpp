@@ -40,6 +40,11 @@ void ScreenWriter::SetPen(const Pen& pen, std::string& out) {
   };
   if (pen.foreground != pen_.foreground) {
     separate();
+    if (!style_.truecolour && !style_.xterm256 &&
+        DimmingNeedsNormalIntensity(pen_.foreground, pen.foreground)) {
+      out += kNormalIntensity;
+      out += ';';
+    }
     AppendColourParameters(pen.foreground, false, style_, out);
   }
   if (pen.background != pen_.background) {

@@ -217,6 +217,9 @@ TEST(ScreenWriterTest, RandomScreensAndPartialUpdates) {
         out.clear();
         writer.Write(screen.data(), out);
         ASSERT_EQ(StrayControlIn(out, style.utf8), "") << "step " << step;
+        // In the 16 colours nothing else, and what the Linux console shows
+        // right too.
+        if (!style.truecolour) ASSERT_EQ(SgrOutsideTheSixteenColours(out), "") << "step " << step;
         terminal->Feed(out);
         ASSERT_TRUE(ShowsScreen(*terminal, screen, style)) << "step " << step;
       }
