@@ -51,6 +51,8 @@ start() {
     # shellcheck disable=SC2086
     tm set-option -w -t e2e $window_option
   done
+  # The title the program must give back.
+  tm select-pane -t e2e -T "before the run"
   touch "$WORK/go"
   wait_until running
   # Keys typed while the program asks the terminal what it offers are kept

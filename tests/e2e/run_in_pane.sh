@@ -9,8 +9,6 @@ shift
 while [ ! -e "$work/go" ]; do sleep 0.02; done
 ulimit -c 0
 printf 'before the run\n'
-# The title the program must give back.
-printf '\033]2;before the run\033\\'
 stty -a >"$work/before"
 sh -c 'echo $$ >"$0/pid"; exec "$@"' "$work" "$@"
 echo $? >"$work/status.part"
