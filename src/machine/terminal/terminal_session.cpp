@@ -73,6 +73,7 @@ template <std::size_t N>
 std::size_t Compose(char (&buffer)[N], std::initializer_list<std::string_view> parts) {
   std::size_t size = 0;
   for (std::string_view part : parts) {
+    if (part.empty()) continue;  // an absent part has no data to copy
     if (size + part.size() > N) break;
     std::memcpy(buffer + size, part.data(), part.size());
     size += part.size();
