@@ -17,19 +17,24 @@ constexpr bool TextColoursLeadPalette() {
 }
 static_assert(TextColoursLeadPalette());
 
+// Of the colours `first` to `last` - 1 that `colour_of` gives, the one
+// nearest to `want` by squared RGB distance (the first where two are as
+// near).
+template <typename ColourOf>
+constexpr std::uint8_t Nearest(Rgb want, int first, int last, ColourOf colour_of) {
+  int best = first, best_distance = 1 << 30;
+  for (int i = first; i < last; ++i) {
+    const Rgb have = colour_of(i);
+    const int dr = want.r - have.r, dg = want.g - have.g, db = want.b - have.b;
+    const int distance = dr * dr + dg * dg + db * db;
+    if (distance < best_distance) best = i, best_distance = distance;
+  }
+  return static_cast<std::uint8_t>(best);
+}
+
 constexpr std::array<std::uint8_t, 256> BuildNearestXterm() {
   std::array<std::uint8_t, 256> nearest{};
-  for (int p = 0; p < 256; ++p) {
-    const Rgb want = kDefaultPalette[p];
-    int best = 16, best_distance = 1 << 30;
-    for (int x = 16; x < 256; ++x) {
-      const Rgb have = XtermColour(x);
-      const int dr = want.r - have.r, dg = want.g - have.g, db = want.b - have.b;
-      const int distance = dr * dr + dg * dg + db * db;
-      if (distance < best_distance) best = x, best_distance = distance;
-    }
-    nearest[p] = static_cast<std::uint8_t>(best);
-  }
+  for (int p = 0; p < 256; ++p) nearest[p] = Nearest(kDefaultPalette[p], 16, 256, XtermColour);
   return nearest;
 }
 
@@ -39,16 +44,9 @@ constexpr std::array<std::uint8_t, 256> kNearestXterm = BuildNearestXterm();
 constexpr std::array<std::uint8_t, 256> BuildNearestText() {
   std::array<std::uint8_t, 256> nearest{};
   for (int p = 0; p < 256; ++p) {
-    const Rgb want = kDefaultPalette[p];
-    if (want == Rgb{}) continue;
-    int best = 1, best_distance = 1 << 30;
-    for (int c = 1; c < 16; ++c) {
-      const Rgb have = TextColour(static_cast<std::uint8_t>(c));
-      const int dr = want.r - have.r, dg = want.g - have.g, db = want.b - have.b;
-      const int distance = dr * dr + dg * dg + db * db;
-      if (distance < best_distance) best = c, best_distance = distance;
-    }
-    nearest[p] = static_cast<std::uint8_t>(best);
+    if (kDefaultPalette[p] == Rgb{}) continue;
+    nearest[p] = Nearest(kDefaultPalette[p], 1, 16,
+                         [](int c) { return TextColour(static_cast<std::uint8_t>(c)); });
   }
   return nearest;
 }
