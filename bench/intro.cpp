@@ -32,12 +32,14 @@ namespace {
 constexpr int kFrames = 200;
 
 // The third argument: 0 half blocks in 256 colours, 1 in true colour, 2
-// kitty graphics, 3 sixel (both with cells of 10 x 20 pixels).
+// kitty graphics, 3 sixel (both with cells of 10 x 20 pixels), 4 half blocks
+// in the 16 colours.
 TerminalGraphics Terminal(const benchmark::State& state) {
   TerminalGraphics t;
   t.columns = static_cast<int>(state.range(0));
   t.rows = static_cast<int>(state.range(1));
-  t.truecolour = state.range(2) != 0;
+  t.truecolour = state.range(2) == 1 || state.range(2) == 2 || state.range(2) == 3;
+  t.colours16 = state.range(2) == 4;
   t.kitty = state.range(2) == 2;
   t.sixel = state.range(2) == 3;
   if (t.kitty || t.sixel) {
@@ -83,6 +85,8 @@ BENCHMARK(BM_HalfBlockFrames)
     ->ArgNames({"columns", "rows", "method"})
     ->Args({80, 25, 1})
     ->Args({80, 25, 0})
+    ->Args({80, 25, 4})
+    ->Args({80, 24, 4})
     ->Args({240, 70, 1})
     ->Args({240, 70, 0})
     ->Args({80, 25, 2})
@@ -138,6 +142,9 @@ BENCHMARK(BM_IntroPresentations)
     ->Args({80, 25, 1, 1})
     ->Args({80, 25, 1, 10})
     ->Args({80, 25, 0, 10})
+    ->Args({80, 25, 4, 10})
+    ->Args({80, 24, 4, 10})
+    ->Args({80, 24, 0, 10})
     ->Args({240, 70, 1, 1})
     ->Args({240, 70, 1, 10})
     ->Args({240, 70, 0, 10})

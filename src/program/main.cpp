@@ -2,7 +2,9 @@
 // the terminal, in a window, or a picture of it.
 #include <getopt.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -22,6 +24,7 @@
 namespace {
 
 constexpr int kUsageError = 2;
+constexpr int kFailed = 1;
 
 // What the command line asks for.
 struct Command {
@@ -254,8 +257,19 @@ void PrintHelp(const Command& command) {
       "Keys: Left/Right choose a category, Enter opens its titles, Up/Down\n"
       "choose a title, Enter reads it, Esc closes the list.  In an article,\n"
       "Up/Down scroll by a line and PgUp/PgDn by 8 lines.  Esc on the main\n"
-      "screen ends the program.  The terminal must be at least 80 x 25.\n",
+      "screen ends the program.  The terminal must be at least 80 x 24; 80 x 25\n"
+      "shows the frame's bottom border too.\n",
       stdout);
+}
+
+// What --help and --version printed must have arrived: a full disk or a
+// closed output is a failure too.
+int Flushed() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    Complain(std::string("cannot write the output: ") + std::strerror(errno));
+    return kFailed;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -265,11 +279,11 @@ int main(int argc, char** argv) {
   if (!ParseCommandLine(argc, argv, command)) return kUsageError;
   if (command.help) {
     PrintHelp(command);
-    return 0;
+    return Flushed();
   }
   if (command.version) {
     std::printf("lunacieca %s\n", LUNACIECA_VERSION);
-    return 0;
+    return Flushed();
   }
   ReadingFolder folder;
   if (command.folder != nullptr) {

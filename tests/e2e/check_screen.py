@@ -2,10 +2,12 @@
 """Compares a tmux pane, captured with `capture-pane -p -e -N`, with a golden
 screen file (glyph, foreground and background grids of 80 x 25).
 
-    check_screen.py CAPTURE GOLDEN [COLUMN ROW]
+    check_screen.py CAPTURE GOLDEN [COLUMN ROW [ROWS]]
 
 With COLUMN and ROW the screen is looked for at that cell of a larger pane,
-and every cell around it must be a black blank.
+and every cell around it must be a black blank.  With ROWS only the
+screen's first ROWS rows are looked for (a pane of 24 rows shows all but
+the last).
 
     check_screen.py --same CAPTURE CAPTURE
 
@@ -139,16 +141,17 @@ def main():
     capture = read_capture(sys.argv[1])
     glyphs, fg, bg = read_golden(sys.argv[2])
     left, top = (int(sys.argv[3]), int(sys.argv[4])) if len(sys.argv) > 4 else (0, 0)
+    shown = int(sys.argv[5]) if len(sys.argv) > 5 else 25
     problems = []
     if len(sys.argv) > 4:
         for row, cells in enumerate(capture):
             for col, (ch, pen) in enumerate(cells):
-                if top <= row < top + 25 and left <= col < left + 80:
+                if top <= row < top + shown and left <= col < left + 80:
                     continue
                 if ch != " " or pen["bg"] != 0:
                     problems.append("row %d column %d around the screen: %r, background %r"
                                     % (row, col, ch, pen["bg"]))
-    for row in range(25):
+    for row in range(shown):
         cells = capture[top + row] if top + row < len(capture) else []
         cells = cells[left:]
         for col in range(80):

@@ -28,8 +28,9 @@ fail() {
 }
 
 # start COLUMNS ROWS [NAME=VALUE...]: the program in a new pane of that size,
-# with those environment variables (LC_ALL and COLORTERM are always set) and
-# the arguments in the array start_arguments, if any.
+# with those environment variables (LC_ALL and COLORTERM are always set), the
+# arguments in the array start_arguments and the tmux window options in the
+# array window_options ("alternate-screen off"), if any.
 start() {
   local columns=$1 rows=$2
   shift 2
@@ -45,6 +46,13 @@ start() {
   done
   tm new-session -d -x "$columns" -y "$rows" -s e2e "$command"
   tm pipe-pane -O -t e2e "cat >>$(printf %q "$WORK/output")"
+  local window_option
+  for window_option in ${window_options[@]+"${window_options[@]}"}; do
+    # shellcheck disable=SC2086
+    tm set-option -w -t e2e $window_option
+  done
+  # The title the program must give back.
+  tm select-pane -t e2e -T "before the run"
   touch "$WORK/go"
   wait_until running
   # Keys typed while the program asks the terminal what it offers are kept
@@ -67,15 +75,23 @@ pane_text() { tm capture-pane -p -t e2e; }
 shows() { pane_text | grep -qF -- "$1"; }
 # The pane's modes: alternate screen, cursor visible, autowrap.
 modes() { tm display-message -p -t e2e '#{alternate_on}#{cursor_flag}#{wrap_flag}'; }
-running() { [ -s "$WORK/pid" ] && [ "$(modes)" = 100 ]; }
+title() { tm display-message -p -t e2e '#{pane_title}'; }
+# Taken over: cursor hidden and autowrap off, on the alternate screen unless
+# the pane refuses one.
+running() {
+  local want=100
+  case " ${window_options[*]-} " in *" alternate-screen off "*) want=000 ;; esac
+  [ -s "$WORK/pid" ] && [ "$(modes)" = $want ]
+}
 # The program cleared the screen for its first picture.
 presented() { grep -q $'\e\[2J' "$WORK/output" 2>/dev/null; }
 finished() { [ -f "$WORK/status" ]; }
 program_pid() { cat "$WORK/pid"; }
 keys() { tm send-keys -t e2e "$@"; }
 
-# matches NAME [COLUMN ROW]: the pane shows golden screen NAME (glyphs and
-# colours), at that cell of a larger pane with black all around.
+# matches NAME [COLUMN ROW [ROWS]]: the pane shows golden screen NAME (glyphs
+# and colours), at that cell of a larger pane with black all around (of a
+# shorter one, its first ROWS rows).
 matches() {
   tm capture-pane -p -e -N -t e2e >"$WORK/capture"
   "$HERE/check_screen.py" "$WORK/capture" "$GOLDEN/$1.screen" "${@:2}" >"$WORK/differences"
@@ -108,6 +124,7 @@ expect_restored() {
   [ "$(cat "$WORK/status")" = "$1" ] || fail "exit status $(cat "$WORK/status"), not $1"
   same_settings "$WORK/before" "$WORK/after" || fail "terminal settings changed"
   [ "$(modes)" = 011 ] || fail "modes $(modes): want main screen, cursor shown, autowrap on"
+  [ "$(title)" = "before the run" ] || fail "title '$(title)' not given back"
   wait_until shows "after the run"
   shows "before the run" || fail "the main screen did not come back"
   # Colours reset: the shell's line after the run has no attributes.

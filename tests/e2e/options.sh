@@ -17,6 +17,17 @@ run --version
 [ $status = 0 ] || fail "--version: status $status"
 grep -qE '^lunacieca [0-9]+\.[0-9]+\.[0-9]+$' "$WORK/out" || fail "--version: $(cat "$WORK/out")"
 
+# A write error on standard output is a failure: one line on standard error
+# that says so, status 1.
+for option in --help --version; do
+  status=0
+  "$PROGRAM" $option </dev/null >/dev/full 2>"$WORK/err" || status=$?
+  [ $status = 1 ] || fail "$option >/dev/full: status $status"
+  [ "$(wc -l <"$WORK/err")" = 1 ] || fail "$option >/dev/full: $(cat "$WORK/err")"
+  grep -q '^lunacieca: cannot write the output' "$WORK/err" ||
+    fail "$option >/dev/full: $(cat "$WORK/err")"
+done
+
 run --frobnicate
 [ $status = 2 ] || fail "unknown option: status $status"
 [ ! -s "$WORK/out" ] || fail "unknown option wrote to standard output"

@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
-# A terminal smaller than 80 x 25 shows a notice while the program goes on
-# underneath; the whole screen comes back when the terminal is large enough.
+# A terminal smaller than 80 x 24 shows a notice while the program goes on
+# underneath: the size it needs and how to get there.  The whole screen comes
+# back when the terminal is large enough; at 80 x 24 all of it but the
+# frame's bottom border.
 . "$(dirname "$0")/lib.sh"
 
 start 70 20
-wait_until shows "needs a terminal of 80 x 25; this one is 70 x 20."
+wait_until shows "this one is 70 x 20."
+shows "80 x 25 (80 x 24 shows all but its" || fail "the notice does not say what each size shows"
+shows "\"set status off\" at its prompt" || fail "no way to get the row tmux takes"
 keys Enter  # ends the intro, which runs on behind the notice
 tm resize-window -t e2e -x 80 -y 25
 expect_screen shell/golden/start
 keys Right
 tm resize-window -t e2e -x 80 -y 24
-wait_until shows "this one is 80 x 24."
+expect_screen shell/golden/category2 0 0 24
+tm resize-window -t e2e -x 80 -y 23
+wait_until shows "this one is 80 x 23."
 tm resize-window -t e2e -x 100 -y 30
 expect_screen shell/golden/category2 10 2
+tm resize-window -t e2e -x 100 -y 24
+expect_screen shell/golden/category2 10 0 24
 keys Escape
 expect_restored 0
 

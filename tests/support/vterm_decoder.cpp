@@ -2,13 +2,16 @@
 
 #include <vterm.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "machine/cp437.h"
 
-VtermDecoder::VtermDecoder(int columns, int rows, bool utf8)
+VtermDecoder::VtermDecoder(int columns, int rows, bool utf8, bool alternate_screen)
     : vt_(vterm_new(rows, columns)), columns_(columns), rows_(rows) {
   vterm_set_utf8(vt_, utf8 ? 1 : 0);
   screen_ = vterm_obtain_screen(vt_);
-  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_enable_altscreen(screen_, alternate_screen ? 1 : 0);
   vterm_screen_reset(screen_, 1);
 }
 
@@ -46,6 +49,12 @@ DecodedCell VtermDecoder::CellAt(int row, int column) const {
                                                         cell.bg.rgb.green << 8 | cell.bg.rgb.blue);
   }
   return decoded;
+}
+
+VtermDecoder::Position VtermDecoder::Cursor() const {
+  VTermPos position{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &position);
+  return Position{position.row, position.col};
 }
 
 std::string VtermDecoder::RowText(int row) const {
@@ -118,6 +127,40 @@ std::string StrayControlIn(std::string_view bytes, bool utf8) {
     }
     if (code >= 0x80 && code <= 0x9F) return where("C1 control");
     i += static_cast<std::size_t>(length);
+  }
+  return {};
+}
+
+std::string SgrOutsideTheSixteenColours(std::string_view bytes) {
+  bool bold = false;  // as the Linux console keeps it
+  for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos;
+       at = bytes.find("\x1b[", at + 2)) {
+    std::size_t end = at + 2;
+    while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 0x20 &&
+           static_cast<unsigned char>(bytes[end]) <= 0x3F) {
+      ++end;
+    }
+    if (end >= bytes.size() || bytes[end] != 'm') continue;
+    const std::string parameters(bytes.substr(at + 2, end - at - 2));
+    std::size_t start = 0;
+    while (start <= parameters.size()) {
+      const std::size_t stop = std::min(parameters.find(';', start), parameters.size());
+      const std::string field = parameters.substr(start, stop - start);
+      const int value = field.empty() ? 0 : std::atoi(field.c_str());
+      const std::string where = "SGR " + parameters + " at byte " + std::to_string(at);
+      if (field.find_first_not_of("0123456789") != std::string::npos) return where;
+      if (value == 0 || value == 22) {
+        bold = false;
+      } else if (value >= 90 && value <= 97) {
+        bold = true;
+      } else if (value >= 30 && value <= 37) {
+        if (bold) return "a dim foreground left bright by the one before: " + where;
+      } else if (!(value >= 40 && value <= 47) && !(value >= 100 && value <= 107) && value != 5 &&
+                 value != 25) {
+        return where;
+      }
+      start = stop + 1;
+    }
   }
   return {};
 }

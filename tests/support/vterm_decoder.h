@@ -28,8 +28,10 @@ struct DecodedCell {
 
 class VtermDecoder {
  public:
-  // A terminal of `columns` x `rows`; `utf8` false reads bytes as they come.
-  VtermDecoder(int columns, int rows, bool utf8 = true);
+  // A terminal of `columns` x `rows`; `utf8` false reads bytes as they come;
+  // `alternate_screen` false is a terminal without one, as the Linux console
+  // (the cursor is still saved and restored).
+  VtermDecoder(int columns, int rows, bool utf8 = true, bool alternate_screen = true);
   ~VtermDecoder();
   VtermDecoder(const VtermDecoder&) = delete;
   VtermDecoder& operator=(const VtermDecoder&) = delete;
@@ -40,6 +42,11 @@ class VtermDecoder {
   std::string RowText(int row) const;
   // The whole screen as text rows joined by newlines.
   std::string Text() const;
+  // Where the cursor is, counted from 0.
+  struct Position {
+    int row = 0, column = 0;
+  };
+  Position Cursor() const;
   int rows() const { return rows_; }
   int columns() const { return columns_; }
 
@@ -54,3 +61,11 @@ class VtermDecoder {
 // not part of a well-formed escape sequence, or a C1 control, or malformed
 // UTF-8 (ASCII only when `utf8` is false); empty when it holds none.
 std::string StrayControlIn(std::string_view bytes, bool utf8);
+
+// Why `bytes` sets, in an SGR sequence, anything but the 16 standard colours
+// (30-37, 40-47, 90-97, 100-107), blink, or a reset of all attributes or of
+// intensity: a 256-colour or 24-bit colour, for one.  Also why a dim
+// foreground would show bright on the Linux console, where a bright one
+// (90-97) sets bold too and only SGR 0 or 22 clears it.  Empty when there is
+// nothing wrong.
+std::string SgrOutsideTheSixteenColours(std::string_view bytes);

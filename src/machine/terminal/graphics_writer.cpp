@@ -19,10 +19,11 @@ constexpr char kLowerHalfBlock[] = "\xE2\x96\x84";  // U+2584
 constexpr char kFullBlock[] = "\xE2\x96\x88";       // U+2588
 
 // Clears the terminal to the picture's black, the same black as its black
-// pixels: exact RGB, or the cube's black, not the theme's colour 0.
-void AppendBlackClear(bool truecolour, std::string& out) {
+// pixels: exact RGB, or the cube's black, not the theme's colour 0, unless
+// the terminal has no more than the 16 colours.
+void AppendBlackClear(const TerminalGraphics& terminal, std::string& out) {
   out += seq::kCsi;
-  out += truecolour ? "0;48;2;0;0;0" : "0;48;5;16";
+  out += terminal.truecolour ? "0;48;2;0;0;0" : terminal.colours16 ? "0;40" : "0;48;5;16";
   out += seq::kSgrFinal;
   out += seq::kClearScreen;
 }
@@ -52,11 +53,12 @@ void AppendBase64(std::string& out, const std::uint8_t* data, std::size_t size) 
 }  // namespace
 
 GraphicsWriter::Method GraphicsWriter::MethodFor(const TerminalGraphics& terminal) {
-  if (!terminal.inside_tmux) {
+  if (!terminal.inside_tmux && terminal.images) {
     if (terminal.kitty) return Method::kKitty;
     if (terminal.sixel) return Method::kSixel;
   }
-  return terminal.truecolour ? Method::kHalfBlocksTrueColour : Method::kHalfBlocks256;
+  if (terminal.truecolour) return Method::kHalfBlocksTrueColour;
+  return terminal.colours16 ? Method::kHalfBlocks16 : Method::kHalfBlocks256;
 }
 
 GraphicsWriter::Placement GraphicsWriter::PlacementFor(Method method,
@@ -68,7 +70,8 @@ GraphicsWriter::Placement GraphicsWriter::PlacementFor(Method method,
   const int cell_w = cell_size_known ? terminal.cell_width_px : 1;
   const int cell_h = cell_size_known ? terminal.cell_height_px : 2;
 
-  if (method == Method::kHalfBlocksTrueColour || method == Method::kHalfBlocks256) {
+  if (method == Method::kHalfBlocksTrueColour || method == Method::kHalfBlocks256 ||
+      method == Method::kHalfBlocks16) {
     p.width = std::min(columns, rows * 2 * 4 / 3);
     p.height = p.width * 3 / 4;
     p.column = (columns - p.width) / 2;
@@ -133,6 +136,7 @@ void GraphicsWriter::Write(const std::uint8_t* plane, const TerminalGraphics& te
   const Method method = MethodFor(terminal);
   if (method != method_ || terminal.columns != terminal_.columns ||
       terminal.rows != terminal_.rows || terminal.utf8 != terminal_.utf8 ||
+      terminal.colours16 != terminal_.colours16 ||
       terminal.cell_width_px != terminal_.cell_width_px ||
       terminal.cell_height_px != terminal_.cell_height_px) {
     painted_ = false;
@@ -234,26 +238,36 @@ void GraphicsWriter::Scale(const std::uint8_t* plane, bool full) {
 void GraphicsWriter::WriteHalfBlocks(const TerminalGraphics& terminal, std::string& out) {
   const Placement& p = placement_;
   const bool truecolour = method_ == Method::kHalfBlocksTrueColour;
+  // In the 16 colours the cells hold text colours, so that palette colours
+  // that come out alike need no change of colour.
+  const bool sixteen = method_ == Method::kHalfBlocks16;
   // Without UTF-8 no half block can be sent: a blank shows one colour.
   const bool blanks = !terminal.utf8;
   const bool full = shown_.empty();
   if (full) {
     // The cells beside or below the picture show black.
-    AppendBlackClear(truecolour, out);
+    AppendBlackClear(terminal_, out);
     shown_.assign(static_cast<std::size_t>(p.columns) * p.rows * 2, 0);
   }
   const auto pixel = [&](int x, int y) -> std::uint8_t {
     const int py = y - p.top;
     if (py < 0 || py >= p.height) return 0;
-    return canvas_[static_cast<std::size_t>(py) * p.width + x];
+    const std::uint8_t index = canvas_[static_cast<std::size_t>(py) * p.width + x];
+    return sixteen ? NearestTextColour(index) : index;
   };
-  const auto append_colour = [&](bool foreground, std::uint8_t index) {
+  const auto append_colour = [&](bool foreground, std::uint8_t colour) {
     if (truecolour) {
-      AppendRgbParameters(kPalette[index], !foreground, out);
+      AppendRgbParameters(kPalette[colour], !foreground, out);
+    } else if (sixteen) {
+      AppendStandardColourParameters(colour, !foreground, out);
     } else {
-      AppendXtermParameters(NearestXtermColour(index), !foreground, out);
+      AppendXtermParameters(NearestXtermColour(colour), !foreground, out);
     }
   };
+  // A bright background shows dim on the Linux console: in the 16 colours
+  // the glyph that puts a bright colour in the foreground wins where the
+  // other would not.
+  const auto bright = [&](int colour) { return sixteen && colour >= 8; };
 
   int pen_fg = -1, pen_bg = -1;  // not known at the start of a write
   int cursor_row = -1, cursor_column = -1;
@@ -291,7 +305,10 @@ void GraphicsWriter::WriteHalfBlocks(const TerminalGraphics& terminal, std::stri
         const char* glyph = kUpperHalfBlock;
         int fg = upper, bg = lower;
         if (upper == lower) {
-          if (upper == pen_bg) {
+          if (bright(upper)) {
+            glyph = kFullBlock;
+            bg = pen_bg;
+          } else if (upper == pen_bg) {
             glyph = " ";
             fg = pen_fg;
           } else if (upper == pen_fg) {
@@ -302,8 +319,8 @@ void GraphicsWriter::WriteHalfBlocks(const TerminalGraphics& terminal, std::stri
             fg = pen_fg;
           }
         } else {
-          const int upper_cost = (upper != pen_fg) + (lower != pen_bg);
-          const int lower_cost = (lower != pen_fg) + (upper != pen_bg);
+          const int upper_cost = (upper != pen_fg) + (lower != pen_bg) + 4 * bright(lower);
+          const int lower_cost = (lower != pen_fg) + (upper != pen_bg) + 4 * bright(upper);
           if (lower_cost < upper_cost) {
             glyph = kLowerHalfBlock;
             fg = lower;
@@ -312,6 +329,10 @@ void GraphicsWriter::WriteHalfBlocks(const TerminalGraphics& terminal, std::stri
         }
         if (fg != pen_fg || bg != pen_bg) {
           out += seq::kCsi;
+          if (sixteen && fg != pen_fg && DimmingNeedsNormalIntensity(pen_fg, fg)) {
+            out += kNormalIntensity;
+            out += ';';
+          }
           if (fg != pen_fg) append_colour(true, static_cast<std::uint8_t>(fg));
           if (fg != pen_fg && bg != pen_bg) out += ';';
           if (bg != pen_bg) append_colour(false, static_cast<std::uint8_t>(bg));
@@ -382,7 +403,7 @@ void GraphicsWriter::WriteKitty(const std::uint8_t* plane, std::string& out) {
   AppendBase64(payload, kitty_packed_.data(), packed_size);
 
   if (whole) {
-    AppendBlackClear(terminal_.truecolour, out);
+    AppendBlackClear(terminal_, out);
     seq::AppendCup(p.row, p.column, out);
   }
   // One image id and one placement id.  C=1 leaves the cursor where it is,
@@ -453,7 +474,7 @@ void GraphicsWriter::WriteSixel(std::string& out) {
     out += seq::kSaveSixelDisplayMode;
     out += seq::kResetSixelDisplayMode;
     sixel_mode_saved_ = true;
-    AppendBlackClear(terminal_.truecolour, out);
+    AppendBlackClear(terminal_, out);
   }
   shown_ = canvas_;
   const int band_height = last - first + 1;

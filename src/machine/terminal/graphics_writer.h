@@ -9,14 +9,25 @@
 //    cells given.
 //  - sixel: the picture scaled to the terminal's pixels; of each change only
 //    the band of cell rows that holds changed pixels is sent.
-//  - half blocks in true colour, or in the xterm 256-colour palette: every
-//    cell shows two pixels, the upper one as the foreground of U+2580 and
-//    the lower one as its background, or U+2584, U+2588 or a blank where
-//    that needs fewer colour changes; only cells that changed are written.
-//    Where the terminal takes no UTF-8 a cell is a blank in the colour of
-//    its upper pixel, or of the lower one where the upper is black.
+//  - half blocks in true colour, in the xterm 256-colour palette, or in the
+//    16 standard colours: every cell shows two pixels, the upper one as the
+//    foreground of U+2580 and the lower one as its background, or U+2584,
+//    U+2588 or a blank where that needs fewer colour changes; only cells
+//    that changed are written.  Where the terminal takes no UTF-8 a cell is
+//    a blank in the colour of its upper pixel, or of the lower one where the
+//    upper is black.
 //
-// Neither image protocol is used inside tmux, which passes neither through.
+// Neither image protocol is used inside tmux, which passes neither through,
+// nor where the user chose the 16 colours.
+//
+// In the 16 colours each palette colour is the nearest text colour
+// (NearestTextColour), not a dithered pair: a half-block cell already holds
+// two pixels of the picture as its two colours, so a pair could be had only
+// by giving one of them up (a shade glyph mixes the two over the whole cell)
+// or by alternating neighbouring pixels, which breaks the intro's one-pixel
+// outlines into dashes of two colours that change with every frame.  The
+// bright colours go in the foreground where the cell allows it, since the
+// Linux console shows bright backgrounds dim.
 //
 // Scaling.  The picture keeps the 4:3 shape a VGA monitor gives it (its
 // pixels are 1.2 times as tall as wide) and fills as much of the terminal
@@ -43,6 +54,8 @@ struct TerminalGraphics {
   bool kitty = false;       // kitty graphics protocol
   bool sixel = false;       // sixel graphics
   bool truecolour = false;  // 24-bit colour in SGR
+  bool colours16 = false;   // not 24-bit: the 16 standard colours, not the 256
+  bool images = true;       // kitty and sixel pictures may be used where offered
   bool utf8 = true;         // the terminal takes UTF-8 (else plain bytes only)
   bool inside_tmux = false;
   int columns = 80;  // terminal size in cells
@@ -53,7 +66,13 @@ struct TerminalGraphics {
 
 class GraphicsWriter {
  public:
-  enum class Method : std::uint8_t { kKitty, kSixel, kHalfBlocksTrueColour, kHalfBlocks256 };
+  enum class Method : std::uint8_t {
+    kKitty,
+    kSixel,
+    kHalfBlocksTrueColour,
+    kHalfBlocks256,
+    kHalfBlocks16
+  };
 
   // Where the picture lies on the terminal: its top-left cell, its size in
   // cells and the size of the scaled picture in the method's pixels

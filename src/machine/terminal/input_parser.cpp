@@ -98,7 +98,9 @@ class Params {
     for (; i < size; ++i) {
       const std::uint8_t c = bytes[i];
       if (c >= 0x20 && c <= 0x2F) {
-        // Intermediate bytes end the parameters; none of ours has any.
+        // Intermediate bytes end the parameters; of the replies read, only
+        // the mode report has one.
+        intermediate_byte_ = c;
         intermediate_ = true;
         if (have_value || field > 0 || sub > 0) Store(field, sub, have_value);
         for (++i; i < size; ++i) {
@@ -128,6 +130,8 @@ class Params {
 
   char prefix() const { return prefix_; }
   bool intermediate() const { return intermediate_; }
+  // The first intermediate byte, 0 when there is none.
+  std::uint8_t intermediate_byte() const { return intermediate_byte_; }
   bool malformed() const { return malformed_; }
   // How many fields there are, counting empty ones.
   int fields() const { return fields_; }
@@ -158,6 +162,7 @@ class Params {
 
   char prefix_ = 0;
   bool intermediate_ = false;
+  std::uint8_t intermediate_byte_ = 0;
   bool malformed_ = false;
   int fields_ = 0;
   std::uint32_t current_ = 0;
@@ -344,6 +349,14 @@ KeyEvent KittyPress(char32_t code, char32_t shifted, char32_t text, const Modifi
 void DecodeCsiSequence(const Params& params, std::uint8_t final_byte, bool alt, bool& in_paste,
                        std::vector<TerminalInput>& out) {
   if (params.malformed()) return;
+  if (params.prefix() == '?' && params.intermediate_byte() == '$' && final_byte == 'y') {
+    // DECRPM: the mode, then its setting.
+    if (params.fields() == 2 && params.Has(0, 0)) {
+      AddReply(out, TerminalInput::Kind::kModeReport, params.Get(1, 0, 0));
+      out.back().mode = params.Get(0, 0, 0);
+    }
+    return;
+  }
   if (params.prefix() == '?' && !params.intermediate()) {
     if (final_byte == 'u') {
       AddReply(out, TerminalInput::Kind::kKittyKeyboardFlags, params.Get(0, 0, 0));

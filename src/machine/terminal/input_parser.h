@@ -22,11 +22,14 @@ struct TerminalInput {
     kKittyKeyboardFlags,  // reply to CSI ? u; `value` holds the flags
     kDeviceAttributes,    // reply to CSI c; `value` bit 0: sixel graphics offered
     kKittyGraphicsReply,  // reply to a graphics query; `value` 1 when it said OK
+    kModeReport,          // DECRPM, reply to DECRQM: `mode` is in setting `value`
+                          // (0 unknown, 1 set, 2 reset, 3 set and 4 reset for good)
   };
 
   Kind kind = Kind::kKey;
   KeyEvent key;
   std::uint32_t value = 0;
+  std::uint32_t mode = 0;  // the DEC private mode a mode report is about
 
   friend bool operator==(const TerminalInput&, const TerminalInput&) = default;
 };

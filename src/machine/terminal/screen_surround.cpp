@@ -32,7 +32,8 @@ void WriteBlackSurround(int columns, int rows, int left, int top, int width, int
   }
 }
 
-void WriteSizeNotice(int columns, int rows, const OutputStyle& style, std::string& out) {
+void WriteSizeNotice(int columns, int rows, bool inside_tmux, const OutputStyle& style,
+                     std::string& out) {
   out += seq::kResetAttributes;
   out += seq::kAsciiCharset;
   // Light grey on black, like the screen it stands for.
@@ -45,33 +46,51 @@ void WriteSizeNotice(int columns, int rows, const OutputStyle& style, std::strin
   out += seq::kClearScreen;
   if (columns <= 0 || rows <= 0) return;
 
-  // The words of the notice, each kept on one line where it fits.
+  // The notice's paragraphs, wrapped at the blanks to the terminal's width;
+  // a '~' is a blank that keeps its two words on one line.  What it needs,
+  // then how to get there: outside tmux xterm's resize, inside it the row
+  // of tmux's status line given back.
+  const bool narrow = columns < TextColumns, short_ = rows < kShortestView;
+  const std::string larger = narrow && short_ ? "larger" : narrow ? "wider" : "taller";
   std::string size;
   seq::AppendNumber(columns, size);
-  size += " x ";
+  size += "~x~";
   seq::AppendNumber(rows, size);
-  const std::string words[] = {"This", "screen", "needs", "a",        "terminal", "of",  "80 x 25;",
-                               "this", "one",    "is",    size + ".", "",         "Esc", "leaves."};
-  std::string line;
+  const std::string paragraphs[] = {
+      "This screen needs a terminal of 80~x~25 (80~x~24 shows all but its bottom border); "
+      "this one is " +
+          size + ".",
+      "",
+      "Make the terminal " + larger +
+          (inside_tmux ? ", or give back the row of tmux's status line: \"set~status~off\" at "
+                         "its prompt (Ctrl+B~:)."
+                       : ", or in xterm leave with Esc and type \"resize~-s~25~80\"."),
+      "",
+      "Esc leaves.",
+  };
   int row = 0;
-  const auto flush = [&] {
+  const auto put = [&](std::string line) {
     if (row < rows && !line.empty()) {
+      std::replace(line.begin(), line.end(), '~', ' ');
       seq::AppendCup(row, 0, out);
       out.append(line, 0, static_cast<std::size_t>(columns));
     }
     ++row;
-    line.clear();
   };
-  for (const std::string& word : words) {
-    if (word.empty()) {  // a line of its own from here
-      flush();
-      continue;
+  for (const std::string& paragraph : paragraphs) {
+    std::string line;
+    std::size_t at = 0;
+    while (at <= paragraph.size()) {
+      const std::size_t end = std::min(paragraph.find(' ', at), paragraph.size());
+      const std::string word = paragraph.substr(at, end - at);
+      if (!line.empty() && line.size() + 1 + word.size() > static_cast<std::size_t>(columns)) {
+        put(line);
+        line.clear();
+      }
+      if (!line.empty()) line += ' ';
+      line += word;
+      at = end + 1;
     }
-    if (!line.empty() && line.size() + 1 + word.size() > static_cast<std::size_t>(columns)) {
-      flush();
-    }
-    if (!line.empty()) line += ' ';
-    line += word;
+    put(line);
   }
-  flush();
 }

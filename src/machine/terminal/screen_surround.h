@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "machine/machine.h"
 #include "machine/terminal/output_style.h"
 
 // Appends what makes every cell of a `columns` x `rows` terminal black
@@ -13,7 +14,13 @@
 void WriteBlackSurround(int columns, int rows, int left, int top, int width, int height,
                         const OutputStyle& style, std::string& out);
 
+// The fewest rows that show the screen: all of it but its last row, the
+// frame's bottom border.
+inline constexpr int kShortestView = TextRows - 1;
+
 // Appends what shows, on a terminal of `columns` x `rows` that is too small
-// for the screen, a short notice that 80 x 25 is needed and that Esc leaves.
-// Clears the terminal first; the caller invalidates its writers.
-void WriteSizeNotice(int columns, int rows, const OutputStyle& style, std::string& out);
+// for the screen, a short notice: the size it needs (80 x 25, or 80 x 24
+// without the bottom border), how to get it (inside tmux or not) and that
+// Esc leaves.  Clears the terminal first; the caller invalidates its writers.
+void WriteSizeNotice(int columns, int rows, bool inside_tmux, const OutputStyle& style,
+                     std::string& out);

@@ -40,6 +40,11 @@ void ScreenWriter::SetPen(const Pen& pen, std::string& out) {
   };
   if (pen.foreground != pen_.foreground) {
     separate();
+    if (!style_.truecolour && !style_.xterm256 &&
+        DimmingNeedsNormalIntensity(pen_.foreground, pen.foreground)) {
+      out += kNormalIntensity;
+      out += ';';
+    }
     AppendColourParameters(pen.foreground, false, style_, out);
   }
   if (pen.background != pen_.background) {
@@ -129,10 +134,11 @@ void ScreenWriter::MoveTo(int row, int column, const std::uint8_t* text, std::st
   cursor_column_ = column;
 }
 
-void ScreenWriter::Place(int column, int row, int terminal_columns) {
+void ScreenWriter::Place(int column, int row, int terminal_columns, int rows_shown) {
   origin_column_ = std::max(0, column);
   origin_row_ = std::max(0, row);
   terminal_columns_ = std::max(terminal_columns, TextColumns);
+  rows_shown_ = std::clamp(rows_shown, 1, TextRows);
   valid_ = false;
 }
 
@@ -145,7 +151,8 @@ void ScreenWriter::ScrollMovedRows(const std::uint8_t* text, std::string& out) {
   const bool fills = style_.erase_fills_background;
   if (!fills && terminal_columns_ != TextColumns) return;
   const MovedBand band = FindMovedBand(shown_.data(), text, rewrite_row_, fills);
-  if (band.shift == 0) return;
+  // A band that reaches below the rows shown has no region to scroll in.
+  if (band.shift == 0 || band.bottom >= rows_shown_) return;
 
   const int distance = band.distance();
   const int new_first = band.first_new_row();
@@ -260,7 +267,7 @@ void ScreenWriter::Write(const std::uint8_t* text, std::string& out) {
   // The cells to write.
   std::array<bool, TextCellCount> pending{};
   int left = 0;
-  for (int row = 0; row < TextRows; ++row) {
+  for (int row = 0; row < rows_shown_; ++row) {
     const int row_offset = row * TextRowBytes;
     if (!rewrite_row_[row] &&
         std::memcmp(shown_.data() + row_offset, text + row_offset, TextRowBytes) == 0) {

@@ -23,7 +23,9 @@
 // and the rows a scroll brings in arrive blank in the colours they need.
 //
 // The writer assumes autowrap is off.  The screen's top-left cell sits at
-// the origin given to Place (the top left of the terminal unless told).
+// the origin given to Place (the top left of the terminal unless told); a
+// terminal too short for the whole screen shows the rows Place says, and
+// the writer sends nothing of the rows below them.
 #pragma once
 
 #include <array>
@@ -50,8 +52,9 @@ class ScreenWriter {
   void Invalidate() { valid_ = false; }
 
   // Puts the screen's top-left cell at terminal cell (`column`, `row`),
-  // counted from 0, on a terminal `terminal_columns` wide.  Invalidates.
-  void Place(int column, int row, int terminal_columns);
+  // counted from 0, on a terminal `terminal_columns` wide that shows the
+  // screen's first `rows_shown` rows.  Invalidates.
+  void Place(int column, int row, int terminal_columns, int rows_shown = TextRows);
 
  private:
   // The colours and blink a cell is written with.  kUnknown stands for a
@@ -82,6 +85,7 @@ class ScreenWriter {
   int origin_column_ = 0;
   int origin_row_ = 0;
   int terminal_columns_ = TextColumns;
+  int rows_shown_ = TextRows;
   // The terminal's state after what was written so far.
   Pen pen_;
   bool line_drawing_ = false;

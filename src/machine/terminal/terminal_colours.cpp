@@ -17,27 +17,48 @@ constexpr bool TextColoursLeadPalette() {
 }
 static_assert(TextColoursLeadPalette());
 
+// Of the colours `first` to `last` - 1 that `colour_of` gives, the one
+// nearest to `want` by squared RGB distance (the first where two are as
+// near).
+template <typename ColourOf>
+constexpr std::uint8_t Nearest(Rgb want, int first, int last, ColourOf colour_of) {
+  int best = first, best_distance = 1 << 30;
+  for (int i = first; i < last; ++i) {
+    const Rgb have = colour_of(i);
+    const int dr = want.r - have.r, dg = want.g - have.g, db = want.b - have.b;
+    const int distance = dr * dr + dg * dg + db * db;
+    if (distance < best_distance) best = i, best_distance = distance;
+  }
+  return static_cast<std::uint8_t>(best);
+}
+
 constexpr std::array<std::uint8_t, 256> BuildNearestXterm() {
   std::array<std::uint8_t, 256> nearest{};
-  for (int p = 0; p < 256; ++p) {
-    const Rgb want = kDefaultPalette[p];
-    int best = 16, best_distance = 1 << 30;
-    for (int x = 16; x < 256; ++x) {
-      const Rgb have = XtermColour(x);
-      const int dr = want.r - have.r, dg = want.g - have.g, db = want.b - have.b;
-      const int distance = dr * dr + dg * dg + db * db;
-      if (distance < best_distance) best = x, best_distance = distance;
-    }
-    nearest[p] = static_cast<std::uint8_t>(best);
-  }
+  for (int p = 0; p < 256; ++p) nearest[p] = Nearest(kDefaultPalette[p], 16, 256, XtermColour);
   return nearest;
 }
 
 constexpr std::array<std::uint8_t, 256> kNearestXterm = BuildNearestXterm();
 
+// By the same measure as the cube's colours; black only for black.
+constexpr std::array<std::uint8_t, 256> BuildNearestText() {
+  std::array<std::uint8_t, 256> nearest{};
+  for (int p = 0; p < 256; ++p) {
+    if (kDefaultPalette[p] == Rgb{}) continue;
+    nearest[p] = Nearest(kDefaultPalette[p], 1, 16,
+                         [](int c) { return TextColour(static_cast<std::uint8_t>(c)); });
+  }
+  return nearest;
+}
+
+constexpr std::array<std::uint8_t, 256> kNearestText = BuildNearestText();
+static_assert(kNearestText[7] == 7 && kNearestText[15] == 15 && kNearestText[248] == 0);
+
 }  // namespace
 
 std::uint8_t NearestXtermColour(std::uint8_t index) { return kNearestXterm[index]; }
+
+std::uint8_t NearestTextColour(std::uint8_t index) { return kNearestText[index]; }
 
 void AppendRgbParameters(Rgb rgb, bool background, std::string& out) {
   out += background ? "48;2;" : "38;2;";
@@ -64,8 +85,12 @@ void AppendColourParameters(std::uint8_t colour, bool background, const OutputSt
     AppendXtermParameters(kNearestXterm[colour], background, out);
     return;
   }
+  AppendStandardColourParameters(colour, background, out);
+}
+
+void AppendStandardColourParameters(std::uint8_t colour, bool background, std::string& out) {
   const int ansi = kVgaToAnsi[colour & 7];
-  const bool bright = colour >= 8;
+  const bool bright = (colour & 0x0F) >= 8;
   const int base = background ? (bright ? 100 : 40) : (bright ? 90 : 30);
   seq::AppendNumber(base + ansi, out);
 }

@@ -5,10 +5,15 @@
 // terminals.  The session (terminal_session.h) saves the settings and takes
 // the terminal over; then the front end asks the terminal what it offers:
 // the kitty keyboard flags, kitty graphics (where such a query cannot show
-// as text) and the primary device attributes.  Nearly every terminal
-// answers the last, so its reply ends the wait; a terminal that answers
-// nothing costs kDetectionTimeoutNs.  Keys typed meanwhile are kept and
-// handed on at the first wait.
+// as text), the setting of the wheel's alternate scroll mode and the
+// primary device attributes.  Nearly every terminal answers the last, so
+// its reply ends the wait; a terminal that answers nothing costs
+// kDetectionTimeoutNs.  Keys typed meanwhile are kept and handed on at the
+// first wait.  Where the terminal reported alternate scroll mode reset, the
+// session sets it, so that the wheel sends Up and Down as the keys do; a
+// terminal that does not say leaves it as it is.  The terminal's titles are
+// pushed on its title stack, except on the Linux console and in GNU screen,
+// which have none.
 //
 // Running.  Time is the monotonic clock.  A wait for input polls standard
 // input and the session's notice pipe until a key event is due, the
@@ -19,9 +24,12 @@
 // is black.  A presentation the program does not wait on is skipped while
 // the terminal has not yet read what was sent before (its output queue is
 // not empty), so a slow terminal is not flooded with frames it would show
-// late.  A terminal smaller than 80 x 25 shows a notice instead while the
-// program goes on, and Esc then ends the run; any resize, and a continue
-// after a stop, clears the terminal and repaints everything.
+// late.  A terminal of 24 rows shows the screen's rows 0 to 23 from its top
+// row, leaving out row 24, the frame's bottom border.  A terminal smaller
+// than 80 x 24 shows a notice instead while the program goes on, and Esc
+// then ends the run; any resize, and a continue after a stop, clears the
+// terminal and repaints everything.  The window title tells how to go on
+// while the graphics screen shows, and names the magazine after it.
 //
 // Keys.  Keys that arrive together (a paste, or keys the terminal sent in
 // one go) are handed to the machine one at a time, one each time the
@@ -87,11 +95,27 @@ bool StartsWith(const char* value, const char* prefix) {
 // small to show the screen.
 constexpr Keystroke kEscKeystroke = 0x011B;
 
+// The DEC private mode of the wheel's alternate scroll, and the setting a
+// mode report gives for a mode that is reset.
+constexpr std::uint32_t kAlternateScrollMode = 1007;
+constexpr std::uint32_t kModeReset = 2;
+
+// The window title while the intro shows, and after it.  In English, as
+// every other word of the front end's own is (the notice, the messages);
+// the screen itself is the magazine's.
+constexpr std::string_view kIntroTitle = "LUNA CIECA III \xE2\x80\x94 press Enter";  // U+2014
+constexpr std::string_view kIntroTitleAscii = "LUNA CIECA III - press Enter";
+constexpr std::string_view kReaderTitle = "LUNA CIECA III";
+
 class TerminalFrontEnd final : public FrontEnd {
  public:
-  TerminalFrontEnd(TerminalSession& session, int input_fd, int output_fd, OutputStyle style)
+  // `images`: the intro may go out as a kitty or sixel picture.
+  TerminalFrontEnd(TerminalSession& session, int input_fd, int output_fd, OutputStyle style,
+                   bool images)
       : session_(session), input_fd_(input_fd), output_fd_(output_fd), text_(style) {
     graphics_info_.truecolour = style.truecolour;
+    graphics_info_.colours16 = !style.truecolour && !style.xterm256;
+    graphics_info_.images = images;
     graphics_info_.utf8 = style.utf8;
     graphics_info_.inside_tmux = EnvironmentHas("TMUX");
     MeasureSize();
@@ -120,8 +144,10 @@ class TerminalFrontEnd final : public FrontEnd {
   // Hands the first waiting key to `pc`; returns whether there was one.
   bool DeliverKey(VirtualPc& pc);
   bool BigEnough() const {
-    return graphics_info_.columns >= TextColumns && graphics_info_.rows >= TextRows;
+    return graphics_info_.columns >= TextColumns && graphics_info_.rows >= kShortestView;
   }
+  // Appends what sets the window title for `screen`, where it changes.
+  void UpdateTitle(const ScreenView& screen);
 
   TerminalSession& session_;
   const int input_fd_;
@@ -142,8 +168,29 @@ class TerminalFrontEnd final : public FrontEnd {
   bool repaint_all_ = true;      // clear it and paint everything
   bool notice_shown_ = false;    // the terminal is too small
   bool graphics_shown_ = false;  // the graphics screen is on it
+  bool titles_ = false;          // the titles were pushed: the reader sets its own
+  std::string_view title_;       // the title set last; empty: none since the start
   std::string out_;
 };
+
+// The Linux console and GNU screen keep no title stack, and might show
+// an unknown string as text.
+bool HasTitleStack(const char* term, bool inside_tmux) {
+  if (StartsWith(term, "linux")) return false;
+  return inside_tmux || !StartsWith(term, "screen");
+}
+
+void TerminalFrontEnd::UpdateTitle(const ScreenView& screen) {
+  if (!titles_) return;
+  std::string_view title = kReaderTitle;
+  if (screen.video_mode == GraphicsMode)
+    title = text_.style().utf8 ? kIntroTitle : kIntroTitleAscii;
+  if (title == title_) return;
+  out_ += seq::kSetWindowTitle;
+  out_ += title;
+  out_ += seq::kStringTerminator;
+  title_ = title;
+}
 
 void TerminalFrontEnd::MeasureSize() {
   winsize size{};
@@ -209,14 +256,18 @@ void TerminalFrontEnd::Detect() {
   // and the Linux console may print it: no graphics query there.
   const bool graphics_query = !graphics_info_.inside_tmux && !StartsWith(term, "screen") &&
                               !StartsWith(term, "tmux") && !StartsWith(term, "linux");
+  // The Linux console has no mouse wheel and no mode to ask about.
+  const bool wheel_query = !StartsWith(term, "linux");
   std::string query(seq::kQueryKittyKeyboard);
   if (graphics_query) query += seq::kQueryKittyGraphics;
+  if (wheel_query) query += seq::kQueryAlternateScroll;
   query += seq::kQueryDeviceAttributes;
   Send(query);
 
   bool kitty_keyboard = false;
   bool kitty_graphics = false;
   bool sixel = false;
+  bool wheel_reset = false;
   std::vector<TerminalInput> keys;
   const std::uint64_t end = Now() + kDetectionTimeoutNs;
   bool answered = false;
@@ -245,6 +296,9 @@ void TerminalFrontEnd::Detect() {
           sixel = (reply.value & 1) != 0;
           answered = true;
           break;
+        case TerminalInput::Kind::kModeReport:
+          if (reply.mode == kAlternateScrollMode) wheel_reset = reply.value == kModeReset;
+          break;
         case TerminalInput::Kind::kKey:
           keys.push_back(reply);
           break;
@@ -262,6 +316,11 @@ void TerminalFrontEnd::Detect() {
   if (kitty_keyboard) {
     if (!session_.EnableKittyKeyboard()) throw TerminalFailure{errno};
     kitty_keyboard_ = true;
+  }
+  if (wheel_reset && !session_.EnableAlternateScroll()) throw TerminalFailure{errno};
+  if (HasTitleStack(term, graphics_info_.inside_tmux)) {
+    if (!session_.PushTitle()) throw TerminalFailure{errno};
+    titles_ = true;
   }
 }
 
@@ -298,6 +357,8 @@ void TerminalFrontEnd::WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> 
       if (notices.resized || notices.resumed) {
         MeasureSize();
         repaint_all_ = true;
+        // A stop of our own gave the title back: set it again.
+        if (notices.resumed) title_ = {};
         pc.Present(true);
       }
     }
@@ -317,14 +378,17 @@ bool TerminalFrontEnd::ReadyToPresent() {
 
 void TerminalFrontEnd::Present(const ScreenView& screen) {
   out_.clear();
+  UpdateTitle(screen);
   const bool big_enough = BigEnough();
-  // The screen's place: centred, black all around.
+  // The screen's place: centred, black all around; on 24 rows from the top
+  // row, without the last row of the screen.
+  const int rows_shown = std::min(graphics_info_.rows, TextRows);
   const int left = std::max(0, (graphics_info_.columns - TextColumns) / 2);
   const int top = std::max(0, (graphics_info_.rows - TextRows) / 2);
   const auto clear_around = [&] {
     WriteBlackSurround(graphics_info_.columns, graphics_info_.rows, left, top, TextColumns,
-                       TextRows, text_.style(), out_);
-    text_.Place(left, top, graphics_info_.columns);
+                       rows_shown, text_.style(), out_);
+    text_.Place(left, top, graphics_info_.columns, rows_shown);
   };
   if (repaint_all_) {
     if (graphics_shown_) graphics_.Clear(graphics_info_, out_);
@@ -340,7 +404,8 @@ void TerminalFrontEnd::Present(const ScreenView& screen) {
     if (!notice_shown_) {
       if (graphics_shown_) graphics_.Clear(graphics_info_, out_);
       graphics_shown_ = false;
-      WriteSizeNotice(graphics_info_.columns, graphics_info_.rows, text_.style(), out_);
+      WriteSizeNotice(graphics_info_.columns, graphics_info_.rows, graphics_info_.inside_tmux,
+                      text_.style(), out_);
       notice_shown_ = true;
       text_.Invalidate();
       graphics_.Invalidate();
@@ -423,7 +488,8 @@ int RunInTerminal(void (*program)(), const TerminalOptions& options) {
     return 1;
   }
   try {
-    TerminalFrontEnd front_end(session, STDIN_FILENO, STDOUT_FILENO, style);
+    TerminalFrontEnd front_end(session, STDIN_FILENO, STDOUT_FILENO, style,
+                               options.colours != ColourChoice::k16);
     front_end.Detect();
     VirtualPc pc(front_end);
     pc.SetDirectory(options.directory);

@@ -35,6 +35,21 @@ inline constexpr std::string_view kAutowrapOn = "\x1b[?7h";
 // DECRST/DECSET 25 - DECTCEM, the text cursor hidden and shown.
 inline constexpr std::string_view kHideCursor = "\x1b[?25l";
 inline constexpr std::string_view kShowCursor = "\x1b[?25h";
+// DECSET/DECRST 1007 - xterm's alternate scroll mode: on the alternate
+// screen the mouse wheel sends Up and Down keys (the terminal's own
+// selection stays the terminal's: no mouse reports).  Set only where the
+// terminal reported it reset (kQueryAlternateScroll), reset again on the way
+// out.
+inline constexpr std::string_view kSetAlternateScroll = "\x1b[?1007h";
+inline constexpr std::string_view kResetAlternateScroll = "\x1b[?1007l";
+
+// --- the window title ----------------------------------------------------
+// XTWINOPS 22;0 and 23;0 - the icon and window titles pushed on the
+// terminal's title stack and popped back (xterm, VTE, kitty, tmux).
+inline constexpr std::string_view kPushTitle = "\x1b[22;0t";
+inline constexpr std::string_view kPopTitle = "\x1b[23;0t";
+// OSC 2 - Change Window Title: the title follows, then kStringTerminator.
+inline constexpr std::string_view kSetWindowTitle = "\x1b]2;";
 
 // --- drawing --------------------------------------------------------------
 // SGR 0 - every attribute back to the terminal's default.
@@ -86,6 +101,12 @@ inline constexpr std::string_view kQueryKittyKeyboard = "\x1b[?u";
 // screen, not on the Linux console).
 inline constexpr std::string_view kQueryKittyGraphics =
     "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+// DECRQM - Request Mode for xterm's alternate scroll mode (1007): answered
+// with DECRPM, CSI ? 1007 ; Ps $ y: Ps 1 set, 2 reset, 0 unknown, 3 and 4
+// set or reset for good.  xterm and the terminals that follow it answer;
+// tmux and screen answer nothing.  Not sent to the Linux console, which has
+// neither the mode nor a mouse wheel.
+inline constexpr std::string_view kQueryAlternateScroll = "\x1b[?1007$p";
 // DA1 - Primary Device Attributes: answered by nearly every terminal, so its
 // reply ends the wait for the others.  Attribute 4 in the reply offers sixel.
 inline constexpr std::string_view kQueryDeviceAttributes = "\x1b[c";

@@ -20,6 +20,8 @@ namespace seq = terminal_sequence;
 struct SessionState {
   volatile sig_atomic_t active = 0;    // the terminal is taken over
   volatile sig_atomic_t kitty = 0;     // the kitty keyboard flags are pushed
+  volatile sig_atomic_t wheel = 0;     // alternate scroll mode set by us
+  volatile sig_atomic_t title = 0;     // the title stack pushed
   volatile sig_atomic_t stopping = 0;  // SIGTSTP stops the process itself
   int input_fd = -1;
   int output_fd = -1;
@@ -27,16 +29,6 @@ struct SessionState {
   termios raw{};
   int pipe_read = -1;
   int pipe_write = -1;
-  // What gives the terminal back, with and without popping the kitty flags.
-  char leave[96] = {};
-  std::size_t leave_size = 0;
-  char leave_kitty[96] = {};
-  std::size_t leave_kitty_size = 0;
-  // What takes it over again after a stop.
-  char enter[64] = {};
-  std::size_t enter_size = 0;
-  char enter_kitty[64] = {};
-  std::size_t enter_kitty_size = 0;
 };
 
 SessionState g_session;
@@ -72,15 +64,52 @@ bool g_installed = false;
 constexpr char kResizedNote = 'W';
 constexpr char kResumedNote = 'C';
 
+// Room for what gives the terminal back or takes it over.
+constexpr std::size_t kSequencesSize = 160;
+
 // Appends `parts` to a fixed buffer; the buffers are large enough for them.
+// Only memcpy: the handlers compose with it too.
 template <std::size_t N>
 std::size_t Compose(char (&buffer)[N], std::initializer_list<std::string_view> parts) {
   std::size_t size = 0;
   for (std::string_view part : parts) {
+    if (part.empty()) continue;  // an absent part has no data to copy
+    if (size + part.size() > N) break;
     std::memcpy(buffer + size, part.data(), part.size());
     size += part.size();
   }
   return size;
+}
+
+std::string_view If(bool condition, std::string_view part) {
+  return condition ? part : std::string_view();
+}
+
+// What gives the terminal back, for what the session has taken.  The cancel
+// comes first in case a handler cuts a sequence short; the kitty flags
+// belong to the alternate screen and are popped before leaving it.  The
+// screen is cleared and the cursor put at its top left before the
+// alternate screen is left: where there is one that clear is never seen,
+// and where there is none (the Linux console, GNU screen without its
+// altscreen) the shell's prompt comes on an empty screen rather than in the
+// middle of the reader's last one.
+std::size_t ComposeLeave(char (&buffer)[kSequencesSize]) {
+  const SessionState& s = g_session;
+  return Compose(
+      buffer, {seq::kCancel, If(s.kitty, seq::kPopKittyKeyboard),
+               If(s.wheel, seq::kResetAlternateScroll), seq::kResetAttributes, seq::kAsciiCharset,
+               seq::kCursorHome, seq::kClearScreen, seq::kAutowrapOn, seq::kShowCursor,
+               If(s.title, seq::kPopTitle), seq::kLeaveAlternateScreen});
+}
+
+// What takes the terminal over: at the start, and again after a stop, when
+// `again` pushes what the stop popped.
+std::size_t ComposeEnter(char (&buffer)[kSequencesSize], bool again) {
+  const SessionState& s = g_session;
+  return Compose(
+      buffer, {seq::kEnterAlternateScreen, seq::kAutowrapOff, seq::kHideCursor,
+               If(again && s.kitty, seq::kPushKittyKeyboard), If(s.wheel, seq::kSetAlternateScroll),
+               If(again && s.title, seq::kPushTitle)});
 }
 
 // The writes of the handlers: whatever fails, nothing more can be done.
@@ -104,21 +133,17 @@ void Note(char note) {
 void GiveBackFromHandler() {
   if (!g_session.active) return;
   g_session.active = 0;
-  if (g_session.kitty) {
-    WriteFromHandler(g_session.leave_kitty, g_session.leave_kitty_size);
-  } else {
-    WriteFromHandler(g_session.leave, g_session.leave_size);
-  }
+  char leave[kSequencesSize];
+  WriteFromHandler(leave, ComposeLeave(leave));
   ::tcsetattr(g_session.input_fd, TCSAFLUSH, &g_session.saved);
 }
 
-void TakeOverFromHandler(bool push_kitty) {
+// `again`: after a stop of our own, which popped the kitty flags and the
+// title; a stop from outside left them pushed.
+void TakeOverFromHandler(bool again) {
   ::tcsetattr(g_session.input_fd, TCSAFLUSH, &g_session.raw);
-  if (push_kitty && g_session.kitty) {
-    WriteFromHandler(g_session.enter_kitty, g_session.enter_kitty_size);
-  } else {
-    WriteFromHandler(g_session.enter, g_session.enter_size);
-  }
+  char enter[kSequencesSize];
+  WriteFromHandler(enter, ComposeEnter(enter, again));
   g_session.active = 1;
 }
 
@@ -263,19 +288,6 @@ bool TerminalSession::Open(int input_fd, int output_fd) {
   s.pipe_read = fds[0];
   s.pipe_write = fds[1];
 
-  // The kitty flags belong to the alternate screen: pop them before leaving
-  // it.  The cancel comes first in case a handler cuts a sequence short.
-  s.leave_size = Compose(s.leave, {seq::kCancel, seq::kResetAttributes, seq::kAsciiCharset,
-                                   seq::kAutowrapOn, seq::kShowCursor, seq::kLeaveAlternateScreen});
-  s.leave_kitty_size =
-      Compose(s.leave_kitty,
-              {seq::kCancel, seq::kPopKittyKeyboard, seq::kResetAttributes, seq::kAsciiCharset,
-               seq::kAutowrapOn, seq::kShowCursor, seq::kLeaveAlternateScreen});
-  s.enter_size =
-      Compose(s.enter, {seq::kEnterAlternateScreen, seq::kAutowrapOff, seq::kHideCursor});
-  s.enter_kitty_size = Compose(s.enter_kitty, {seq::kEnterAlternateScreen, seq::kAutowrapOff,
-                                               seq::kHideCursor, seq::kPushKittyKeyboard});
-
   Install();
   s.active = 1;
   if (::tcsetattr(input_fd, TCSAFLUSH, &s.raw) != 0) {
@@ -285,24 +297,37 @@ bool TerminalSession::Open(int input_fd, int output_fd) {
     errno = error;
     return false;
   }
-  return WriteFully(output_fd, s.enter, s.enter_size);
+  char enter[kSequencesSize];
+  return WriteFully(output_fd, enter, ComposeEnter(enter, false));
 }
 
-bool TerminalSession::EnableKittyKeyboard() {
-  const std::string_view push = seq::kPushKittyKeyboard;
-  g_session.kitty = 1;
-  return WriteFully(g_session.output_fd, push.data(), push.size());
+namespace {
+
+// Notes that the session took `flag` over, then sends `sequence`: a signal
+// between the two gives back something not yet taken, which does no harm.
+bool Take(volatile sig_atomic_t& flag, std::string_view sequence) {
+  flag = 1;
+  return WriteFully(g_session.output_fd, sequence.data(), sequence.size());
 }
+
+}  // namespace
+
+bool TerminalSession::EnableKittyKeyboard() {
+  return Take(g_session.kitty, seq::kPushKittyKeyboard);
+}
+
+bool TerminalSession::EnableAlternateScroll() {
+  return Take(g_session.wheel, seq::kSetAlternateScroll);
+}
+
+bool TerminalSession::PushTitle() { return Take(g_session.title, seq::kPushTitle); }
 
 void TerminalSession::Restore() {
   SessionState& s = g_session;
   if (!s.active) return;
   s.active = 0;
-  if (s.kitty) {
-    WriteFully(s.output_fd, s.leave_kitty, s.leave_kitty_size);
-  } else {
-    WriteFully(s.output_fd, s.leave, s.leave_size);
-  }
+  char leave[kSequencesSize];
+  WriteFully(s.output_fd, leave, ComposeLeave(leave));
   ::tcsetattr(s.input_fd, TCSAFLUSH, &s.saved);
 }
 
@@ -314,6 +339,8 @@ TerminalSession::~TerminalSession() {
   if (s.pipe_write >= 0) ::close(s.pipe_write);
   s.pipe_read = s.pipe_write = -1;
   s.kitty = 0;
+  s.wheel = 0;
+  s.title = 0;
 }
 
 TerminalSession::Notices TerminalSession::TakeNotices() {

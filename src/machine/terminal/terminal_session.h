@@ -1,11 +1,14 @@
 // The terminal as the program found it, and every way of giving it back.
 //
 // A session takes the terminal over (raw mode, alternate screen, autowrap
-// off, cursor hidden, and the kitty keyboard flags where the terminal offers
-// them) and gives it back exactly as it was: settings, cursor, main screen,
-// autowrap, colours, keyboard flags.  It does so when it ends, and also from
-// its signal handlers, with nothing but tcsetattr and one write of a reset
-// string made beforehand, so that it is safe at any moment:
+// off, cursor hidden; where the front end asks, the kitty keyboard flags,
+// the wheel's alternate scroll mode and the title stack) and gives it back
+// exactly as it was: settings, cursor, main screen, autowrap, colours,
+// keyboard flags, scroll mode, title.  Where the terminal has no alternate
+// screen, what the reader drew is cleared and the cursor left at the top
+// left.  It does so when it ends, and also from its signal handlers, with
+// nothing but tcsetattr, memcpy and one write, so that it is safe at any
+// moment:
 //
 //   SIGTERM, SIGHUP, SIGINT, SIGQUIT  give back, then die of the signal
 //   SIGSEGV, SIGBUS, SIGFPE, SIGILL,  with its default action (a core
@@ -46,6 +49,12 @@ class TerminalSession {
 
   // Pushes the kitty keyboard flags; every way out pops them.
   bool EnableKittyKeyboard();
+  // Sets alternate scroll mode, which the terminal reported reset; every way
+  // out resets it.
+  bool EnableAlternateScroll();
+  // Pushes the terminal's titles on its title stack; every way out pops
+  // them, so that the titles the reader sets go with it.
+  bool PushTitle();
 
   // Gives the terminal back now.  Later calls do nothing.
   void Restore();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "machine/terminal/terminal_colours.h"
+#include "support/vterm_decoder.h"
 
 namespace {
 
@@ -27,11 +28,12 @@ void Fill(Plane& plane, int x0, int y0, int x1, int y1, std::uint8_t colour) {
   }
 }
 
-TerminalGraphics HalfBlocks(int columns, int rows, bool truecolour) {
+TerminalGraphics HalfBlocks(int columns, int rows, bool truecolour, bool colours16 = false) {
   TerminalGraphics t;
   t.columns = columns;
   t.rows = rows;
   t.truecolour = truecolour;
+  t.colours16 = colours16;
   return t;
 }
 
@@ -99,6 +101,27 @@ TEST(PaletteTest, NearestXtermColoursComeFromTheCubeAndGreys) {
   for (int i = 0; i < 256; ++i) EXPECT_GE(NearestXtermColour(i), 16) << i;
 }
 
+TEST(PaletteTest, NearestTextColoursKeepWhatIsNotBlackVisible) {
+  for (int c = 0; c < 16; ++c) EXPECT_EQ(NearestTextColour(c), c);
+  struct Case {
+    int index, colour;
+  };
+  const Case cases[] = {
+      {16, 0},   // the greys' black
+      {17, 8},   // the darkest grey is not black
+      {31, 15},  // the greys' white
+      {40, 4},   // pure red: red, nearer than light red
+      {44, 14},  // pure yellow
+      {104, 1},  // the medium ring's blue
+      {176, 1},  // the dark ring's blue, dim as it is
+      {248, 0},  // the blacks at the end
+  };
+  for (const Case& c : cases) EXPECT_EQ(NearestTextColour(c.index), c.colour) << c.index;
+  for (int i = 0; i < 256; ++i) {
+    EXPECT_EQ(NearestTextColour(i) == 0, DefaultPaletteColour(i) == Rgb{}) << i;
+  }
+}
+
 TEST(GraphicsWriterTest, MethodFollowsWhatTheTerminalOffers) {
   struct Case {
     bool kitty, sixel, truecolour, tmux;
@@ -121,6 +144,15 @@ TEST(GraphicsWriterTest, MethodFollowsWhatTheTerminalOffers) {
     t.inside_tmux = c.tmux;
     EXPECT_EQ(GraphicsWriter::MethodFor(t), c.method);
   }
+  // The 16 colours: pictures where the terminal offers them, unless the
+  // user chose the 16 colours.
+  TerminalGraphics t;
+  t.colours16 = true;
+  EXPECT_EQ(GraphicsWriter::MethodFor(t), M::kHalfBlocks16);
+  t.sixel = true;
+  EXPECT_EQ(GraphicsWriter::MethodFor(t), M::kSixel);
+  t.images = false;
+  EXPECT_EQ(GraphicsWriter::MethodFor(t), M::kHalfBlocks16);
 }
 
 // Half blocks: a cell is one terminal pixel wide and two high.
@@ -188,10 +220,16 @@ Halves HalvesOf(const VTermScreenCell& cell) {
   }
 }
 
-bool SameColour(const VTermColor& shown, std::uint8_t index, bool truecolour) {
-  if (truecolour) {
+bool SameColour(const VTermColor& shown, std::uint8_t index, GraphicsWriter::Method method) {
+  if (method == GraphicsWriter::Method::kHalfBlocksTrueColour) {
     return VTERM_COLOR_IS_RGB(&shown) &&
            Rgb{shown.rgb.red, shown.rgb.green, shown.rgb.blue} == DefaultPaletteColour(index);
+  }
+  if (method == GraphicsWriter::Method::kHalfBlocks16) {
+    // The terminal's 16 colours in their own order: bright ones from 8.
+    const std::uint8_t colour = NearestTextColour(index);
+    return VTERM_COLOR_IS_INDEXED(&shown) &&
+           shown.indexed.idx == kVgaToAnsi[colour & 7] + (colour & 8);
   }
   return VTERM_COLOR_IS_INDEXED(&shown) && shown.indexed.idx == NearestXtermColour(index);
 }
@@ -200,8 +238,7 @@ bool SameColour(const VTermColor& shown, std::uint8_t index, bool truecolour) {
 // picture in its place, black around it.
 ::testing::AssertionResult ShowsPicture(const Emulator& term, const Plane& plane,
                                         const TerminalGraphics& t) {
-  const auto method = t.truecolour ? GraphicsWriter::Method::kHalfBlocksTrueColour
-                                   : GraphicsWriter::Method::kHalfBlocks256;
+  const auto method = GraphicsWriter::MethodFor(t);
   const auto p = GraphicsWriter::PlacementFor(method, t);
   const std::vector<std::uint8_t> canvas = ExpectedCanvas(plane, p);
   for (int row = 0; row < t.rows; ++row) {
@@ -214,8 +251,7 @@ bool SameColour(const VTermColor& shown, std::uint8_t index, bool truecolour) {
         }
       }
       const Halves shown = HalvesOf(term.CellAt(row, column));
-      if (!SameColour(shown.upper, want[0], t.truecolour) ||
-          !SameColour(shown.lower, want[1], t.truecolour)) {
+      if (!SameColour(shown.upper, want[0], method) || !SameColour(shown.lower, want[1], method)) {
         return ::testing::AssertionFailure() << "cell " << row << "," << column << " should show "
                                              << int{want[0]} << "/" << int{want[1]};
       }
@@ -241,12 +277,13 @@ TEST(GraphicsWriterTest, HalfBlocksDecodeToTheScaledPicture) {
   Fill(plane, 0, 5, 4, 8, 9);
   plane[4 * 320 + 2] = 12;
   Fill(plane, 200, 150, 260, 190, 1);  // a filled area: blanks and full blocks
-  for (const bool truecolour : {true, false}) {
+  for (const int colours : {24, 256, 16}) {
     for (const auto& [columns, rows] : {std::pair{80, 25}, std::pair{120, 50}, std::pair{90, 25}}) {
-      SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+      SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows) + " in " +
+                   std::to_string(colours));
       GraphicsWriter writer;
       std::string out;
-      const TerminalGraphics t = HalfBlocks(columns, rows, truecolour);
+      const TerminalGraphics t = HalfBlocks(columns, rows, colours == 24, colours == 16);
       writer.Write(plane.data(), t, out);
       Emulator term(rows, columns);
       term.Feed(out);
@@ -283,6 +320,51 @@ TEST(GraphicsWriterTest, HalfBlocksChooseTheGlyphThatNeedsFewestColours) {
   EXPECT_TRUE(ShowsPicture(term, plane, t));
   EXPECT_GT(Count(out, "\xE2\x96\x84") + Count(out, "\xE2\x96\x88") + Count(out, " "), 0);
   EXPECT_LT(Count(out, "\x1b["), 200);  // one colour change every few cells at most
+}
+
+// In the 16 colours every palette colour goes out as one of them, and only
+// the bright colours of cells that hold two of them are backgrounds, so that
+// the Linux console, which shows bright backgrounds dim, shows the rest
+// right; a dim foreground after a bright one never stays bright there.
+TEST(GraphicsWriterTest, HalfBlocksIn16ColoursSendOnlyThoseColours) {
+  Plane plane = BlackPlane();
+  // Every colour of the palette in bands and dots over each other and over
+  // black, as the intro's outlines are.
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      if ((x / 5 + y / 3) % 3 != 0)
+        plane[y * 320 + x] = static_cast<std::uint8_t>((x + y * 7) % 256);
+    }
+  }
+  for (const bool utf8 : {true, false}) {
+    TerminalGraphics t = HalfBlocks(80, 24, false, true);
+    t.utf8 = utf8;
+    GraphicsWriter writer;
+    std::string out;
+    writer.Write(plane.data(), t, out);
+    Fill(plane, 40, 40, 200, 120, 15);
+    writer.Write(plane.data(), t, out);
+    EXPECT_EQ(SgrOutsideTheSixteenColours(out), "") << utf8;
+    if (!utf8) continue;
+    Emulator term(24, 80);
+    term.Feed(out);
+    EXPECT_TRUE(ShowsPicture(term, plane, t));
+    for (int row = 0; row < 24; ++row) {
+      for (int column = 0; column < 80; ++column) {
+        const VTermScreenCell cell = term.CellAt(row, column);
+        // A full block shows no background.
+        if (cell.chars[0] == 0 || cell.chars[0] == 0x2588 || !VTERM_COLOR_IS_INDEXED(&cell.bg)) {
+          continue;
+        }
+        const bool bright_background = cell.bg.indexed.idx >= 8;
+        const bool bright_foreground = VTERM_COLOR_IS_INDEXED(&cell.fg) && cell.fg.indexed.idx >= 8;
+        const bool two_colours = cell.chars[0] == 0x2580 || cell.chars[0] == 0x2584;
+        EXPECT_FALSE(bright_background && !(two_colours && bright_foreground))
+            << row << "," << column << ": U+" << std::hex << cell.chars[0] << " on "
+            << int{cell.bg.indexed.idx};
+      }
+    }
+  }
 }
 
 TEST(GraphicsWriterTest, HalfBlocksAt240x70LeaveBlackBarsBesideThePicture) {

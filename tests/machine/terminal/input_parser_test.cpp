@@ -29,6 +29,9 @@ void PrintTo(const TerminalInput& input, std::ostream* os) {
     case TerminalInput::Kind::kKittyGraphicsReply:
       std::snprintf(text, sizeof text, "graphics reply %u", input.value);
       break;
+    case TerminalInput::Kind::kModeReport:
+      std::snprintf(text, sizeof text, "mode %u is %u", input.mode, input.value);
+      break;
   }
   *os << text;
 }
@@ -51,6 +54,11 @@ TerminalInput Reply(Kind kind, std::uint32_t value) {
   TerminalInput input;
   input.kind = kind;
   input.value = value;
+  return input;
+}
+TerminalInput ModeReport(std::uint32_t mode, std::uint32_t setting) {
+  TerminalInput input = Reply(Kind::kModeReport, setting);
+  input.mode = mode;
   return input;
 }
 TerminalInput Key(NamedKey key, std::uint8_t modifiers = kNoModifier) {
@@ -300,6 +308,12 @@ const std::vector<Case>& Table() {
        "\033_Gi=31;ENOENT:no such file\033\\",
        {Reply(Kind::kKittyGraphicsReply, 0)}},
       {"graphics ok with BEL", "\033_Gi=1;OK\a", {Reply(Kind::kKittyGraphicsReply, 1)}},
+      {"mode reports",
+       "\033[?1007;2$y\033[?1007;1$y\033[?2026;0$y",
+       {ModeReport(1007, 2), ModeReport(1007, 1), ModeReport(2026, 0)}},
+      {"mode report then attributes",
+       "\033[?1007;4$y\033[?62;22c",
+       {ModeReport(1007, 4), Reply(Kind::kDeviceAttributes, 0)}},
 
       // Things that must not become keys.
       {"other apc", "\033_foo;OK\033\\x", Chars("x")},
@@ -308,7 +322,9 @@ const std::vector<Case>& Table() {
       {"osc with BEL", "\033]11;rgb:0000/0000/0000\a", {}},
       {"osc with ST", "\033]10;rgb:ffff/ffff/ffff\033\\", {}},
       {"secondary attributes", "\033[>1;4000;29c", {}},
-      {"mode report", "\033[?2026;2$y", {}},
+      {"mode report without a setting", "\033[?1007$y\033[?;2$y", {}},
+      {"ansi mode report", "\033[4;2$y", {}},
+      {"mode report with another intermediate", "\033[?1007;2 y", {}},
       {"cursor position report", "\033[12;40R", {}},
       {"x10 mouse", "\033[M !!\033[M#\xa0\xb0", {}},
       {"sgr mouse", "\033[<0;10;5M\033[<0;10;5m", {}},

@@ -217,6 +217,9 @@ TEST(ScreenWriterTest, RandomScreensAndPartialUpdates) {
         out.clear();
         writer.Write(screen.data(), out);
         ASSERT_EQ(StrayControlIn(out, style.utf8), "") << "step " << step;
+        // In the 16 colours nothing else, and what the Linux console shows
+        // right too.
+        if (!style.truecolour) ASSERT_EQ(SgrOutsideTheSixteenColours(out), "") << "step " << step;
         terminal->Feed(out);
         ASSERT_TRUE(ShowsScreen(*terminal, screen, style)) << "step " << step;
       }
@@ -346,19 +349,44 @@ TEST(ScreenWriterTest, CodesetOfALocaleNameThatCannotBeLoaded) {
 TEST(ScreenWriterTest, SizeNoticeFitsTheSmallTerminal) {
   struct Case {
     int columns, rows;
+    bool inside_tmux;
     std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {70, 20, {"This screen needs a terminal of 80 x 25; this one is 70 x 20.", "Esc leaves."}},
+      {70,
+       20,
+       false,
+       {"This screen needs a terminal of 80 x 25 (80 x 24 shows all but its",
+        "bottom border); this one is 70 x 20.", "",
+        "Make the terminal larger, or in xterm leave with Esc and type", "\"resize -s 25 80\".", "",
+        "Esc leaves."}},
+      {80,
+       23,
+       true,
+       {"This screen needs a terminal of 80 x 25 (80 x 24 shows all but its bottom",
+        "border); this one is 80 x 23.", "",
+        "Make the terminal taller, or give back the row of tmux's status line:",
+        "\"set status off\" at its prompt (Ctrl+B :).", "", "Esc leaves."}},
+      {79,
+       40,
+       false,
+       {"This screen needs a terminal of 80 x 25 (80 x 24 shows all but its bottom",
+        "border); this one is 79 x 40.", "",
+        "Make the terminal wider, or in xterm leave with Esc and type \"resize -s 25 "
+        "80\".",
+        "", "Esc leaves."}},
       {24,
        10,
-       {"This screen needs a", "terminal of 80 x 25;", "this one is 24 x 10.", "Esc leaves."}},
-      {12, 2, {"This screen", "needs a"}},
+       false,
+       {"This screen needs a", "terminal of 80 x 25", "(80 x 24 shows all but",
+        "its bottom border); this", "one is 24 x 10.", "", "Make the terminal",
+        "larger, or in xterm", "leave with Esc and type", "\"resize -s 25 80\"."}},
+      {12, 2, false, {"This screen", "needs a"}},
   };
   for (const Case& c : cases) {
     for (const OutputStyle& style : kStyles) {
       std::string out;
-      WriteSizeNotice(c.columns, c.rows, style, out);
+      WriteSizeNotice(c.columns, c.rows, c.inside_tmux, style, out);
       EXPECT_EQ(StrayControlIn(out, style.utf8), "");
       VtermDecoder terminal(c.columns, c.rows, style.utf8);
       terminal.Feed("\x1b[31;42mold picture");

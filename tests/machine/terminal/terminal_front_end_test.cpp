@@ -100,8 +100,10 @@ void LatchProgram() {
 
 class PtyTerminal {
  public:
-  // `ignored`, when not 0, is a signal the program starts with ignored.
-  explicit PtyTerminal(void (*program)(), int columns = 80, int rows = 25, int ignored = 0) {
+  // `ignored`, when not 0, is a signal the program starts with ignored;
+  // `term` the program's TERM.
+  explicit PtyTerminal(void (*program)(), int columns = 80, int rows = 25, int ignored = 0,
+                       const char* term = "xterm-256color") {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns);
     size.ws_row = static_cast<unsigned short>(rows);
@@ -117,7 +119,7 @@ class PtyTerminal {
       ::close(master_);
       ::setenv("LC_ALL", "C.UTF-8", 1);
       ::setenv("COLORTERM", "truecolor", 1);
-      ::setenv("TERM", "xterm-256color", 1);
+      ::setenv("TERM", term, 1);
       ::unsetenv("TMUX");
       const rlimit no_core{0, 0};  // signals that dump core leave no file
       ::setrlimit(RLIMIT_CORE, &no_core);
@@ -248,13 +250,33 @@ bool SameSettings(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-std::string Leave(bool kitty) {
+// What gives the terminal back, for what the session took: the kitty
+// flags, the wheel's scroll mode, the title stack.
+std::string Leave(bool kitty, bool wheel = false, bool title = true) {
   std::string leave(seq::kCancel);
   if (kitty) leave += seq::kPopKittyKeyboard;
+  if (wheel) leave += seq::kResetAlternateScroll;
   leave += std::string(seq::kResetAttributes) + std::string(seq::kAsciiCharset) +
-           std::string(seq::kAutowrapOn) + std::string(seq::kShowCursor) +
-           std::string(seq::kLeaveAlternateScreen);
+           std::string(seq::kCursorHome) + std::string(seq::kClearScreen) +
+           std::string(seq::kAutowrapOn) + std::string(seq::kShowCursor);
+  if (title) leave += seq::kPopTitle;
+  leave += seq::kLeaveAlternateScreen;
   return leave;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::size_t Count(const std::string& text, std::string_view part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+std::string Title(std::string_view title) {
+  return std::string(seq::kSetWindowTitle) + std::string(title) +
+         std::string(seq::kStringTerminator);
 }
 
 TEST(TerminalFrontEndTest, TakesOverShowsTheScreenAndGivesTheTerminalBack) {
@@ -379,7 +401,7 @@ TEST(TerminalFrontEndTest, SizeIsMeasuredAgainWhenContinued) {
   ASSERT_TRUE(terminal.WaitUntilStopped());
   terminal.Resize(70, 20);
   ::kill(terminal.child(), SIGCONT);
-  EXPECT_TRUE(terminal.ReadUntilContains("needs a terminal of 80 x 25; this one is 70 x 20."));
+  EXPECT_TRUE(terminal.ReadUntilContains("this one is 70 x 20."));
   terminal.Type("q");
   EXPECT_EQ(terminal.Wait(), 7);
 }
@@ -487,6 +509,186 @@ TEST(TerminalFrontEndTest, KeyTypedBeforeTheKittyFlagsIsReleasedOnItsOwn) {
     d.Feed(out);
     return d.RowText(0).rfind("9C!", 0) == 0;
   }));
+}
+
+// The wheel's alternate scroll mode is set only where the terminal said it
+// was reset, and then reset on every way out; a terminal that said nothing
+// or had it set already is left as it was.
+TEST(TerminalFrontEndTest, WheelScrollModeIsLeftAsItWasFound) {
+  struct Case {
+    const char* reply;
+    bool set;
+  };
+  const Case cases[] = {
+      {"\x1b[?1007;2$y", true},
+      {"\x1b[?1007;1$y", false},
+      {"\x1b[?1007;0$y", false},
+      {"\x1b[?1007;4$y", false},
+      {"", false},
+      {"\x1b[?1004;2$y", false},
+  };
+  for (const Case& c : cases) {
+    for (const int way_out : {0, SIGTERM, SIGHUP}) {
+      PtyTerminal terminal(EchoProgram);
+      ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+      const std::string& out = terminal.output();
+      const auto query = out.find(seq::kQueryAlternateScroll);
+      ASSERT_NE(query, std::string::npos);
+      EXPECT_LT(query, out.find(seq::kQueryDeviceAttributes));
+      terminal.Type(std::string(c.reply) + "\x1b[?62c");
+      ASSERT_TRUE(terminal.ReadUntilContains("READY"));
+      EXPECT_EQ(out.find(seq::kSetAlternateScroll) != std::string::npos, c.set) << c.reply + 1;
+      if (way_out == 0) {
+        terminal.Type("q");
+        EXPECT_EQ(terminal.Wait(), 7);
+      } else {
+        ::kill(terminal.child(), way_out);
+        EXPECT_EQ(terminal.Wait(), 128 + way_out);
+      }
+      EXPECT_TRUE(EndsWith(out, Leave(false, c.set))) << c.reply + 1 << " " << way_out;
+      EXPECT_EQ(Count(out, seq::kResetAlternateScroll), c.set ? 1u : 0u);
+    }
+  }
+}
+
+// A stop of its own gives the mode and the title back; when continued the
+// program takes them again and sets its title anew.
+TEST(TerminalFrontEndTest, StopGivesTheWheelModeAndTitleBackAndContinueTakesThemAgain) {
+  PtyTerminal terminal(EchoProgram);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+  terminal.Type("\x1b[?1007;2$y\x1b[?62c");
+  ASSERT_TRUE(terminal.ReadUntilContains("READY"));
+  ::kill(terminal.child(), SIGTSTP);
+  ASSERT_TRUE(terminal.WaitUntilStopped());
+  EXPECT_TRUE(EndsWith(terminal.output(), Leave(false, true)));
+  const std::size_t stopped = terminal.output().size();
+  ::kill(terminal.child(), SIGCONT);
+  ASSERT_TRUE(terminal.ReadUntil(
+      [&](const std::string& out) { return out.find("READY", stopped) != std::string::npos; }));
+  const std::string again = terminal.output().substr(stopped);
+  EXPECT_EQ(again.rfind(std::string(seq::kEnterAlternateScreen) + std::string(seq::kAutowrapOff) +
+                            std::string(seq::kHideCursor) + std::string(seq::kSetAlternateScroll) +
+                            std::string(seq::kPushTitle),
+                        0),
+            0u);
+  EXPECT_LT(again.find(Title("LUNA CIECA III")), again.find("READY"));
+  terminal.Type("q");
+  EXPECT_EQ(terminal.Wait(), 7);
+  EXPECT_TRUE(EndsWith(terminal.output(), Leave(false, true)));
+}
+
+// The titles are pushed once the terminal has answered; the window title
+// tells how to go on while the picture shows and names the magazine after
+// it.  Where there is no title stack (the Linux console, GNU screen) the
+// titles are left alone, and the Linux console is asked nothing about the
+// wheel.
+TEST(TerminalFrontEndTest, TitleSaysHowToGoOnInTheIntroAndIsGivenBack) {
+  struct Case {
+    const char* term;
+    bool titles;
+    bool wheel_query;
+  };
+  for (const Case& c : {Case{"xterm-256color", true, true}, Case{"xterm", true, true},
+                        Case{"linux", false, false}, Case{"screen", false, true}}) {
+    PtyTerminal terminal(PictureThenEchoProgram, 80, 25, 0, c.term);
+    ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+    terminal.Type("\x1b[?62c");
+    ASSERT_TRUE(terminal.ReadUntilContains("READY"));
+    const std::string& out = terminal.output();
+    EXPECT_EQ(out.find(seq::kQueryAlternateScroll) != std::string::npos, c.wheel_query) << c.term;
+    const std::string intro = Title("LUNA CIECA III \xE2\x80\x94 press Enter");
+    const std::string reader = Title("LUNA CIECA III");
+    if (c.titles) {
+      const auto push = out.find(seq::kPushTitle);
+      ASSERT_NE(push, std::string::npos) << c.term;
+      EXPECT_GT(push, out.find(seq::kQueryDeviceAttributes));
+      EXPECT_LT(push, out.find(intro));
+      EXPECT_LT(out.find(intro), out.find(reader));
+      EXPECT_LT(out.find(reader), out.find("READY"));
+      EXPECT_EQ(Count(out, seq::kSetWindowTitle), 2u);
+    } else {
+      EXPECT_EQ(out.find(seq::kPushTitle), std::string::npos) << c.term;
+      EXPECT_EQ(out.find(seq::kSetWindowTitle), std::string::npos) << c.term;
+    }
+    terminal.Type("q");
+    EXPECT_EQ(terminal.Wait(), 7);
+    EXPECT_TRUE(EndsWith(out, Leave(false, false, c.titles))) << c.term;
+  }
+}
+
+// Where the terminal has no alternate screen (the Linux console), what the
+// reader drew is cleared on the way out and the cursor is left at the start
+// of an empty line, whether the program ends, is ended by a signal or stops.
+TEST(TerminalFrontEndTest, WithoutAnAlternateScreenTheWayOutLeavesAnEmptyScreen) {
+  for (const int way_out : {0, SIGTERM, SIGQUIT, SIGTSTP}) {
+    PtyTerminal terminal(EchoProgram, 80, 25, 0, "linux");
+    ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+    terminal.Type("\x1b[?6c");
+    ASSERT_TRUE(terminal.ReadUntilContains("READY"));
+    terminal.Type("ab");
+    ASSERT_TRUE(terminal.ReadUntil([](const std::string& out) {
+      VtermDecoder d(80, 25);
+      d.Feed(out);
+      return d.RowText(1).rfind("ab ", 0) == 0;
+    }));
+    if (way_out == 0) {
+      terminal.Type("q");
+      EXPECT_EQ(terminal.Wait(), 7);
+    } else if (way_out == SIGTSTP) {
+      ::kill(terminal.child(), way_out);
+      ASSERT_TRUE(terminal.WaitUntilStopped());
+    } else {
+      ::kill(terminal.child(), way_out);
+      EXPECT_EQ(terminal.Wait(), 128 + way_out);
+    }
+    VtermDecoder console(80, 25, true, false);
+    console.Feed("$ lunacieca\r\n");
+    console.Feed(terminal.output());
+    EXPECT_EQ(console.Text(), VtermDecoder(80, 25).Text()) << way_out;
+    EXPECT_EQ(console.Cursor().column, 0) << way_out;
+    if (way_out == SIGTSTP) {
+      ::kill(terminal.child(), SIGCONT);
+      ASSERT_TRUE(
+          terminal.ReadUntil([](const std::string& out) { return Count(out, "READY") > 1; }));
+      terminal.Type("q");
+      EXPECT_EQ(terminal.Wait(), 7);
+    }
+  }
+}
+
+// A terminal of exactly 24 rows shows the screen's rows 0 to 23 from its
+// top row and nothing of row 24; one row fewer shows the notice.
+TEST(TerminalFrontEndTest, TwentyFourRowsShowAllButTheLastRow) {
+  const auto bottom_row_program = [] {
+    for (int row = 0; row < TextRows; ++row) {
+      TextMemory::StoreCell(TextMemory::OffsetOf(static_cast<std::uint8_t>(row), 0),
+                            Cell{static_cast<std::uint8_t>('A' + row), 0x07});
+    }
+    EchoProgram();
+  };
+  PtyTerminal terminal(bottom_row_program, 100, 24);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+  terminal.Type("\x1b[?62c");
+  ASSERT_TRUE(terminal.ReadUntilContains("READY"));
+  terminal.Type("ab");
+  VtermDecoder decoder(100, 24);
+  ASSERT_TRUE(terminal.ReadUntil([&](const std::string& out) {
+    VtermDecoder d(100, 24);
+    d.Feed(out);
+    return d.RowText(1).substr(10, 3) == "ab ";
+  }));
+  decoder.Feed(terminal.output());
+  EXPECT_EQ(decoder.RowText(0).substr(10, 5), "READY");
+  for (int row = 2; row < 24; ++row) {
+    EXPECT_EQ(decoder.CellAt(row, 10).character, static_cast<char32_t>('A' + row)) << row;
+  }
+  EXPECT_EQ(terminal.output().find('Y', terminal.output().find("READY") + 5), std::string::npos)
+      << "row 24 was written";
+  terminal.Resize(100, 23);
+  ::kill(terminal.child(), SIGWINCH);
+  EXPECT_TRUE(terminal.ReadUntilContains("100 x 23."));
+  terminal.Type("q");
+  EXPECT_EQ(terminal.Wait(), 7);
 }
 
 }  // namespace
