@@ -9,6 +9,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "files/quoted_name.h"
+
 namespace {
 
 bool SameIgnoringCase(const char* a, const char* b) {
@@ -88,7 +90,7 @@ ReadingFolder ChooseReadingFolder(const std::filesystem::path& current,
 }
 
 std::string CheckIssueFolder(const char* folder) {
-  const std::string name = folder;
+  const std::string name = files::ShownName(folder);
   struct stat info {};
   if (::stat(folder, &info) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return name + ": no such folder";
@@ -102,7 +104,7 @@ std::string CheckIssueFolder(const char* folder) {
 }
 
 std::string DescribeReadingFolder(const ReadingFolder& folder) {
-  const std::string path = folder.path.string();
+  const std::string path = files::ShownName(folder.path.native());
   switch (folder.choice) {
     case FolderChoice::kOperand:
       return "reads " + path + ", the folder named.";
