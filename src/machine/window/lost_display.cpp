@@ -1,5 +1,6 @@
 #include "machine/window/lost_display.h"
 
+#if __has_include(<X11/Xlib.h>)
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -48,3 +49,8 @@ void WatchForLostDisplay(const char* display) {
   set_error(OnError);
   set_io_error(OnIoError);
 }
+
+#else
+// Built without Xlib's headers: Xlib's own handlers stay.
+void WatchForLostDisplay(const char* /*display*/) {}
+#endif
