@@ -2,39 +2,10 @@
 
 #include <cstdint>
 
+#include "machine/cp437.h"
+
 namespace files {
 namespace {
-
-// The length of the UTF-8 character at the start of `text`, and its code
-// point; 0 for a byte that starts no well-formed character (overlong forms,
-// surrogates and code points past U+10FFFF included).
-std::size_t DecodeCharacter(std::string_view text, char32_t& code_point) {
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-  const std::uint8_t first = byte(0);
-  if (first < 0x80) {
-    code_point = first;
-    return 1;
-  }
-  std::size_t length = 0;
-  char32_t value = 0, least = 0;
-  if (first >= 0xC2 && first <= 0xDF) {
-    length = 2, value = first & 0x1F, least = 0x80;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    length = 3, value = first & 0x0F, least = 0x800;
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    length = 4, value = first & 0x07, least = 0x10000;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    value = value << 6 | (byte(i) & 0x3F);
-  }
-  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-  code_point = value;
-  return length;
-}
 
 bool IsBidiFormatting(char32_t c) {
   return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
@@ -45,7 +16,7 @@ bool IsBidiFormatting(char32_t c) {
 // that is not UTF-8) and whether it must be escaped.
 std::size_t NextUnit(std::string_view text, bool& escaped) {
   char32_t c = 0;
-  const std::size_t length = DecodeCharacter(text, c);
+  const std::size_t length = DecodeUtf8(text.data(), text.size(), c);
   if (length == 0) {
     escaped = true;
     return 1;
