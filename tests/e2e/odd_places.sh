@@ -17,10 +17,11 @@ fail() {
   failures=$((failures + 1))
 }
 
-# run COMMAND ARGUMENTS...: status, and standard output and error in files.
+# run COMMAND ARGUMENTS...: status, and standard output and error in files;
+# TIMEOUT seconds at most (20 unless set).
 run() {
   status=0
-  timeout 20 "$@" </dev/null >"$WORK/out" 2>"$WORK/err" || status=$?
+  timeout "${TIMEOUT:-20}" "$@" </dev/null >"$WORK/out" 2>"$WORK/err" || status=$?
 }
 err() { cat "$WORK/err"; }
 is_png() { [ "$(head -c 4 "$1" | tail -c 3)" = PNG ]; }
@@ -115,7 +116,8 @@ for script in wait:60001 wait:600000 'wait:30000 wait:30001' 'wait:59900 Enter' 
   [ $status = 1 ] || fail "--keys '${script:0:30}': status $status"
   grep -q "a minute at most" "$WORK/err" || fail "--keys '${script:0:30}': $(err)"
 done
-run "$PROGRAM" --picture "$WORK/x.png" --keys wait:60000
+# (about a second; some ten times that under the sanitizers)
+TIMEOUT=150 run "$PROGRAM" --picture "$WORK/x.png" --keys wait:60000
 [ $status = 0 ] && is_png "$WORK/x.png" || fail "--keys wait:60000: status $status: $(err)"
 
 # --- files to read that never answer ----------------------------------------
