@@ -2,6 +2,7 @@
 // magazine's article files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The Unicode character of each code page 437 byte, with the graphic glyphs
@@ -20,3 +21,9 @@ int Cp437GlyphUtf8(std::uint8_t byte, char out[4]);
 // Appends the UTF-8 form of a code point to `out` (up to 4 bytes) and
 // returns how many bytes it wrote.
 int EncodeUtf8(char32_t code_point, char out[4]);
+
+// Decodes one UTF-8 sequence at the start of the `size` bytes at `text`.
+// Returns its length, or 0 for a byte that does not begin a well-formed
+// sequence (overlong forms, surrogates and values beyond U+10FFFF
+// included).
+std::size_t DecodeUtf8(const char* text, std::size_t size, char32_t& code_point);

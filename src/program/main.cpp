@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "files/quoted_name.h"
 #include "machine/picture/picture.h"
 #include "machine/terminal/terminal_front_end.h"
 #include "machine/window/run_in_window.h"
@@ -120,7 +121,7 @@ bool ApplyOption(int id, const char* value, Command& command) {
     case kSize:
       command.picture_only = "--size";
       if (!ParsePictureSize(value, picture.width, picture.height)) {
-        Complain(std::string("bad size '") + value + "' (WIDTHxHEIGHT, for example 1280x960)");
+        Complain("bad size " + files::QuotedName(value) + " (WIDTHxHEIGHT, for example 1280x960)");
         return false;
       }
       return true;
@@ -143,7 +144,7 @@ bool ApplyOption(int id, const char* value, Command& command) {
     case kColours:
       command.terminal_only = "--colours";
       if (!ParseColourChoice(value, command.terminal_options.colours)) {
-        Complain(std::string("--colours takes 16, 256 or 24bit, not '") + value + "'");
+        Complain("--colours takes 16, 256 or 24bit, not " + files::QuotedName(value));
         return false;
       }
       return true;
@@ -168,12 +169,13 @@ bool ParseCommandLine(int argc, char** argv, Command& command) {
       const bool long_form = word.rfind("--", 0) == 0;
       const std::string written =
           long_form ? word.substr(0, word.find('=')) : std::string("-") + static_cast<char>(optopt);
+      const std::string quoted = files::QuotedName(written);
       if (id == ':') {
-        Complain("option '" + written + "' needs a value (try --help)");
+        Complain("option " + quoted + " needs a value (try --help)");
       } else if (long_form && optopt != 0) {
-        Complain("option '" + written + "' takes no value (try --help)");
+        Complain("option " + quoted + " takes no value (try --help)");
       } else {
-        Complain("unknown option '" + written + "' (try --help)");
+        Complain("unknown option " + quoted + " (try --help)");
       }
       return false;
     }
@@ -247,8 +249,9 @@ void PrintHelp(const Command& command) {
       "\n"
       "KEYS for --picture are names such as Enter Esc Up Down Left Right PgUp\n"
       "PgDn Home End Tab Space F1..F12, single characters, Ctrl+x, and wait:MS\n"
-      "to let MS milliseconds pass.  The picture is 720 x 400 (text) or\n"
-      "320 x 200 (intro) unless --aspect or --size is given.\n"
+      "to let MS milliseconds pass; keys and waits last a minute at most.\n"
+      "The picture is 720 x 400 (text) or 320 x 200 (intro) unless --aspect\n"
+      "or --size is given; --picture - writes it to standard output.\n"
       "\n"
       "In the window F11 switches to full screen and back, and F12 saves the\n"
       "picture as a new PNG file in your pictures folder; neither key reaches\n"

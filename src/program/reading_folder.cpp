@@ -9,6 +9,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "files/quoted_name.h"
 #include "machine/ascii_case.h"
 
 namespace {
@@ -80,7 +81,7 @@ ReadingFolder ChooseReadingFolder(const std::filesystem::path& current,
 }
 
 std::string CheckIssueFolder(const char* folder) {
-  const std::string name = folder;
+  const std::string name = files::ShownName(folder);
   struct stat info {};
   if (::stat(folder, &info) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return name + ": no such folder";
@@ -94,7 +95,7 @@ std::string CheckIssueFolder(const char* folder) {
 }
 
 std::string DescribeReadingFolder(const ReadingFolder& folder) {
-  const std::string path = folder.path.string();
+  const std::string path = files::ShownName(folder.path.native());
   switch (folder.choice) {
     case FolderChoice::kOperand:
       return "reads " + path + ", the folder named.";

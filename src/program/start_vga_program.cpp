@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/quoted_name.h"
 #include "program/reading_folder.h"
 #include "program/vga_program.h"
 
@@ -25,7 +26,9 @@ int Start(const std::vector<std::string>& command) {
   argv.push_back(nullptr);
   std::fflush(nullptr);
   ::execv(argv[0], argv.data());
-  std::fprintf(stderr, "lunacieca: cannot start %s: %s\n", argv[0], std::strerror(errno));
+  const int error = errno;
+  std::fprintf(stderr, "lunacieca: cannot start %s: %s\n", files::ShownName(argv[0]).c_str(),
+               std::strerror(error));
   return 1;
 }
 
@@ -36,13 +39,9 @@ std::filesystem::path Locate(const char* what) {
   std::filesystem::path program =
       FindVgaProgram(folder, LUNACIECA_VGA_PROGRAM_BESIDE, LUNACIECA_VGA_PROGRAM);
   if (program.empty()) {
-    std::string places;
-    for (const std::filesystem::path& place :
-         VgaProgramPlaces(folder, LUNACIECA_VGA_PROGRAM_BESIDE, LUNACIECA_VGA_PROGRAM)) {
-      places += (places.empty() ? " at " : " nor at ") + place.string();
-    }
-    std::fprintf(stderr, "lunacieca: %s needs %s, which is neither%s\n", what, kVgaProgramName,
-                 places.c_str());
+    const std::string why = WhyNoVgaProgram(
+        VgaProgramPlaces(folder, LUNACIECA_VGA_PROGRAM_BESIDE, LUNACIECA_VGA_PROGRAM));
+    std::fprintf(stderr, "lunacieca: %s needs %s, %s\n", what, kVgaProgramName, why.c_str());
   }
   return program;
 }

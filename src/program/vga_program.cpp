@@ -1,17 +1,21 @@
 // Where the VGA program is and the command lines that start it.
 #include "program/vga_program.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <system_error>
+#include <cerrno>
+#include <cstring>
 
+#include "files/input_file.h"
+#include "files/quoted_name.h"
 #include "program/reading_folder.h"
 
 namespace {
 
 bool IsProgram(const std::filesystem::path& path) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0;
+  bool missing = false;
+  return VgaProgramFault(path, missing).empty() && !missing;
 }
 
 void AddFonts(const std::vector<std::filesystem::path>& fonts, std::vector<std::string>& words) {
@@ -22,6 +26,39 @@ void AddFonts(const std::vector<std::filesystem::path>& fonts, std::vector<std::
 }
 
 }  // namespace
+
+std::string VgaProgramFault(const std::filesystem::path& path, bool& missing) {
+  missing = false;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    missing = errno == ENOENT || errno == ENOTDIR;
+    return missing ? std::string() : std::string("cannot be used: ") + std::strerror(errno);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    return "is a " + std::string(files::KindOfFile(info.st_mode)) + ", not a program";
+  }
+  if (::access(path.c_str(), X_OK) != 0) {
+    return errno == EACCES ? "is not executable"
+                           : std::string("cannot be run: ") + std::strerror(errno);
+  }
+  return {};
+}
+
+std::string WhyNoVgaProgram(const std::vector<std::filesystem::path>& places) {
+  std::string faults, absent;
+  for (const std::filesystem::path& place : places) {
+    const std::string shown = files::ShownName(place.native());
+    bool missing = false;
+    const std::string fault = VgaProgramFault(place, missing);
+    if (missing) {
+      absent += (absent.empty() ? "" : " nor at ") + shown;
+    } else if (!fault.empty()) {
+      faults += (faults.empty() ? "" : ", ") + shown + " " + fault;
+    }
+  }
+  if (faults.empty()) return "which is neither at " + absent;
+  return absent.empty() ? faults : faults + ", and there is none at " + absent;
+}
 
 std::vector<std::filesystem::path> VgaProgramPlaces(const std::filesystem::path& program_folder,
                                                     const std::filesystem::path& beside_program,

@@ -21,6 +21,16 @@ std::vector<std::filesystem::path> VgaProgramPlaces(const std::filesystem::path&
                                                     const std::filesystem::path& beside_program,
                                                     const std::filesystem::path& installed);
 
+// What keeps the file at `path` from being started, as a phrase after its
+// name ("is a folder, not a program", "is not executable"); empty when it
+// can be started or when nothing is there (`missing` then true).
+std::string VgaProgramFault(const std::filesystem::path& path, bool& missing);
+
+// Why none of `places` can be started, after "needs lunacieca-vga, ":
+// "which is neither at A nor at B" when none is there, else what is wrong
+// with each that is ("A is not executable, and there is none at B").
+std::string WhyNoVgaProgram(const std::vector<std::filesystem::path>& places);
+
 // The first of those places that is an executable file; empty when none is.
 std::filesystem::path FindVgaProgram(const std::filesystem::path& program_folder,
                                      const std::filesystem::path& beside_program,

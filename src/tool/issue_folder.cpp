@@ -1,16 +1,19 @@
 #include "tool/issue_folder.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <map>
 
+#include "files/input_file.h"
+#include "files/output_file.h"
+#include "files/quoted_name.h"
 #include "machine/ascii_case.h"
 #include "tool/issue_text.h"
 
@@ -28,6 +31,9 @@ std::string Upper(std::string_view text) {
 }
 
 std::string SystemError(int error) { return std::strerror(error); }
+
+// A path as messages show it (files/quoted_name.h).
+std::string Shown(const fs::path& path) { return files::ShownName(path.native()); }
 
 // Sources larger than this cannot hold an article: every character takes at
 // least one byte of the article and at most four of the source.
@@ -52,7 +58,7 @@ const Article* ArticleOfStem(std::string_view stem) {
 
 void WriteWhole(const fs::path& path, const std::string& bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) throw ToolError(path.string() + ": cannot create: " + SystemError(errno));
+  if (fd < 0) throw ToolError(Shown(path) + ": cannot create: " + SystemError(errno));
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -61,14 +67,14 @@ void WriteWhole(const fs::path& path, const std::string& bytes) {
       const int error = written == 0 ? ENOSPC : errno;
       ::close(fd);
       ::unlink(path.c_str());
-      throw ToolError(path.string() + ": cannot write: " + SystemError(error));
+      throw ToolError(Shown(path) + ": cannot write: " + SystemError(error));
     }
     done += static_cast<std::size_t>(written);
   }
   if (::close(fd) != 0) {
     const int error = errno;
     ::unlink(path.c_str());
-    throw ToolError(path.string() + ": cannot write: " + SystemError(error));
+    throw ToolError(Shown(path) + ": cannot write: " + SystemError(error));
   }
 }
 
@@ -79,38 +85,10 @@ bool IsHiddenArticle(const fs::path& path) {
 }
 
 FilePrefix ReadFilePrefix(const fs::path& path, std::size_t limit) {
-  const std::string name = path.string();
-  // Non-blocking, so that a FIFO of that name does not hang the open.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw ToolError(name + ": cannot open: " + SystemError(errno));
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    const int error = errno;
-    ::close(fd);
-    throw ToolError(name + ": cannot read: " + SystemError(error));
-  }
-  if (!S_ISREG(info.st_mode)) {
-    ::close(fd);
-    throw ToolError(
-        name + (S_ISDIR(info.st_mode) ? ": is a folder, not a file" : ": is not a regular file"));
-  }
   FilePrefix prefix;
-  prefix.size = static_cast<std::uintmax_t>(info.st_size);
-  prefix.bytes.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(prefix.size, limit)));
-  std::size_t done = 0;
-  while (done < prefix.bytes.size()) {
-    const ssize_t got = ::read(fd, prefix.bytes.data() + done, prefix.bytes.size() - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int error = errno;
-      ::close(fd);
-      throw ToolError(name + ": cannot read: " + SystemError(error));
-    }
-    if (got == 0) break;  // the file shrank while being read
-    done += static_cast<std::size_t>(got);
-  }
-  ::close(fd);
-  prefix.bytes.resize(done);
+  std::string fault;
+  if (!files::ReadInputFile(path, limit, prefix, fault))
+    throw ToolError(Shown(path) + ": " + fault);
   return prefix;
 }
 
@@ -118,13 +96,13 @@ std::vector<std::string> ListFolder(const fs::path& folder) {
   std::error_code error;
   if (!fs::is_directory(folder, error)) {
     if (error || !fs::exists(folder, error)) {
-      throw ToolError(folder.string() + ": no such folder");
+      throw ToolError(Shown(folder) + ": no such folder");
     }
-    throw ToolError(folder.string() + ": is not a folder");
+    throw ToolError(Shown(folder) + ": is not a folder");
   }
   std::vector<std::string> names;
   fs::directory_iterator it(folder, error);
-  if (error) throw ToolError(folder.string() + ": cannot list: " + error.message());
+  if (error) throw ToolError(Shown(folder) + ": cannot list: " + error.message());
   for (const fs::directory_entry& entry : it) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
@@ -143,29 +121,73 @@ struct Descriptor {
   }
 };
 
-// Holds back the signals that end a process by default while it lives; a
-// signal that came meanwhile is delivered when it goes.
-class DeferredSignals {
+// The signals that end a process by default (Ctrl+C, a hang-up, kill and
+// the like), which a build takes in only where it can stop cleanly.
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGALRM,
+                                  SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void NoteInterrupt(int signal) {
+  if (g_interrupted == 0) g_interrupted = signal;
+}
+
+// While it lives, the ending signals are noted instead of ending the
+// process, and a wait they interrupt (for the lock, for a FIFO's reader)
+// ends, so that the build can finish or undo what it was doing and say so.
+// A signal the process was started with ignored stays ignored.  A FIFO
+// whose reader goes fails its write instead of ending the process.
+class InterruptWatch {
  public:
-  DeferredSignals() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
-                             SIGXCPU, SIGVTALRM, SIGPROF}) {
-      sigaddset(&held, signal);
+  InterruptWatch() {
+    g_interrupted = 0;
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+      struct sigaction current {};
+      if (::sigaction(kEndingSignals[i], nullptr, &current) != 0 || current.sa_handler == SIG_IGN) {
+        continue;
+      }
+      struct sigaction note {};
+      note.sa_handler = NoteInterrupt;
+      sigemptyset(&note.sa_mask);
+      note.sa_flags = 0;  // no restart: a wait ends
+      watched_[i] = ::sigaction(kEndingSignals[i], &note, &previous_[i]) == 0;
     }
-    ::sigprocmask(SIG_BLOCK, &held, &before_);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, &previous_pipe_);
   }
-  DeferredSignals(const DeferredSignals&) = delete;
-  DeferredSignals& operator=(const DeferredSignals&) = delete;
-  ~DeferredSignals() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  InterruptWatch(const InterruptWatch&) = delete;
+  InterruptWatch& operator=(const InterruptWatch&) = delete;
+  ~InterruptWatch() {
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+      if (watched_[i]) ::sigaction(kEndingSignals[i], &previous_[i], nullptr);
+    }
+    ::sigaction(SIGPIPE, &previous_pipe_, nullptr);
+  }
+
+  // The first signal that came, or 0.
+  int signal() const { return g_interrupted; }
+  const volatile std::sig_atomic_t* flag() const { return &g_interrupted; }
 
  private:
-  sigset_t before_;
+  struct sigaction previous_[std::size(kEndingSignals)] = {};
+  bool watched_[std::size(kEndingSignals)] = {};
+  struct sigaction previous_pipe_ = {};
 };
 
 std::string Counted(std::size_t count, const char* one, const char* many) {
   return Grouped(count) + " " + (count == 1 ? one : many);
+}
+
+// "a", "a and b", "a, b and c".
+std::string Listed(const std::vector<std::string>& words) {
+  std::string text;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) text += i + 1 == words.size() ? " and " : ", ";
+    text += words[i];
+  }
+  return text;
 }
 
 // One warning for each adaptation that changed a source.
@@ -173,7 +195,7 @@ void ReportChanges(const fs::path& source, const Conversion& conversion,
                    std::vector<std::string>& warnings) {
   const auto report = [&](const Change& change, const char* one, const char* many) {
     if (change.count == 0) return;
-    std::string text = source.string() + ": " + Counted(change.count, one, many) + ", first at " +
+    std::string text = Shown(source) + ": " + Counted(change.count, one, many) + ", first at " +
                        std::to_string(change.line) + ":" + std::to_string(change.column);
     if (!change.first.empty()) text += " (" + change.first + ")";
     warnings.push_back(text);
@@ -183,48 +205,106 @@ void ReportChanges(const fs::path& source, const Conversion& conversion,
   report(conversion.lines_wrapped, "line wrapped", "lines wrapped");
 }
 
+// The adapting options a build was not given that would take away some of
+// the errors of `text`: it is converted again with each of them added.
+void AddCuringOptions(std::string_view text, const Adapting& adapting, std::size_t errors,
+                      bool cures[3]) {
+  Adapting with = adapting;
+  with.tab_size = kDefaultTabSize;
+  cures[0] = cures[0] || (adapting.tab_size == 0 && ConvertSource(text, with).error_count < errors);
+  with = adapting;
+  with.wrap = true;
+  cures[1] = cures[1] || (!adapting.wrap && ConvertSource(text, with).error_count < errors);
+  with = adapting;
+  with.transliterate = true;
+  cures[2] =
+      cures[2] || (!adapting.transliterate && ConvertSource(text, with).error_count < errors);
+}
+
+// What build and check say of a text that still holds them.
+constexpr const char* kPlaceholderLeft =
+    "still the line that 'new' wrote in place of the article; write the article there";
+
+// The lines `new` writes where the text of `article` goes.
+std::vector<std::string> PlaceholderLines(const Article& article) {
+  if (article.hidden) {
+    return {"Write the hidden article here, in lines of at most 77 characters. The",
+            "reader shows it to whoever types the code and wins the memory game; its",
+            "title, in the box above, is yours to choose."};
+  }
+  return {"Write here the article for \"" + std::string(article.title) + "\" (" + article.category +
+              "),",
+          "in lines of at most 77 characters. The titles of the menus belong to the",
+          "reader and are fixed: only the text is yours."};
+}
+
+// The number of the first line of `text` (lines ended by LF, a CR before
+// it ignored) that is one of the lines `new` writes in any starting
+// source; 0 when none is.
+int FirstPlaceholderLine(std::string_view text) {
+  int number = 0;
+  while (!text.empty()) {
+    ++number;
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    for (const Article& article : kArticles) {
+      for (const std::string& placeholder : PlaceholderLines(article)) {
+        if (line == placeholder) return number;
+      }
+    }
+  }
+  return 0;
+}
+
 // Takes OUT for this build: makes it when it is not there, then locks the
 // folder itself.  A build that finds it locked says so and waits.  A folder
-// that another build removed while this one waited is made anew.
-bool HoldOut(const fs::path& out, const BuildOptions& options, Descriptor& held, bool& made,
-             BuildReport& report) {
+// that another build removed while this one waited is made anew.  A signal
+// while it waits ends the wait, with `report.interrupted` set.
+bool HoldOut(const fs::path& out, const BuildOptions& options, const InterruptWatch& watch,
+             Descriptor& held, bool& made, BuildReport& report) {
   made = false;
   for (int attempt = 0; attempt < 100; ++attempt) {
     struct stat info {};
     if (::stat(out.c_str(), &info) != 0) {
       if (errno != ENOENT) {
-        report.errors.push_back(out.string() + ": cannot use the folder: " + SystemError(errno));
+        report.errors.push_back(Shown(out) + ": cannot use the folder: " + SystemError(errno));
         return false;
       }
       if (::mkdir(out.c_str(), 0777) != 0) {
         if (errno == EEXIST) continue;
-        report.errors.push_back(out.string() + ": cannot create the folder: " + SystemError(errno));
+        report.errors.push_back(Shown(out) + ": cannot create the folder: " + SystemError(errno));
         return false;
       }
       made = true;
       continue;
     }
     if (!S_ISDIR(info.st_mode)) {
-      report.errors.push_back(out.string() + ": is not a folder");
+      report.errors.push_back(Shown(out) + ": is not a folder");
       return false;
     }
     Descriptor folder;
     folder.fd = ::open(out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder.fd < 0) {
-      report.errors.push_back(out.string() + ": cannot open the folder: " + SystemError(errno));
+      report.errors.push_back(Shown(out) + ": cannot open the folder: " + SystemError(errno));
       return false;
     }
     if (::flock(folder.fd, LOCK_EX | LOCK_NB) != 0) {
       if (errno != EWOULDBLOCK) {
-        report.errors.push_back(out.string() + ": cannot lock the folder: " + SystemError(errno));
+        report.errors.push_back(Shown(out) + ": cannot lock the folder: " + SystemError(errno));
         return false;
       }
       if (options.notice) {
-        options.notice(out.string() + ": another build is writing there; waiting for it to end");
+        options.notice(Shown(out) + ": another build is writing there; waiting for it to end");
       }
       while (::flock(folder.fd, LOCK_EX) != 0) {
+        if (errno == EINTR && watch.signal() != 0) {
+          report.interrupted = watch.signal();
+          return false;
+        }
         if (errno != EINTR) {
-          report.errors.push_back(out.string() + ": cannot lock the folder: " + SystemError(errno));
+          report.errors.push_back(Shown(out) + ": cannot lock the folder: " + SystemError(errno));
           return false;
         }
       }
@@ -240,8 +320,40 @@ bool HoldOut(const fs::path& out, const BuildOptions& options, Descriptor& held,
       return true;
     }
   }
-  report.errors.push_back(out.string() + ": the folder keeps being replaced; no build was made");
+  report.errors.push_back(Shown(out) + ": the folder keeps being replaced; no build was made");
   return false;
+}
+
+// What the warning about the articles without a source says: which of
+// them OUT still holds from before, which it lacks.
+std::string MissingWarning(const fs::path& sources, const fs::path& out,
+                           const std::vector<const Article*>& missing) {
+  std::vector<std::string> names;
+  std::error_code error;
+  if (fs::is_directory(out, error)) {
+    try {
+      names = ListFolder(out);
+    } catch (const ToolError&) {
+    }
+  }
+  std::vector<std::string> all, kept, lacking;
+  for (const Article* article : missing) {
+    const bool held = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+      return SameIgnoringCase(name, article->file_name);
+    });
+    all.push_back(article->stem);
+    (held ? kept : lacking).push_back(article->stem);
+  }
+  const auto words = [](const std::vector<std::string>& stems) {
+    std::string text;
+    for (const std::string& stem : stems) text += (text.empty() ? "" : " ") + stem;
+    return text;
+  };
+  std::string text = Shown(sources) + ": no source for " + words(all) + "; ";
+  if (kept.empty()) return text + "the issue will lack their files";
+  return text + Shown(out) + " keeps the article files it already held for " +
+         (lacking.empty() ? "them"
+                          : words(kept) + ", and the issue will lack those of " + words(lacking));
 }
 
 }  // namespace
@@ -264,11 +376,17 @@ bool IsBuildTemporary(std::string_view name) {
   return false;
 }
 
-BuildReport BuildIssue(const fs::path& sources, const fs::path& out, const BuildOptions& options) {
+namespace {
+
+// The build; the articles that have no source go to `missing`, and where
+// the warning about them belongs among the others to `missing_at`.
+BuildReport Build(const fs::path& sources, const fs::path& out, const BuildOptions& options,
+                  std::vector<const Article*>& missing, std::size_t& missing_at) {
   BuildReport report;
+  const InterruptWatch watch;
   std::error_code error;
   const bool out_existed = fs::exists(fs::symlink_status(out, error));
-  report.out_state = out.string() + (out_existed ? " is unchanged" : " was not made");
+  report.out_state = Shown(out) + (out_existed ? " is unchanged" : " was not made");
 
   // The sources present, by article.
   std::map<std::string, std::vector<std::string>> found;
@@ -283,21 +401,16 @@ BuildReport BuildIssue(const fs::path& sources, const fs::path& out, const Build
     std::string stem;
     if (!SourceStem(name, stem)) continue;
     if (ArticleOfStem(stem) == nullptr) {
-      report.warnings.push_back((sources / name).string() + ": no menu item opens " + stem +
+      report.warnings.push_back(Shown(sources / name) + ": no menu item opens " + stem +
                                 "; skipped");
       continue;
     }
     found[stem].push_back(name);
   }
-  std::string missing;
   for (const Article& article : kArticles) {
-    if (found.count(article.stem) == 0)
-      missing += std::string(missing.empty() ? "" : " ") + article.stem;
+    if (found.count(article.stem) == 0) missing.push_back(&article);
   }
-  if (!missing.empty()) {
-    report.warnings.push_back(sources.string() + ": no source for " + missing +
-                              "; the issue will lack their files");
-  }
+  missing_at = report.warnings.size();
 
   // Every article converted in memory first: nothing is written unless all
   // of them are right.
@@ -306,12 +419,13 @@ BuildReport BuildIssue(const fs::path& sources, const fs::path& out, const Build
     std::string bytes;
   };
   std::vector<Made> made;
+  bool cures[3] = {};  // which of the adapting options would take errors away
   for (const Article& article : kArticles) {
     const auto names = found.find(article.stem);
     if (names == found.end()) continue;
     const fs::path source = sources / names->second.front();
     if (names->second.size() > 1) {
-      report.errors.push_back(source.string() + ": " + names->second[1] +
+      report.errors.push_back(Shown(source) + ": " + files::ShownName(names->second[1]) +
                               " is a source of the same article; keep one of them");
       continue;
     }
@@ -323,37 +437,60 @@ BuildReport BuildIssue(const fs::path& sources, const fs::path& out, const Build
       continue;
     }
     if (text.size > kMaxSourceSize) {
-      report.errors.push_back(source.string() + ": " + Grouped(text.size) +
+      report.errors.push_back(Shown(source) + ": " + Grouped(text.size) +
                               " bytes, too long for an article of at most " + Grouped(kTextLimit) +
                               " bytes");
       continue;
     }
+    if (const int line = FirstPlaceholderLine(text.bytes); line > 0) {
+      report.warnings.push_back(Shown(source) + ":" + std::to_string(line) + ": " +
+                                kPlaceholderLeft);
+    }
     Conversion conversion = ConvertSource(text.bytes, options.adapting);
     ReportChanges(source, conversion, report.warnings);
     for (const Problem& problem : conversion.errors) {
-      report.errors.push_back(source.string() + ":" + std::to_string(problem.line) + ":" +
+      report.errors.push_back(Shown(source) + ":" + std::to_string(problem.line) + ":" +
                               std::to_string(problem.column) + ": " + problem.message);
     }
     if (conversion.error_count > conversion.errors.size()) {
-      report.errors.push_back(source.string() + ": " +
+      report.errors.push_back(Shown(source) + ": " +
                               std::to_string(conversion.error_count - conversion.errors.size()) +
                               " more errors not shown");
     }
-    if (conversion.error_count > 0) continue;
+    if (conversion.error_count > 0) {
+      AddCuringOptions(text.bytes, options.adapting, conversion.error_count, cures);
+      continue;
+    }
     if (article.hidden) Scramble(conversion.bytes);
     made.push_back({&article, std::move(conversion.bytes)});
   }
+  std::vector<std::string> curing;
+  for (int i = 0; i < 3; ++i) {
+    if (cures[i])
+      curing.push_back(i == 0 ? "--expand-tabs" : i == 1 ? "--wrap" : "--transliterate");
+  }
+  if (!curing.empty()) {
+    report.hint = "some of these errors go away with " + Listed(curing) +
+                  " (see 'lunacieca-issue help build')";
+  }
   if (!report.errors.empty()) return report;
+  if (watch.signal() != 0) {
+    report.interrupted = watch.signal();
+    return report;
+  }
 
   Descriptor held;
   bool out_made = false;
-  if (!HoldOut(out, options, held, out_made, report)) return report;
+  if (!HoldOut(out, options, watch, held, out_made, report)) {
+    if (out_made && ::rmdir(out.c_str()) != 0) report.out_state = Shown(out) + " was made empty";
+    return report;
+  }
   // From here OUT is this build's alone.  A failure before anything is put
   // in place takes back a folder this build made.
   const auto take_back_out = [&] {
     if (!out_made) return;
     report.out_state =
-        out.string() +
+        Shown(out) +
         (::rmdir(out.c_str()) == 0 ? " was not made" : " was made, and holds no article file");
   };
   const auto fail = [&](std::string message) {
@@ -374,10 +511,10 @@ BuildReport BuildIssue(const fs::path& sources, const fs::path& out, const Build
     if (IsBuildTemporary(name) && ::unlink((out / name).c_str()) == 0) ++stale;
   }
   if (stale > 0) {
-    report.warnings.push_back(out.string() + ": removed " +
+    report.warnings.push_back(Shown(out) + ": removed " +
                               Counted(stale, "temporary file", "temporary files") +
                               " that a build which was stopped left there");
-    report.out_state = out.string() + " holds the same article files as before";
+    report.out_state = Shown(out) + " holds the same article files as before";
   }
 
   // A folder where an article file belongs cannot be replaced by it: that
@@ -385,8 +522,8 @@ BuildReport BuildIssue(const fs::path& sources, const fs::path& out, const Build
   for (const Made& file : made) {
     const fs::path target = out / file.article->file_name;
     struct stat info {};
-    if (::lstat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-      report.errors.push_back(target.string() + ": is a folder; the article file cannot take " +
+    if (::stat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+      report.errors.push_back(Shown(target) + ": is a folder; the article file cannot take " +
                               "its place");
     }
   }
@@ -395,40 +532,54 @@ BuildReport BuildIssue(const fs::path& sources, const fs::path& out, const Build
     return report;
   }
 
-  // A signal that would end the tool (Ctrl+C, a hang-up, kill) takes effect
-  // once the files are written and in place, so that it leaves neither
-  // temporary files nor a folder of old and new files mixed.
-  const DeferredSignals deferred;
-
-  // Temporary files inside OUT, renamed into place once all are written.
-  std::vector<fs::path> temporaries;
-  const auto remove_temporaries = [&] {
-    for (const fs::path& path : temporaries) ::unlink(path.c_str());
-  };
-  try {
-    for (const Made& file : made) {
-      temporaries.push_back(out / ("." + std::string(file.article->file_name) + "." +
-                                   std::to_string(::getpid()) + ".tmp"));
-      WriteWhole(temporaries.back(), file.bytes);
+  // Each file's bytes written where they wait (files/output_file.h): a
+  // temporary file beside an article file or a link's target, or kept for
+  // a device or FIFO, which is written straight into at the end.  A signal
+  // meanwhile undoes it all.
+  std::vector<files::OutputFile> outputs(made.size());
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    const fs::path target = out / made[i].article->file_name;
+    std::string fault;
+    if (!outputs[i].Prepare(target, made[i].bytes, fault)) {
+      outputs.clear();
+      fail(Shown(target) + ": cannot write: " + fault);
+      return report;
     }
-  } catch (const ToolError& failure) {
-    remove_temporaries();
-    fail(failure.what());
+    if (options.after_prepare) options.after_prepare(i + 1);
+    if (watch.signal() != 0) break;
+  }
+  if (watch.signal() != 0) {
+    outputs.clear();
+    take_back_out();
+    report.interrupted = watch.signal();
     return report;
   }
 
-  // Files whose names differ from the new ones in case only would leave the
-  // reader two candidates: they go once the new files are in place.
+  // Then put in place: the renames first, all of them once begun, so that
+  // OUT never holds old and new files mixed; then the files written
+  // straight into, which may wait and which a signal stops.  Files whose
+  // names differ from the new ones in case only would leave the reader two
+  // candidates: they go once the new files are in place.
+  std::vector<std::size_t> order;
   for (std::size_t i = 0; i < made.size(); ++i) {
+    if (!outputs[i].straight()) order.push_back(i);
+  }
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    if (outputs[i].straight()) order.push_back(i);
+  }
+  for (std::size_t done = 0; done < order.size(); ++done) {
+    const std::size_t i = order[done];
     const fs::path target = out / made[i].article->file_name;
-    if (::rename(temporaries[i].c_str(), target.c_str()) != 0) {
-      const int failure = errno;
-      for (std::size_t j = i; j < made.size(); ++j) ::unlink(temporaries[j].c_str());
-      report.errors.push_back(target.string() + ": cannot put in place: " + SystemError(failure));
-      if (i > 0) {
-        report.out_state = out.string() + ": " + std::to_string(i) + " of " +
+    if (outputs[i].straight() && watch.signal() != 0) break;
+    std::string fault;
+    if (!outputs[i].Commit(fault, watch.flag())) {
+      if (outputs[i].straight() && watch.signal() != 0) break;
+      outputs.clear();
+      report.errors.push_back(Shown(target) + ": cannot put in place: " + fault);
+      if (done > 0) {
+        report.out_state = Shown(out) + ": " + std::to_string(done) + " of " +
                            std::to_string(made.size()) +
-                           " article files were replaced before the failure, the others not";
+                           " article files were put in place before the failure, the others not";
       } else {
         take_back_out();
       }
@@ -446,6 +597,32 @@ BuildReport BuildIssue(const fs::path& sources, const fs::path& out, const Build
       }
     }
     if (options.after_rename) options.after_rename(report.files_made);
+  }
+  if (watch.signal() != 0) {
+    report.interrupted = watch.signal();
+    if (report.files_made == made.size()) {
+      report.out_state = Shown(out) + " holds the " +
+                         Counted(made.size(), "new article file", "new article files") +
+                         ", all in place";
+    } else {
+      report.out_state = Shown(out) + ": " + std::to_string(report.files_made) + " of " +
+                         std::to_string(made.size()) +
+                         " article files were put in place, the others not";
+    }
+  }
+  return report;
+}
+
+}  // namespace
+
+BuildReport BuildIssue(const fs::path& sources, const fs::path& out, const BuildOptions& options) {
+  std::vector<const Article*> missing;
+  std::size_t missing_at = 0;
+  BuildReport report = Build(sources, out, options, missing, missing_at);
+  // Said of OUT as the build left it.
+  if (!missing.empty()) {
+    report.warnings.insert(report.warnings.begin() + static_cast<std::ptrdiff_t>(missing_at),
+                           MissingWarning(sources, out, missing));
   }
   return report;
 }
@@ -477,8 +654,7 @@ NewReport NewSources(const fs::path& folder) {
   bool made = false;
   if (!fs::exists(fs::symlink_status(folder, error))) {
     if (::mkdir(folder.c_str(), 0777) != 0) {
-      report.errors.push_back(folder.string() +
-                              ": cannot create the folder: " + SystemError(errno));
+      report.errors.push_back(Shown(folder) + ": cannot create the folder: " + SystemError(errno));
       return report;
     }
     made = true;
@@ -494,7 +670,7 @@ NewReport NewSources(const fs::path& folder) {
     const std::string source = std::string(article.stem) + ".txt";
     for (const std::string& name : names) {
       if (SameIgnoringCase(name, source)) {
-        report.errors.push_back((folder / name).string() +
+        report.errors.push_back(Shown(folder / name) +
                                 ": is there already; new overwrites no file");
       }
     }
@@ -503,20 +679,9 @@ NewReport NewSources(const fs::path& folder) {
 
   std::vector<fs::path> written;
   for (const Article& article : kArticles) {
-    std::string text;
-    if (article.hidden) {
-      text = Heading(article, "ARTICOLO NASCOSTO", "AUTORE") +
-             "\n"
-             "Write the hidden article here, in lines of at most 77 characters. The\n"
-             "reader shows it to whoever types the code and wins the memory game; its\n"
-             "title, in the box above, is yours to choose.\n";
-    } else {
-      text = Heading(article, article.title, "AUTORE") + "\n" + "Write here the article for \"" +
-             article.title + "\" (" + article.category +
-             "),\n"
-             "in lines of at most 77 characters. The titles of the menus belong to the\n"
-             "reader and are fixed: only the text is yours.\n";
-    }
+    std::string text =
+        Heading(article, article.hidden ? "ARTICOLO NASCOSTO" : article.title, "AUTORE") + "\n";
+    for (const std::string& line : PlaceholderLines(article)) text += line + "\n";
     const fs::path path = folder / (std::string(article.stem) + ".txt");
     try {
       WriteWhole(path, text);
@@ -541,7 +706,7 @@ std::vector<std::string> CheckIssue(const fs::path& folder) {
       if (SameIgnoringCase(name, article.file_name)) variants.push_back(name);
     }
     if (variants.empty()) {
-      lines.push_back((folder / article.file_name).string() + ":0: missing (no file of that " +
+      lines.push_back(Shown(folder / article.file_name) + ":0: missing (no file of that " +
                       "name in any case)");
       continue;
     }
@@ -567,7 +732,7 @@ std::vector<std::string> CheckIssue(const fs::path& folder) {
     const fs::path path = folder / opened;
     for (const std::string& name : variants) {
       if (name == opened) continue;
-      lines.push_back((folder / name).string() + ":0: differs from " + opened +
+      lines.push_back(Shown(folder / name) + ":0: differs from " + opened +
                       " only in case; the reader opens " + opened);
     }
     FilePrefix file;
@@ -576,16 +741,20 @@ std::vector<std::string> CheckIssue(const fs::path& folder) {
     } catch (const ToolError& failure) {
       // The message starts with the path; the line number goes after it.
       std::string message = failure.what();
-      message.insert(path.string().size(), ":0");
+      message.insert(Shown(path).size(), ":0");
       lines.push_back(message);
       continue;
     }
     const CheckResult result = CheckArticle(file.bytes, file.size, article.hidden);
     for (const Problem& problem : result.problems) {
-      lines.push_back(path.string() + ":" + std::to_string(problem.line) + ": " + problem.message);
+      lines.push_back(Shown(path) + ":" + std::to_string(problem.line) + ": " + problem.message);
+    }
+    if (const int line = FirstPlaceholderLine(ShowText(file.bytes, article.hidden).utf8);
+        line > 0) {
+      lines.push_back(Shown(path) + ":" + std::to_string(line) + ": " + kPlaceholderLeft);
     }
     if (result.problem_count > result.problems.size()) {
-      lines.push_back(path.string() +
+      lines.push_back(Shown(path) +
                       ":0: " + std::to_string(result.problem_count - result.problems.size()) +
                       " more problems not shown");
     }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/input_file.h"
 #include "tool/issue_text.h"
 
 namespace issue {
@@ -56,11 +57,10 @@ inline constexpr Article kArticles[] = {
 // Whether a path names the hidden article, F99.LC in any case.
 bool IsHiddenArticle(const std::filesystem::path& path);
 
-// The first `limit` bytes of a regular file and its whole size.
-struct FilePrefix {
-  std::string bytes;
-  std::uintmax_t size = 0;
-};
+// The first `limit` bytes of a regular file and its whole size, read as
+// files/input_file.h reads: a FIFO, a device or a folder is refused, with
+// a ToolError that names it and says what it is.
+using FilePrefix = files::InputBytes;
 FilePrefix ReadFilePrefix(const std::filesystem::path& path, std::size_t limit);
 
 // The names in a folder, in byte order.
@@ -72,16 +72,29 @@ struct BuildReport {
   std::vector<std::string> warnings;
   std::size_t files_made = 0;
   std::string out_state;  // after a failure: what became of OUT, e.g. "out is unchanged"
+  // After errors: which of the adapting options would take some away.
+  std::string hint;
+  // The signal (Ctrl+C, kill) that stopped the build, 0 if none.  The
+  // build first finished putting its files in place, or undid them all
+  // before any was; `out_state` says which.
+  int interrupted = 0;
 };
 struct BuildOptions {
   Adapting adapting;
   // Told at once, while the build goes on: that it waits for another build
   // that holds OUT.
   std::function<void(const std::string&)> notice;
-  // Called after each article file is put in place, with how many are; lets
-  // a test stop a build right there.
+  // Called after each article file's bytes are written where they wait,
+  // and after each is put in place, with how many are; lets a test stop a
+  // build right there.
+  std::function<void(std::size_t)> after_prepare;
   std::function<void(std::size_t)> after_rename;
 };
+// Article files are written as files/output_file.h writes: an existing
+// one keeps its mode and owner, a link is followed and its target written.
+// An ending signal (Ctrl+C, a hang-up, kill) is taken in where the build
+// can stop cleanly: before its files wait in OUT, or once they all are in
+// place; the caller then ends the process by that signal.
 BuildReport BuildIssue(const std::filesystem::path& sources, const std::filesystem::path& out,
                        const BuildOptions& options = {});
 

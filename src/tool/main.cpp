@@ -1,11 +1,14 @@
 // lunacieca-issue: makes, checks and shows the article files of an issue.
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "files/quoted_name.h"
 #include "tool/issue_folder.h"
 #include "tool/issue_text.h"
 
@@ -68,9 +71,12 @@ reader opens: F11.txt to F54.txt for the titles of the menus (F11-F14,
 F21-F24, F31-F32, F41-F44, F51-F54) and F99.txt for the hidden article.  Case
 in the names does not matter.  Other files in SRC are ignored, and F??.txt
 files that no menu item opens are skipped with a warning.  Every source
-present is built; missing ones are named in a warning and are no error (run
-'check' on OUT to see whether the issue is complete).  Lines end with LF or
-CR LF; a byte order mark at the start is ignored.
+present is built; missing ones are named in a warning and are no error: the
+article files of theirs that OUT holds already stay as they are, the others
+the issue lacks (run 'check' on OUT to see whether the issue is complete).
+A source that still holds a line 'new' wrote in place of the article is
+named in a warning too.  Lines end with LF or CR LF; a byte order mark at the
+start is ignored.
 
 Each source becomes OUT/Fnn.lc, and F99.txt becomes OUT/F99.LC: its characters
 in code page 437, every line (the last one too) ended by CR LF, then the end
@@ -89,7 +95,9 @@ These are errors, each reported as
   - a text of more than 50,000 bytes with its line ends and end mark, the most
     the reader loads.
 Two sources of one article (names that differ only in case), a source that
-cannot be read and one far too large for an article are errors too.
+cannot be read and one far too large for an article are errors too.  Where
+one of the options below would take some of the errors away, a line after
+them says which.
 
 Options that adapt texts written for other screens (each reports what it
 changed, as one warning a source with the count and the first place):
@@ -120,17 +128,22 @@ says by how much.
 Any error stops the build, and nothing is written.  OUT is made if it does not
 exist (its parent must).  The files are written as temporary files inside OUT
 and renamed into place only when all of them are written, so a failed build
-leaves OUT as it was.  A file in OUT whose name differs from a new one only in
-case is replaced by it; other files in OUT are left alone.  A build holds OUT
-for itself while it writes there: a second build into the same folder says so
-and waits for the first to end.  Ctrl+C or another signal that stops the tool
-takes effect only once the files being written are all in place; temporary
-files that a build killed outright left are removed by the next build into
-that folder.  The last line says
-what the build made, or after a failure what became of OUT.
+leaves OUT as it was.  An article file that is there keeps its mode and
+owner; one that is a link is followed and its target written the same way;
+a device or a FIFO is written straight into, after the others are in place.
+A file in OUT whose name differs from a new one only in case is replaced by
+it; other files in OUT are left alone.  A build holds OUT for itself while it
+writes there: a second build into the same folder says so and waits for the
+first to end.  Ctrl+C or another signal that would end the tool stops the
+build where it can stop cleanly: before any file is put in place, leaving OUT
+as it was, or once the files being put in place are all there; the tool then
+says what became of OUT and ends by that signal (status 130 for Ctrl+C).
+Temporary files that a build killed outright left are removed by the next
+build into that folder.  The last line says what the build made, or after a
+failure what became of OUT.
 
 Exit status: 0 when the files were made, 1 when the build failed, 2 for a
-usage error.
+usage error; stopped by a signal, the tool ends by it.
 )";
 
 constexpr const char* kCheckHelp = R"(Usage: lunacieca-issue check DIR
@@ -149,7 +162,8 @@ the file as a whole.  The problems:
     does not end the text), or any other byte but LF after a CR (it is not
     shown): the reader takes the byte after a CR as part of the line end;
   - a hidden article F99.LC that does not unscramble to a text with its end
-    mark.
+    mark;
+  - a line that 'new' wrote in place of the article, still there.
 Other files in DIR are ignored.  At most 20 problems are listed for a file,
 then how many more there are.
 
@@ -238,16 +252,26 @@ bool ParseBuildOptions(const std::vector<std::string>& options, issue::Adapting&
       }
       if (!digits || size < 1 || size > issue::kMaxTabSize) {
         problem = "build: --expand-tabs takes a width from 1 to " +
-                  std::to_string(issue::kMaxTabSize) + ", not '" + value + "'";
+                  std::to_string(issue::kMaxTabSize) + ", not " + files::QuotedName(value);
         return false;
       }
       adapting.tab_size = size;
     } else {
-      problem = "build: unknown option " + option;
+      problem = "build: unknown option " + files::ShownName(option);
       return false;
     }
   }
   return true;
+}
+
+// Ends the process by `signal`, as it would have ended without the build's
+// care, so that a shell running several builds stops at this one.
+[[noreturn]] void EndBySignal(int signal) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+  std::_Exit(128 + signal);  // only if the signal could not end it
 }
 
 int Build(const Arguments& arguments) {
@@ -264,6 +288,12 @@ int Build(const Arguments& arguments) {
   const issue::BuildReport report = issue::BuildIssue(arguments.operands[0], out, options);
   for (const std::string& warning : report.warnings) Message("warning: " + warning);
   for (const std::string& error : report.errors) Message(error);
+  if (!report.hint.empty()) Message(report.hint);
+  if (report.interrupted != 0) {
+    Message("build stopped by SIG" + std::string(::sigabbrev_np(report.interrupted)) + "; " +
+            report.out_state);
+    EndBySignal(report.interrupted);
+  }
   if (!report.errors.empty()) {
     Message("build failed; " + report.out_state);
     return kFailed;
@@ -271,13 +301,13 @@ int Build(const Arguments& arguments) {
   PrintLine(stdout,
             std::string(kProgram) + ": " + std::to_string(report.files_made) +
                 (report.files_made == 1 ? " article file made in " : " article files made in ") +
-                out);
+                files::ShownName(out));
   return kOk;
 }
 
 int New(const Arguments& arguments) {
   if (!arguments.options.empty()) {
-    return UsageError("new: unknown option " + arguments.options.front(), "new");
+    return UsageError("new: unknown option " + files::ShownName(arguments.options.front()), "new");
   }
   if (arguments.operands.size() != 1) return UsageError("new needs one folder, DIR", "new");
   const std::string& folder = arguments.operands[0];
@@ -287,15 +317,17 @@ int New(const Arguments& arguments) {
     Message("new failed; no source was written");
     return kFailed;
   }
+  const std::string shown = files::ShownName(folder);
   PrintLine(stdout, std::string(kProgram) + ": " + std::to_string(report.files_made) +
-                        " sources written in " + folder + "; write the articles there, then " +
-                        "'" + kProgram + " build " + folder + " OUT'");
+                        " sources written in " + shown + "; write the articles there, then " + "'" +
+                        kProgram + " build " + shown + " OUT'");
   return kOk;
 }
 
 int Check(const Arguments& arguments) {
   if (!arguments.options.empty()) {
-    return UsageError("check: unknown option " + arguments.options.front(), "check");
+    return UsageError("check: unknown option " + files::ShownName(arguments.options.front()),
+                      "check");
   }
   if (arguments.operands.size() != 1) return UsageError("check needs one folder, DIR", "check");
   const std::vector<std::string> problems = issue::CheckIssue(arguments.operands[0]);
@@ -314,7 +346,7 @@ int Show(const Arguments& arguments) {
       }
       mode = chosen;
     } else {
-      return UsageError("show: unknown option " + option, "show");
+      return UsageError("show: unknown option " + files::ShownName(option), "show");
     }
   }
   if (arguments.operands.size() != 1) return UsageError("show needs one file, FILE", "show");
@@ -325,8 +357,8 @@ int Show(const Arguments& arguments) {
   const issue::ShownText shown = issue::ShowText(file.bytes, hidden);
   Print(stdout, shown.utf8);
   if (!shown.end_found) {
-    Message(path + ": no end mark within the first " + issue::Grouped(issue::kTextLimit) +
-            " bytes" + (hidden ? " (is it scrambled?)" : ""));
+    Message(files::ShownName(path) + ": no end mark within the first " +
+            issue::Grouped(issue::kTextLimit) + " bytes" + (hidden ? " (is it scrambled?)" : ""));
     return kFailed;
   }
   return kOk;
@@ -362,12 +394,16 @@ int Run(const std::vector<std::string>& arguments) {
     }
     if (rest.size() > 1) return UsageError("help takes one command", nullptr);
     const char* help = HelpOf(rest.front());
-    if (help == nullptr) return UsageError("help: no command '" + rest.front() + "'", nullptr);
+    if (help == nullptr) {
+      return UsageError("help: no command " + files::QuotedName(rest.front()), nullptr);
+    }
     Print(stdout, help);
     return kOk;
   }
   const char* help = HelpOf(command);
-  if (help == nullptr) return UsageError("unknown command '" + command + "'", nullptr);
+  if (help == nullptr) {
+    return UsageError("unknown command " + files::QuotedName(command), nullptr);
+  }
   const Arguments split = Split(rest);
   if (split.help) {
     Print(stdout, help);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "files/quoted_name.h"
 #include "tool/issue_text.h"
 #include "tool/utf8.h"
 
@@ -23,12 +24,15 @@ inline std::string Hex(unsigned value, int digits) {
 }
 
 // A character as messages name it: U+00E8 'è', without the glyph for
-// control characters and combining marks, which would not show.
+// control characters and combining marks, which would not show, and for
+// the characters a terminal acts on (a right-to-left override would turn
+// the rest of the line around).
 inline std::string Describe(char32_t code_point) {
   std::string text = "U+" + Hex(static_cast<unsigned>(code_point), 4);
-  if (code_point >= 0x20 && !(code_point >= 0x7F && code_point < 0xA0) &&
+  const std::string glyph = Utf8Of(code_point);
+  if (code_point >= 0x20 && !files::NeedsEscaping(glyph) &&
       !(code_point >= 0x0300 && code_point <= 0x036F)) {
-    text += " '" + Utf8Of(code_point) + "'";
+    text += " '" + glyph + "'";
   }
   return text;
 }

@@ -9,13 +9,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
+#include "files/input_file.h"
 #include "support/key_script.h"
 #include "support/reader_harness.h"
 
 namespace {
+
+// More than the reader ever reads of an article file.
+constexpr std::size_t kLargestArticleFile = 1 << 20;
 
 bool WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -39,11 +42,16 @@ int main(int argc, char** argv) {
   const std::string keys = argv[2];
   const std::filesystem::path out = argv[3];
 
+  // The issue's regular files, as the reader opens them: a folder, a FIFO
+  // or a device of an article's name is no article, and its window stays
+  // empty.
   ReaderHarness harness;
   for (const auto& entry : std::filesystem::directory_iterator(issue)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    harness.WriteFile(entry.path().filename().string(),
-                      std::string(std::istreambuf_iterator<char>(in), {}));
+    files::InputBytes article;
+    std::string fault;
+    if (files::ReadInputFile(entry.path(), kLargestArticleFile, article, fault)) {
+      harness.WriteFile(entry.path().filename().string(), article.bytes);
+    }
   }
   TypeKeys(harness, keys);
   if (harness.RunReader().exited) {

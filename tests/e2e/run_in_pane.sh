@@ -10,7 +10,9 @@ while [ ! -e "$work/go" ]; do sleep 0.02; done
 ulimit -c 0
 printf 'before the run\n'
 stty -a >"$work/before"
-sh -c 'echo $$ >"$0/pid"; exec "$@"' "$work" "$@"
+# The program starts as an interactive shell starts its jobs: with the stops
+# of job control at their default actions, which tmux leaves ignored.
+sh -c 'echo $$ >"$0/pid"; exec env --default-signal=TSTP,TTIN,TTOU "$@"' "$work" "$@"
 echo $? >"$work/status.part"
 stty -a >"$work/after"
 printf 'after the run\n'

@@ -73,4 +73,38 @@ TEST(VgaProgramTest, FoundBesideTheProgramFirstThenWhereItWasInstalled) {
   fs::remove_all(root);
 }
 
+TEST(VgaProgramTest, WhatIsWrongWithAFileThatIsThereIsSaid) {
+  std::string pattern = (fs::temp_directory_path() / "lc-vga-XXXXXX").string();
+  const fs::path root = ::mkdtemp(pattern.data());
+  const fs::path beside = root / "beside" / kVgaProgramName;
+  const fs::path installed = root / "installed" / kVgaProgramName;
+  const struct {
+    const char* make;  // what is beside the program
+    const char* said;
+  } kCases[] = {
+      {"nothing", "which is neither at {B} nor at {I}"},
+      {"folder", "{B} is a folder, not a program, and there is none at {I}"},
+      {"text", "{B} is not executable, and there is none at {I}"},
+      {"fifo", "{B} is a FIFO, not a program, and there is none at {I}"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.make);
+    fs::remove_all(root / "beside");
+    fs::create_directories(root / "beside");
+    const std::string make = c.make;
+    if (make == "folder") fs::create_directory(beside);
+    if (make == "text") std::ofstream(beside) << "#!/bin/sh\n";
+    if (make == "fifo") ::mkfifo(beside.c_str(), 0755);
+    std::string said = c.said;
+    for (const auto& [mark, path] : {std::pair{"{B}", beside}, std::pair{"{I}", installed}}) {
+      said.replace(said.find(mark), 3, path.string());
+    }
+    EXPECT_EQ(WhyNoVgaProgram({beside, installed}), said);
+    bool missing = false;
+    EXPECT_EQ(VgaProgramFault(beside, missing).empty(), make == "nothing");
+    EXPECT_EQ(missing, make == "nothing");
+  }
+  fs::remove_all(root);
+}
+
 }  // namespace

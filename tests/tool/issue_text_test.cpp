@@ -69,6 +69,9 @@ TEST(ConvertSourceTest, ErrorsNameLineAndColumn) {
       {"l’apostrofo", 1, 2, "U+2019 '’' has no code page 437 form: write ' instead"},
       {"\n\nÈ così", 3, 1, "U+00C8 'È' has no code page 437 form: write E' or É instead"},
       {"cafe\u0301", 1, 5, "U+0301 has no code page 437 form: a combining accent"},
+      // No glyph a terminal would act on: an override would turn the line.
+      {"a\u202Eb", 1, 2, "U+202E has no code page 437 form"},
+      {"a\u2066b", 1, 2, "U+2066 has no code page 437 form"},
       {"a\tb", 1, 2, "tab: the reader expands no tabs"},
       {"a\x01"
        "b",

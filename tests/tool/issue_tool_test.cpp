@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -209,6 +210,8 @@ TEST_F(IssueToolTest, BuildErrorsNameFileLineAndColumnAndLeaveOutAsItWas) {
             "byte as a glyph); write spaces\n"
             "lunacieca-issue: src/F41.txt:2:78: line has 78 characters; the reading window "
             "shows 77\n"
+            "lunacieca-issue: some of these errors go away with --expand-tabs, --wrap and "
+            "--transliterate (see 'lunacieca-issue help build')\n"
             "lunacieca-issue: build failed; out is unchanged\n");
   EXPECT_EQ(Contents(root_ / "out"), before);
 
@@ -251,8 +254,9 @@ TEST_F(IssueToolTest, BuildMakesWhatItHasAndReplacesNamesThatDifferInCase) {
   EXPECT_EQ(build.out, "lunacieca-issue: 1 article file made in out\n");
   EXPECT_EQ(build.err,
             "lunacieca-issue: warning: src: no source for F12 F13 F14 F21 F22 F23 F24 F31 F32 F41 "
-            "F42 F43 F44 "
-            "F51 F52 F53 F54 F99; the issue will lack their files\n");
+            "F42 F43 F44 F51 F52 F53 F54 F99; out keeps the article files it already held for "
+            "F12, and the issue will lack those of F13 F14 F21 F22 F23 F24 F31 F32 F41 F42 F43 "
+            "F44 F51 F52 F53 F54 F99\n");
   EXPECT_EQ(issue::ListFolder(root_ / "out"), (std::vector<std::string>{"F11.lc", "F12.lc"}));
   EXPECT_EQ(Slurp(root_ / "out/F11.lc"), "solo questo\r\n\xF5");
   EXPECT_EQ(Slurp(root_ / "out/F12.lc"), "left alone");
@@ -526,9 +530,25 @@ TEST_F(IssueToolTest, NewWritesAStartingSourceForEveryArticleAndOverwritesNothin
   EXPECT_EQ(issue::Heading(issue::kArticles[18], "DIETRO LA LUNA", "Quartz Warden"),
             first_lines(Slurp(sample / "F99.txt")));
 
-  // What it wrote builds into an issue that checks clean.
-  ASSERT_EQ(Tool({"build", "fresh", "issue"}).status, 0);
-  EXPECT_EQ(Tool({"check", "issue"}).out, "");
+  // What it wrote builds into an issue whose every article is still the
+  // line that says what to write: build warns, check lists each.
+  const ToolRun built = Tool({"build", "fresh", "issue"});
+  ASSERT_EQ(built.status, 0) << built.err;
+  const ToolRun checked = Tool({"check", "issue"});
+  EXPECT_EQ(checked.status, 1);
+  std::string warnings, problems;
+  for (const issue::Article& article : issue::kArticles) {
+    warnings += "lunacieca-issue: warning: fresh/"s + article.stem +
+                ".txt:10: still the line that 'new' wrote in place of the article; write the "
+                "article there\n";
+  }
+  for (const std::string& name : issue::ListFolder(root_ / "issue")) {
+    problems += "lunacieca-issue: issue/" + name +
+                ":10: still the line that 'new' wrote in place of the article; write the "
+                "article there\n";
+  }
+  EXPECT_EQ(built.err, warnings);
+  EXPECT_EQ(checked.out, problems);
   EXPECT_EQ(Tool({"show", "issue/F99.LC"}).out, Slurp(root_ / "fresh/F99.txt"));
 
   // A second time nothing is written over.
@@ -627,33 +647,270 @@ TEST_F(IssueToolTest, ABuildKilledWhileItRenamesLeavesNothingTheNextBuildDoesNot
   }
 }
 
-TEST_F(IssueToolTest, ASignalWhileTheFilesArePutInPlaceWaitsTillTheyAreAllThere) {
+TEST_F(IssueToolTest, ASignalWhileABuildWritesIsTakenInWhereItCanStopCleanly) {
   AllSources();
   ASSERT_EQ(Tool({"build", "src", "out"}).status, 0);
+  const auto old_files = Contents(root_ / "out");
   for (const issue::Article& article : issue::kArticles) {
     Source(std::string(article.stem) + ".txt", "terzo " + std::string(article.stem) + "\n");
   }
-  const pid_t child = ::fork();
-  if (child == 0) {
+  ASSERT_EQ(Tool({"build", "src", "new"}).status, 0);
+  const auto new_files = Contents(root_ / "new");
+  const std::string out = (root_ / "out").string();
+  // A signal after the third file waits where it waits, or is put in
+  // place: the first undoes them all, the second finishes them all.
+  const struct {
+    bool renaming;
+    int signal;
+    bool replaced;
+    std::string state;
+  } kCases[] = {
+      {false, SIGINT, false, out + " is unchanged"},
+      {false, SIGHUP, false, out + " is unchanged"},
+      {true, SIGTERM, true, out + " holds the 19 new article files, all in place"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.signal);
     issue::BuildOptions options;
-    options.after_rename = [](std::size_t done) {
-      if (done == 3) ::raise(SIGTERM);
+    const auto third = [&](std::size_t done) {
+      if (done == 3) ::raise(c.signal);
     };
-    issue::BuildIssue(root_ / "src", root_ / "out", options);
-    ::_exit(0);  // not reached: the signal ends the build once it is done
+    (c.renaming ? options.after_rename : options.after_prepare) = third;
+    const issue::BuildReport report = issue::BuildIssue(root_ / "src", root_ / "out", options);
+    EXPECT_EQ(report.interrupted, c.signal);
+    EXPECT_TRUE(report.errors.empty());
+    EXPECT_EQ(report.out_state, c.state);
+    EXPECT_EQ(Contents(root_ / "out"), c.replaced ? new_files : old_files)
+        << Names(Contents(root_ / "out"));
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-  std::vector<std::string> names;
+}
+
+TEST_F(IssueToolTest, CtrlCWhileABuildWaitsEndsItAndTheShellLoopRunningIt) {
+  AllSources();
+  ASSERT_EQ(Tool({"build", "src", "out"}).status, 0);
   for (const issue::Article& article : issue::kArticles) {
-    names.push_back(article.file_name);
-    EXPECT_EQ(Slurp(root_ / "out" / article.file_name).substr(0, article.hidden ? 0 : 9),
-              article.hidden ? "" : "terzo " + std::string(article.stem));
+    Source(std::string(article.stem) + ".txt", "quarto " + std::string(article.stem) + "\n");
   }
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(issue::ListFolder(root_ / "out"), names);
-  EXPECT_EQ(Tool({"show", "out/F99.LC"}).out, "terzo F99\n");
+  // The hidden article's file is a FIFO that nobody reads: it is written
+  // straight into, after the others are in place, and the build waits.
+  const auto make_fifo = [&] {
+    fs::remove(root_ / "out/F99.LC");
+    ASSERT_EQ(::mkfifo((root_ / "out/F99.LC").c_str(), 0600), 0);
+  };
+  const auto others_in_place = [&] {
+    for (int tries = 0; tries < 2000; ++tries) {
+      if (Slurp(root_ / "out/F54.lc") == "quarto F54\r\n\xF5") return true;
+      ::usleep(5000);
+    }
+    return false;
+  };
+  const std::string stopped =
+      "lunacieca-issue: build stopped by SIGINT; out: 18 of 19 article files were put in "
+      "place, the others not\n";
+
+  // The tool itself ends by the signal: status 130 in a shell.
+  make_fifo();
+  const Started build = Start({"build", "src", "out"});
+  ASSERT_TRUE(others_in_place());
+  ::kill(build.pid, SIGINT);
+  const ToolRun run = Finish(build);
+  EXPECT_EQ(run.status, 128 + SIGINT);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, stopped);
+  EXPECT_TRUE(fs::is_fifo(root_ / "out/F99.LC"));
+  for (const auto& [name, bytes] : Contents(root_ / "out")) {
+    EXPECT_FALSE(issue::IsBuildTemporary(name)) << name;
+    if (name != "F99.LC") {
+      EXPECT_EQ(bytes.substr(0, 7), "quarto ") << name;
+    }
+  }
+
+  // Ctrl+C in a terminal signals the whole job: a bash loop of two builds,
+  // in a process group of its own, stops at the first.
+  make_fifo();
+  fs::remove(root_ / "out/F54.lc");
+  const pid_t loop = ::fork();
+  if (loop == 0) {
+    ::setpgid(0, 0);
+    const int err = ::open((root_ / ".loop-err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int out = ::open((root_ / ".loop-out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err < 0 || out < 0 || ::chdir(root_.c_str()) != 0) ::_exit(127);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::execl("/bin/bash", "bash", "-c",
+            "for o in out other; do \"$0\" build src \"$o\"; done; echo the loop went on",
+            LUNACIECA_ISSUE_TOOL, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::setpgid(loop, loop);
+  ASSERT_TRUE(others_in_place());
+  ::kill(-loop, SIGINT);
+  int status = 0;
+  ASSERT_EQ(::waitpid(loop, &status, 0), loop);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_EQ(Slurp(root_ / ".loop-out"), "");
+  EXPECT_EQ(Slurp(root_ / ".loop-err"), stopped);
+  EXPECT_FALSE(fs::exists(root_ / "other"));
+}
+
+TEST_F(IssueToolTest, ArticleFilesKeepTheirModeAndOwnerAndLinksAreFollowed) {
+  AllSources();
+  ASSERT_EQ(Tool({"build", "src", "out"}).status, 0);
+  const fs::path out = root_ / "out";
+  fs::create_directory(root_ / "shared");
+  ::chmod((out / "F11.lc").c_str(), 0600);
+  fs::rename(out / "F12.lc", root_ / "shared/F12.lc");
+  fs::create_symlink("../shared/F12.lc", out / "F12.lc");
+  fs::remove(out / "F13.lc");
+  fs::create_symlink("../shared/new-F13.lc", out / "F13.lc");
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown((out / "F14.lc").c_str(), 4321, 4322), 0);
+    fs::remove(out / "F21.lc");
+    ASSERT_EQ(::mknod((out / "F21.lc").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  }
+  for (const issue::Article& article : issue::kArticles) {
+    Source(std::string(article.stem) + ".txt", "quinto " + std::string(article.stem) + "\n");
+  }
+  const ToolRun build = Tool({"build", "src", "out"});
+  ASSERT_EQ(build.status, 0) << build.err;
+  EXPECT_EQ(build.out, "lunacieca-issue: 19 article files made in out\n");
+
+  struct stat info {};
+  ASSERT_EQ(::lstat((out / "F11.lc").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(Slurp(out / "F11.lc"), "quinto F11\r\n\xF5");
+  EXPECT_TRUE(fs::is_symlink(out / "F12.lc"));
+  EXPECT_EQ(Slurp(root_ / "shared/F12.lc"), "quinto F12\r\n\xF5");
+  EXPECT_TRUE(fs::is_symlink(out / "F13.lc"));
+  EXPECT_EQ(Slurp(root_ / "shared/new-F13.lc"), "quinto F13\r\n\xF5");
+  EXPECT_EQ(issue::ListFolder(root_ / "shared"),
+            (std::vector<std::string>{"F12.lc", "new-F13.lc"}));
+  for (const auto& [name, bytes] : Contents(out)) EXPECT_FALSE(issue::IsBuildTemporary(name));
+  if (!root) GTEST_SKIP() << "owners and device nodes need root";
+  ASSERT_EQ(::stat((out / "F14.lc").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 4321u);
+  EXPECT_EQ(info.st_gid, 4322u);
+  EXPECT_TRUE(fs::is_character_file(out / "F21.lc"));
+}
+
+TEST_F(IssueToolTest, TheWarningOfMissingSourcesSaysWhatOutHolds) {
+  AllSources();
+  ASSERT_EQ(Tool({"build", "src", "full"}).status, 0);
+  for (const issue::Article& article : issue::kArticles) {
+    if (std::string(article.stem) != "F11") fs::remove(root_ / "src" / (article.stem + ".txt"s));
+  }
+  const std::string missing =
+      "F12 F13 F14 F21 F22 F23 F24 F31 F32 F41 F42 F43 F44 F51 F52 F53 F54 F99";
+  fs::create_directory(root_ / "some");
+  Spit(root_ / "some/f13.LC", "an old article\r\n\xF5");
+  Spit(root_ / "some/F99.LC", "an old secret");
+  const struct {
+    const char* out;
+    std::string said;  // after "lunacieca-issue: warning: src: no source for ...; "
+  } kCases[] = {
+      {"empty", "the issue will lack their files"},
+      {"full", "full keeps the article files it already held for them"},
+      {"some",
+       "some keeps the article files it already held for F13 F99, and the issue will lack "
+       "those of F12 F14 F21 F22 F23 F24 F31 F32 F41 F42 F43 F44 F51 F52 F53 F54"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.out);
+    const auto before =
+        fs::exists(root_ / c.out) ? Contents(root_ / c.out) : decltype(Contents(root_)){};
+    const ToolRun build = Tool({"build", "src", c.out});
+    EXPECT_EQ(build.status, 0);
+    EXPECT_EQ(build.err,
+              "lunacieca-issue: warning: src: no source for " + missing + "; " + c.said + "\n");
+    // What it says is so: those files are there as they were.
+    for (const auto& [name, bytes] : before) {
+      if (name != "F11.lc") {
+        EXPECT_EQ(Slurp(root_ / c.out / name), bytes) << name;
+      }
+    }
+  }
+}
+
+TEST_F(IssueToolTest, TheLinesNewWroteLeftInASourceAreNamed) {
+  const std::string kept = "reader and are fixed: only the text is yours.";
+  const struct {
+    std::string text;
+    int line;  // of the warning, 0 for none
+  } kCases[] = {
+      {"Il mio articolo.\n\nWrite here the article for \"POSTA\" (GENERALI),\n", 3},
+      {"Il mio articolo.\r\n" + kept + "\r\n", 2},
+      {"Write the hidden article here, in lines of at most 77 characters. The\n", 1},
+      {"Il mio articolo: " + kept + "\n", 0},
+      {"Il mio articolo.\n", 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    Source("F13.txt", c.text);
+    const ToolRun build = Tool({"build", "src", "out"});
+    ASSERT_EQ(build.status, 0) << build.err;
+    const std::string left =
+        "still the line that 'new' wrote in place of the article; write "
+        "the article there\n";
+    EXPECT_EQ(build.err.find("lunacieca-issue: warning: src/F13.txt:" + std::to_string(c.line) +
+                             ": " + left) != std::string::npos,
+              c.line > 0)
+        << build.err;
+    const ToolRun check = Tool({"check", "out"});
+    EXPECT_EQ(check.out.find("lunacieca-issue: out/F13.lc:" + std::to_string(c.line) + ": " +
+                             left) != std::string::npos,
+              c.line > 0)
+        << check.out;
+    EXPECT_EQ(check.out.find("wrote in place") == std::string::npos, c.line == 0);
+  }
+}
+
+TEST_F(IssueToolTest, ErrorsThatAnAdaptingOptionTakesAwaySaySoOnce) {
+  const std::string words = [] {
+    std::string text;
+    for (int i = 0; i < 16; ++i) text += "parola ";
+    return text + "\n";
+  }();
+  const struct {
+    std::vector<std::string> options;
+    std::vector<std::pair<const char*, std::string>> sources;
+    const char* cure;  // nullptr: no such line
+  } kCases[] = {
+      {{}, {{"F11.txt", "a\tb\n"}, {"F12.txt", "c\td\n\te\n"}}, "--expand-tabs"},
+      {{}, {{"F11.txt", words}}, "--wrap"},
+      {{}, {{"F11.txt", "\u201Cvirgolette\u201D\n"}}, "--transliterate"},
+      {{"--transliterate"}, {{"F11.txt", "a\tb \u201Cc\u201D\n"}}, "--expand-tabs"},
+      {{},
+       {{"F11.txt", "a\tb\n"}, {"F12.txt", words}, {"F13.txt", "\u2026\n"}},
+       "--expand-tabs, --wrap and --transliterate"},
+      // A drawing is never wrapped, a character without a plain form stays.
+      {{},
+       {{"F11.txt", std::string(26, '-') + "\u2500\u2500\u2500" + std::string(50, '-') + "\n"}},
+       nullptr},
+      {{}, {{"F11.txt", "\u4E00\n"}}, nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.sources.front().second);
+    fs::remove_all(root_ / "src");
+    fs::create_directory(root_ / "src");
+    for (const auto& [name, text] : c.sources) Source(name, text);
+    std::vector<std::string> arguments = {"build"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.insert(arguments.end(), {"src", "out"});
+    const ToolRun build = Tool(arguments);
+    EXPECT_EQ(build.status, 1);
+    const std::size_t at = build.err.find("go away with");
+    if (c.cure == nullptr) {
+      EXPECT_EQ(at, std::string::npos) << build.err;
+      continue;
+    }
+    EXPECT_NE(build.err.find("lunacieca-issue: some of these errors go away with "s + c.cure +
+                             " (see 'lunacieca-issue help build')\n"
+                             "lunacieca-issue: build failed; out was not made\n"),
+              std::string::npos)
+        << build.err;
+    EXPECT_EQ(build.err.find("go away with", at + 1), std::string::npos) << build.err;
+  }
 }
 
 TEST_F(IssueToolTest, ABuildWaitsWhileAnotherHoldsOut) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "files/quoted_name.h"
 #include "machine/ascii_case.h"
 #include "machine/pc/scripted_front_end.h"
 #include "machine/pc/us_keyboard.h"
@@ -65,7 +66,16 @@ std::optional<KeyEvent> ParseKeyName(std::string_view name) {
 }
 
 std::optional<std::vector<KeyStep>> ParseKeyScript(std::string_view script, std::string& error) {
+  constexpr std::uint64_t kKeyIntervalMs = kKeyIntervalNs / 1'000'000;
   std::vector<KeyStep> steps;
+  // How long the script has lasted so far, as ScheduleKeyScript counts.
+  std::uint64_t lasted_ms = 0;
+  const auto too_long = [&](std::string_view word) {
+    error = "key script too long at " + files::QuotedName(word) +
+            ": its keys and waits may last a minute at most (" + std::to_string(kLongestScriptMs) +
+            " ms, each key " + std::to_string(kKeyIntervalMs) + " ms)";
+    return std::nullopt;
+  };
   std::size_t pos = 0;
   while (pos < script.size()) {
     if (script[pos] == ' ' || script[pos] == '\t' || script[pos] == '\n') {
@@ -83,20 +93,25 @@ std::optional<std::vector<KeyStep>> ParseKeyScript(std::string_view script, std:
       const std::string_view digits = word.substr(kWaitPrefix.size());
       std::uint64_t ms = 0;
       const auto [stop, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), ms);
-      // At most a day, so that no sum of waits overflows the clock.
-      if (digits.empty() || ec != std::errc() || stop != digits.data() + digits.size() ||
-          ms > 86'400'000) {
-        error = "bad wait '" + std::string(word) + "' (wait:MS, MS milliseconds up to a day)";
+      if (digits.empty() || ec == std::errc::invalid_argument ||
+          stop != digits.data() + digits.size()) {
+        error = "bad wait " + files::QuotedName(word) + " (wait:MS, MS milliseconds)";
         return std::nullopt;
       }
+      // Out of range is too long as well.
+      if (ec != std::errc() || ms > kLongestScriptMs - lasted_ms) return too_long(word);
+      lasted_ms += ms;
       steps.push_back(KeyStep{KeyStep::Kind::kWait, KeyEvent{}, ms});
       continue;
     }
     const std::optional<KeyEvent> press = ParseKeyName(word);
     if (!press) {
-      error = "unknown key name '" + std::string(word) + "'";
+      error = "unknown key name " + files::QuotedName(word);
       return std::nullopt;
     }
+    // A key's interval, and the one after it in which the script ends.
+    if (lasted_ms + 2 * kKeyIntervalMs > kLongestScriptMs) return too_long(word);
+    lasted_ms += kKeyIntervalMs;
     steps.push_back(KeyStep{KeyStep::Kind::kKey, *press, 0});
   }
   return steps;

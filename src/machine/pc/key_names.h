@@ -13,6 +13,11 @@
 // (0.1 s) after the key or the wait before it, the first one interval after
 // the start, and released half an interval after its press: a typist of ten
 // keys a second.  So "wait:500 Enter" presses Enter 0.6 s in.
+//
+// A script lasts a minute at most, its waits and keys together (with the
+// interval after the last key): the intro's outline grows a pixel a frame
+// and each frame draws the whole of it, so its cost grows with the square of
+// the time, and a minute of it takes about a second to play.
 #pragma once
 
 #include <cstdint>
@@ -37,12 +42,15 @@ struct KeyStep {
 
 inline constexpr std::uint64_t kKeyIntervalNs = 100'000'000;
 inline constexpr std::uint64_t kKeyHoldNs = kKeyIntervalNs / 2;
+// The longest script, in milliseconds of the machine's time.
+inline constexpr std::uint64_t kLongestScriptMs = 60'000;
 
 // The press of one named key, or nothing for a name that names no key.
 std::optional<KeyEvent> ParseKeyName(std::string_view name);
 
-// The steps of a key script.  On a name that names no key (or a bad wait)
-// returns nothing and sets `error` to one line that quotes it.
+// The steps of a key script.  On a name that names no key, a bad wait or a
+// script that lasts longer than kLongestScriptMs returns nothing and sets
+// `error` to one line that quotes the word.
 std::optional<std::vector<KeyStep>> ParseKeyScript(std::string_view script, std::string& error);
 
 // Schedules `steps` on the scripted front end's clock as timed presses and

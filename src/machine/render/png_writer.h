@@ -12,10 +12,11 @@
 // the encoder fails.
 bool EncodePng(const RgbImage& image, std::vector<std::uint8_t>& png, std::string& error);
 
-// Writes `image` to `path` as a PNG, atomically: the bytes go to a new
-// file beside it, which is renamed to `path` only once they are all
-// written, so that `path` is either the whole new picture or as it was.
-// On failure returns false and sets `error` to one line naming the file.
+// Writes `image` to `path` as a PNG as files/output_file.h writes files: a
+// regular file (or a link's target) is either the whole new picture or as
+// it was, a device, a FIFO or standard output ("-") is written straight
+// into.  On failure returns false and sets `error` to one line naming the
+// file.
 bool WritePng(const std::filesystem::path& path, const RgbImage& image, std::string& error);
 
 // Writes `image` to a new file in `folder` named `stem`-N.png with the

@@ -1,11 +1,10 @@
 #include "machine/render/vga_font.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <system_error>
 
+#include "files/input_file.h"
+#include "files/quoted_name.h"
 #include "machine/cp437.h"
 #include "machine/render/gunzip.h"
 
@@ -221,7 +220,7 @@ std::optional<PsfFont> ParsePsf(std::string_view name, std::span<const std::uint
   std::span<const std::uint8_t> data = bytes;
   std::string fault;
   const auto fail = [&]() -> std::optional<PsfFont> {
-    error = "font file '" + std::string(name) + "': " + fault;
+    error = "font file " + files::QuotedName(name) + ": " + fault;
     return std::nullopt;
   };
   if (bytes.size() > kMaxFontBytes) {
@@ -249,35 +248,18 @@ std::optional<PsfFont> ParsePsf(std::string_view name, std::span<const std::uint
 }
 
 std::optional<PsfFont> LoadPsfFile(const std::filesystem::path& path, std::string& error) {
-  const std::string name = path.string();
-  std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (file == nullptr) {
-    error = "font file '" + name + "': " + std::strerror(errno);
+  files::InputBytes file;
+  std::string fault;
+  if (!files::ReadInputFile(path, kMaxFontBytes + 1, file, fault)) {
+    error = "font file " + files::QuotedName(path.native()) + ": " + fault;
     return std::nullopt;
   }
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t chunk[16384];
-  bool too_large = false;
-  for (;;) {
-    const std::size_t got = std::fread(chunk, 1, sizeof chunk, file);
-    bytes.insert(bytes.end(), chunk, chunk + got);
-    if (bytes.size() > kMaxFontBytes) {
-      too_large = true;
-      break;
-    }
-    if (got < sizeof chunk) break;
-  }
-  const bool read_error = std::ferror(file) != 0;
-  std::fclose(file);
-  if (read_error) {
-    error = "font file '" + name + "': read error";
+  if (file.size > kMaxFontBytes) {
+    error = "font file " + files::QuotedName(path.native()) + ": too large for a console font";
     return std::nullopt;
   }
-  if (too_large) {
-    error = "font file '" + name + "': too large for a console font";
-    return std::nullopt;
-  }
-  return ParsePsf(name, bytes, error);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.bytes.data());
+  return ParsePsf(path.native(), std::span(bytes, file.bytes.size()), error);
 }
 
 std::filesystem::path FindConsoleFont(std::string_view name) {
@@ -334,8 +316,9 @@ std::optional<VgaFont> VgaFont::Load(std::span<const std::filesystem::path> file
     std::optional<PsfFont> font = LoadPsfFile(file, error);
     if (!font) return std::nullopt;
     if (font->width != kGlyphWidth || font->height != kGlyphHeight) {
-      error = "font file '" + file.string() + "': glyphs of " + std::to_string(font->width) +
-              " x " + std::to_string(font->height) + " pixels, not 8 x 16";
+      error = "font file " + ::files::QuotedName(file.native()) + ": glyphs of " +
+              std::to_string(font->width) + " x " + std::to_string(font->height) +
+              " pixels, not 8 x 16";
       return std::nullopt;
     }
     fonts.push_back(std::move(*font));

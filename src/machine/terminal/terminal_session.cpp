@@ -217,6 +217,15 @@ void Install() {
   Catch(SIGWINCH, OnResize, SA_RESTART);
   Catch(SIGCONT, OnContinue, SA_RESTART);
   Catch(SIGTSTP, OnStop, SA_RESTART);
+  // The stops of a process that reads or writes a terminal it does not
+  // own, sent by the terminal or from outside, give it back the same way;
+  // one the process was started with ignored stays ignored.
+  for (const int signal : {SIGTTIN, SIGTTOU}) {
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+      Catch(signal, OnStop, SA_RESTART);
+    }
+  }
   // A write to a terminal that went away fails with EPIPE instead of
   // killing the process, so that it can still give back what it can.
   struct sigaction ignore {};

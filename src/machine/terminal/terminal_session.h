@@ -19,8 +19,9 @@
 //   SIGUSR2, SIGALRM, SIGVTALRM,
 //   SIGPROF, SIGPOLL, SIGPWR,
 //   SIGSTKFLT, the real-time signals
-//   SIGTSTP                           give back, stop; when continued take
-//                                     the terminal over again
+//   SIGTSTP, SIGTTIN, SIGTTOU         give back, stop; when continued take
+//   (the last two unless the process  the terminal over again
+//   was started with them ignored)
 //   SIGCONT (after a stop from        take the raw mode and the alternate
 //   outside)                          screen again
 //   SIGWINCH                          noted for the front end

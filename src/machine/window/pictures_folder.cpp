@@ -1,14 +1,21 @@
 #include "machine/window/pictures_folder.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
 
+#include "files/input_file.h"
+#include "files/quoted_name.h"
+
 namespace {
+
+// The file is a few lines; more than this is no such file.
+constexpr std::size_t kMaxDirsFileBytes = 64 * 1024;
 
 bool IsFolder(const std::filesystem::path& path) {
   std::error_code error;
@@ -36,9 +43,19 @@ std::filesystem::path FolderOfValue(std::string value, const std::filesystem::pa
 
 std::filesystem::path PicturesFolder(const std::filesystem::path& home,
                                      const std::filesystem::path& config_home,
-                                     const char* pictures_variable) {
+                                     const char* pictures_variable, std::string* problem) {
   const std::filesystem::path config = config_home.empty() ? home / ".config" : config_home;
-  std::ifstream dirs(config / "user-dirs.dirs");
+  const std::filesystem::path dirs_file = config / "user-dirs.dirs";
+  files::InputBytes file;
+  std::string fault;
+  if (!files::ReadInputFile(dirs_file, kMaxDirsFileBytes, file, fault)) {
+    struct stat info {};
+    const bool there = ::lstat(dirs_file.c_str(), &info) == 0;
+    if (there && problem != nullptr) {
+      *problem = files::ShownName(dirs_file.native()) + ": " + fault + "; passed over";
+    }
+  }
+  std::istringstream dirs(file.bytes);
   std::string line;
   std::filesystem::path named;
   while (std::getline(dirs, line)) {
@@ -54,7 +71,7 @@ std::filesystem::path PicturesFolder(const std::filesystem::path& home,
   return home;
 }
 
-std::filesystem::path UserPicturesFolder() {
+std::filesystem::path UserPicturesFolder(std::string* problem) {
   std::filesystem::path home;
   if (const char* value = std::getenv("HOME"); value != nullptr && value[0] != '\0') {
     home = value;
@@ -63,5 +80,5 @@ std::filesystem::path UserPicturesFolder() {
   }
   const char* config = std::getenv("XDG_CONFIG_HOME");
   return PicturesFolder(home, config != nullptr && config[0] == '/' ? config : "",
-                        std::getenv("XDG_PICTURES_DIR"));
+                        std::getenv("XDG_PICTURES_DIR"), problem);
 }

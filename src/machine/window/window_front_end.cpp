@@ -7,9 +7,11 @@
 #include <cstring>
 #include <ctime>
 
+#include "files/quoted_name.h"
 #include "machine/pc/monotonic_clock.h"
 #include "machine/pc/pc_keyboard.h"
 #include "machine/render/png_writer.h"
+#include "machine/window/lost_display.h"
 #include "machine/window/pictures_folder.h"
 #include "machine/window/sdl_library.h"
 #include "machine/window/window_keyboard.h"
@@ -106,12 +108,15 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& option
     const char* drivers = has_x && has_wayland ? "x11,wayland" : has_x ? "x11" : "wayland";
     Sdl().SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
   }
+  if (has_x && (!driver_named || std::strcmp(named_driver, "x11") == 0)) {
+    WatchForLostDisplay(x_display);
+  }
   if (Sdl().SDL_Init(SDL_INIT_VIDEO) != 0) {
     if (driver_named) {
       error = std::string("cannot open a window: ") + Sdl().SDL_GetError();
     } else {
-      error =
-          std::string("cannot open a window on display ") + (has_x ? x_display : wayland_display);
+      error = "cannot open a window on display " +
+              files::ShownName(has_x ? x_display : wayland_display);
     }
     // What SDL set up on the way (its D-Bus connection) goes again.
     Sdl().SDL_Quit();
@@ -316,14 +321,16 @@ bool WindowFrontEnd::ReadWindow(RgbImage& out) {
 
 void WindowFrontEnd::TakeScreenshot() {
   if (!presented_) return;
+  std::string problem;
   const std::filesystem::path folder =
-      options_.pictures_folder.empty() ? UserPicturesFolder() : options_.pictures_folder;
+      options_.pictures_folder.empty() ? UserPicturesFolder(&problem) : options_.pictures_folder;
+  if (!problem.empty()) std::fprintf(stderr, "lunacieca: %s\n", problem.c_str());
   std::string error;
   std::filesystem::path written;
   std::string notice;
   if (WriteNewPng(folder, kScreenshotStem, native_, written, error)) {
     last_screenshot_ = written;
-    notice = "picture saved as " + written.string();
+    notice = "picture saved as " + files::ShownName(written.native());
   } else {
     notice = "no picture saved: " + error;
   }

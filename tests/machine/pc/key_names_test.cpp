@@ -56,6 +56,44 @@ TEST(KeyNamesTest, ScriptsSplitAtSpacesAndQuoteWhatTheyDoNotKnow) {
   }
 }
 
+TEST(KeyNamesTest, AScriptLastsAMinuteAtMost) {
+  const std::string keys_of_a_minute = [] {
+    std::string keys;
+    for (int i = 0; i < 599; ++i) keys += "a ";  // the last ends at 60 s
+    return keys;
+  }();
+  const struct {
+    std::string script;
+    bool accepted;
+  } kCases[] = {
+      {"wait:60000", true},
+      {"Enter wait:59900", true},
+      {keys_of_a_minute, true},
+      {"wait:60001", false},
+      {"wait:30000 wait:30001", false},
+      {"wait:59900 Enter", false},  // pressed at 60 s, over a tenth later
+      {keys_of_a_minute + "a", false},
+      {"wait:600000", false},
+      {"wait:3600000", false},
+      {"wait:18446744073709551615 wait:1", false},
+      {"wait:99999999999999999999999", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.script.substr(0, 40));
+    std::string error;
+    const auto steps = ParseKeyScript(c.script, error);
+    EXPECT_EQ(steps.has_value(), c.accepted) << error;
+    if (steps) {
+      ReaderHarness harness(false);
+      EXPECT_LE(ScheduleKeyScript(*steps, harness.script()), kLongestScriptMs * kMs);
+    } else {
+      EXPECT_NE(error.find("may last a minute at most (60000 ms, each key 100 ms)"),
+                std::string::npos)
+          << error;
+    }
+  }
+}
+
 TEST(KeyNamesTest, ScheduledKeysArriveATenthOfASecondApart) {
   std::string error;
   const auto steps = ParseKeyScript("wait:500 Enter x", error);

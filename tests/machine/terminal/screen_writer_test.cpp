@@ -219,7 +219,9 @@ TEST(ScreenWriterTest, RandomScreensAndPartialUpdates) {
         ASSERT_EQ(StrayControlIn(out, style.utf8), "") << "step " << step;
         // In the 16 colours nothing else, and what the Linux console shows
         // right too.
-        if (!style.truecolour) ASSERT_EQ(SgrOutsideTheSixteenColours(out), "") << "step " << step;
+        if (!style.truecolour) {
+          ASSERT_EQ(SgrOutsideTheSixteenColours(out), "") << "step " << step;
+        }
         terminal->Feed(out);
         ASSERT_TRUE(ShowsScreen(*terminal, screen, style)) << "step " << step;
       }

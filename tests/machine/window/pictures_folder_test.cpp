@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -61,6 +64,40 @@ TEST_F(PicturesFolderTest, FallsBackOnTheVariableAndThenOnTheHomeFolder) {
     EXPECT_EQ(PicturesFolder(home_, "", c.variable), c.expected)
         << (c.dirs ? c.dirs : "(no file)") << " / " << (c.variable ? c.variable : "(unset)");
   }
+}
+
+TEST_F(PicturesFolderTest, AUserDirsFileThatIsNoFileIsPassedOverAtOnce) {
+  const std::filesystem::path dirs = home_ / ".config" / "user-dirs.dirs";
+  const std::string variable = (home_ / "elsewhere").string();
+  for (const char* kind : {"fifo", "folder"}) {
+    SCOPED_TRACE(kind);
+    std::filesystem::remove_all(dirs);
+    if (std::string(kind) == "fifo") {
+      ASSERT_EQ(::mkfifo(dirs.c_str(), 0600), 0);
+    } else {
+      std::filesystem::create_directory(dirs);
+    }
+    // In a process of its own, so that an open that waits for a writer
+    // fails the test instead of hanging it.
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::alarm(10);
+      std::string problem;
+      const bool right =
+          PicturesFolder(home_, "", variable.c_str(), &problem) == home_ / "elsewhere" &&
+          problem == dirs.string() + ": is a " + (std::string(kind) == "fifo" ? "FIFO" : "folder") +
+                         ", not a file; passed over";
+      ::_exit(right ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  // No file at all is no problem.
+  std::filesystem::remove_all(dirs);
+  std::string problem;
+  EXPECT_EQ(PicturesFolder(home_, "", nullptr, &problem), home_);
+  EXPECT_EQ(problem, "");
 }
 
 }  // namespace
