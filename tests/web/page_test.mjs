@@ -650,6 +650,36 @@ test('a new version of the page is taken whole or not at all', async () => {
   }
 });
 
+test('a folder changed by hand after the build is served as it is from the next visit on',
+     async () => {
+  const copy = copyOfPage();
+  const server = await browser.serve(copy);
+  try {
+    await withContext({}, async (context) => {
+      const {page} = await openPage(context, server.url);
+      await untilIntro(page);
+      await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+      // Another article under the name of the first, the worker unchanged.
+      copyFileSync(path.join(copy, 'F12.lc'), path.join(copy, 'F11.lc'));
+      const changed = pictureOf('Enter Enter Enter', copy);
+      assert.notEqual(differingPixels(changed, pictureOf('Enter Enter Enter')), 0);
+      // This visit is the kept one; it finds the folder changed and stops
+      // keeping the page.
+      await page.reload();
+      await untilIntro(page);
+      await browser.until('the page no longer kept', () => page.evaluate(async () =>
+        (await caches.keys()).length === 0));
+      await page.reload();
+      await untilIntro(page);
+      await openArticleF11(page);
+      await untilCanvasIs(page, changed, 'the article now in the folder');
+    });
+  } finally {
+    await server.close();
+    rmSync(copy, {recursive: true, force: true});
+  }
+});
+
 test("the article's lines are the page's text, read by screen readers and copied as text",
      async ({server}) => {
   const source = readFileSync(path.join(kIssueSources, 'F22.txt'), 'utf8').split(/\r?\n/);
