@@ -492,8 +492,8 @@ test("on a phone, the hidden category's code is typed through the phone's own ke
     await browser.until('the memory game', async () =>
       differingPixels(await canvasPicture(page), title) > 1000);
     await page.keyboard.insertText('0');
-    await untilCanvasIs(page, pictureOf(`Enter ${'Right '.repeat(5)}Enter Q U A R Z O 0 wait:10000`),
-                        'the title screen after the game');
+    const after = `Enter ${'Right '.repeat(5)}Enter Q U A R Z O 0 wait:10000`;
+    await untilCanvasIs(page, pictureOf(after), 'the title screen after the game');
   });
 });
 

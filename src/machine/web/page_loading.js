@@ -55,7 +55,9 @@ function PageFiles(fontNames, issueNames, progress) {
       if (request.status === 200 || (request.status === 0 && request.response)) {
         settle(entry, 'loaded', new Uint8Array(request.response));
         // The module compiles while the other files arrive.
-        if (entry.kind === 'module') entry.compiled = WebAssembly.compile(entry.data).catch(() => null);
+        if (entry.kind === 'module') {
+          entry.compiled = WebAssembly.compile(entry.data).catch(() => null);
+        }
       } else {
         settle(entry, request.status === 404 || request.status === 410 ? absent : 'failed', null);
       }

@@ -42,8 +42,8 @@ const kUsPunctuation = {
 };
 // Keys of the phone's keyboard that type nothing into the field but are
 // keys of the reader.
-const kFieldKeys = new Set(['Enter', 'Escape', 'ArrowUp', 'ArrowDown', 'ArrowLeft',
-                            'ArrowRight', 'PageUp', 'PageDown', 'Home', 'End']);
+const kFieldKeys = new Set(['Enter', 'Escape', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight',
+                            'PageUp', 'PageDown', 'Home', 'End']);
 
 // The key that types `character`: [KeyboardEvent.code, Shift held].
 function keyOfCharacter(character) {

@@ -39,8 +39,8 @@ const kWords = {
     hint: 'Fai clic sullo schermo o premi un tasto per dare la tastiera al lettore.',
     keys: 'Frecce \u2190 \u2192: categoria \u00b7 Invio: titoli, leggi \u00b7 \u2191 \u2193, ' +
           'Pag\u2191 Pag\u2193: scorri \u00b7 Esc: chiudi, esci',
-    buttons: '\u2190 \u2192: categoria \u00b7 Enter: titoli, leggi \u00b7 \u2191 \u2193, PgUp PgDn ' +
-             'o trascinando il dito: scorri \u00b7 Esc: chiudi, esci',
+    buttons: '\u2190 \u2192: categoria \u00b7 Enter: titoli, leggi \u00b7 \u2191 \u2193, ' +
+             'PgUp PgDn o trascinando il dito: scorri \u00b7 Esc: chiudi, esci',
     pad: 'Tasti',
     keyboard: 'Tastiera',
     typing: 'Caratteri per il lettore',
