@@ -686,10 +686,15 @@ test("the article's lines are the page's text, read by screen readers and copied
   await withContext({permissions: ['clipboard-read', 'clipboard-write']}, async (context) => {
     const {page} = await openPage(context, server.url);
     await untilIntro(page);
+    const said = (id) => page.textContent(`#said-${id}`);
+    // The intro, a picture, has no text and tells nothing.
+    const frames = await run(page, 'frames');
+    await browser.until('more intro frames', async () => (await run(page, 'frames')) > frames + 30);
+    assert.deepEqual([await said('title'), await said('reading'), await page.innerText('#text')],
+                     ['', '', '']);
     await page.keyboard.down('Enter');
     await browser.until('the title screen', async () => (await pictureMode(page)) === '720x400');
     await page.keyboard.up('Enter');
-    const said = (id) => page.textContent(`#said-${id}`);
     for (const key of ['ArrowRight', 'Enter', 'ArrowDown']) await page.keyboard.press(key);
     await browser.until('the chosen title told', async () =>
       (await said('title')) === "GUIDA ALL'IRCWAR");
@@ -762,6 +767,25 @@ test('the page speaks Italian to a browser that prefers it, English to others',
       assert.equal(await page.textContent('#message'), words.ended, locale);
     });
   }
+});
+
+test('the manifest names the page and its icons, of the sizes it says',
+     async ({server, context}) => {
+  const {page} = await openPage(context, server.url);
+  const found = await page.evaluate(async () => {
+    const link = document.querySelector('link[rel="manifest"]');
+    const manifest = await (await fetch(link.href)).json();
+    const icons = await Promise.all(manifest.icons.map((icon) => new Promise((resolve) => {
+      const image = new Image();
+      image.onload = () => resolve([icon.sizes, `${image.naturalWidth}x${image.naturalHeight}`]);
+      image.onerror = () => resolve([icon.sizes, 'missing']);
+      image.src = new URL(icon.src, link.href).href;
+    })));
+    return {name: manifest.name, start: manifest.start_url, icons};
+  });
+  await page.close();
+  assert.deepEqual(found, {name: 'LUNA CIECA III', start: './',
+                           icons: [['192x192', '192x192'], ['512x512', '512x512']]});
 });
 
 // The picture as the browser shows it, in CSS pixels (one device pixel
