@@ -42,6 +42,9 @@ function PagePicture(reader, frame, canvas, sharp, placed) {
   const sharpContext = sharp.getContext('2d', {alpha: false});
   let rule = 'fill';
   let place = {width: 0, height: 0, sharp: false};
+  // Nothing to scale before the module's first picture: the black canvas
+  // until then costs the browser nothing to show, while it loads.
+  let drawn = false;
 
   function copySharp() {
     sharpContext.imageSmoothingEnabled = false;
@@ -55,7 +58,7 @@ function PagePicture(reader, frame, canvas, sharp, placed) {
                            Math.floor(room.height * ratio), rule);
     frame.style.width = place.width / ratio + 'px';
     frame.style.height = place.height / ratio + 'px';
-    if (place.sharp) {
+    if (place.sharp && drawn) {
       const width = canvas.width * Math.max(1, Math.ceil(place.width / canvas.width));
       const height = canvas.height * Math.max(1, Math.ceil(place.height / canvas.height));
       if (sharp.width !== width || sharp.height !== height) {
@@ -76,9 +79,10 @@ function PagePicture(reader, frame, canvas, sharp, placed) {
   }
 
   function draw(pixels, width, height) {
-    if (canvas.width !== width || canvas.height !== height) {
+    if (canvas.width !== width || canvas.height !== height || !drawn) {
       canvas.width = width;
       canvas.height = height;
+      drawn = true;
       fit();
     }
     const image = new ImageData(
