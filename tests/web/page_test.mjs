@@ -557,11 +557,24 @@ test('a file that does not arrive is named, and Try again loads it', async ({con
   }
 });
 
-// The page's folder copied, to be changed under a running page.
-function copyOfPage() {
+// A copy of the page's folder, to be changed under a running page: served,
+// and visited in a fresh browser until the service worker keeps it;
+// `body({page, copy})` goes on from there.
+async function withKeptCopy(body) {
   const copy = mkdtempSync(path.join(os.tmpdir(), 'lunacieca-page-'));
   cpSync(pageDir, copy, {recursive: true});
-  return copy;
+  const server = await browser.serve(copy);
+  try {
+    await withContext({}, async (context) => {
+      const {page} = await openPage(context, server.url);
+      await untilIntro(page);
+      await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+      await body({page, copy});
+    });
+  } finally {
+    await server.close();
+    rmSync(copy, {recursive: true, force: true});
+  }
 }
 
 const cacheNames = (page) => page.evaluate(() => caches.keys());
@@ -595,89 +608,69 @@ test('after one visit the page works offline', async () => {
 });
 
 test('a new version of the page is taken whole or not at all', async () => {
-  const copy = copyOfPage();
-  const server = await browser.serve(copy);
-  try {
-    await withContext({}, async (context) => {
-      const {page} = await openPage(context, server.url);
-      await untilIntro(page);
-      await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
-      await page.reload();
-      await untilIntro(page);
-      const [before] = await cacheNames(page);
-      const update = () => page.evaluate(async () => {
-        const registration = await navigator.serviceWorker.getRegistration();
-        await registration.update().catch(() => {});
-        const worker = registration.installing;
-        if (worker) {
-          await new Promise((resolve) => worker.addEventListener('statechange', () => {
-            if (worker.state === 'installed' || worker.state === 'redundant') resolve();
-          }));
-        }
-        return registration.waiting !== null;
-      });
-      // A server half way through an update: the service worker of
-      // another build, an article file that is not the one it lists.  The
-      // old version stays.
-      const worker = path.join(copy, 'service-worker.js');
-      const article = path.join(copy, 'F11.lc');
-      const original = readFileSync(article);
-      const another = readFileSync(worker, 'utf8').replace(/^const kVersion = '\w+';$/m,
-                                                           "const kVersion = 'another';");
-      assert.ok(another.includes("'another'"));
-      writeFileSync(worker, another);
-      writeFileSync(article, Buffer.concat([original, Buffer.from('\r\nmore\r\n')]));
-      assert.equal(await update(), false, 'the new version is not installed');
-      assert.deepEqual(await cacheNames(page), [before]);
-      await page.reload();
-      await untilIntro(page);
-      await openArticleF11(page);
-      await untilCanvasIs(page, pictureOf('Enter Enter Enter'), 'the old version\'s article');
-      // The update complete: the new version installs, the page offers it,
-      // and takes it whole.
-      writeFileSync(article, original);
-      assert.equal(await update(), true, 'the new version waits');
-      await browser.until('the offer of the new version', () => page.isVisible('#update'));
-      await Promise.all([page.waitForEvent('load'), page.click('#update')]);
-      await untilIntro(page);
-      const after = await cacheNames(page);
-      assert.equal(after.length, 1);
-      assert.notEqual(after[0], before);
+  await withKeptCopy(async ({page, copy}) => {
+    await page.reload();
+    await untilIntro(page);
+    const [before] = await cacheNames(page);
+    const update = () => page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      await registration.update().catch(() => {});
+      const worker = registration.installing;
+      if (worker) {
+        await new Promise((resolve) => worker.addEventListener('statechange', () => {
+          if (worker.state === 'installed' || worker.state === 'redundant') resolve();
+        }));
+      }
+      return registration.waiting !== null;
     });
-  } finally {
-    await server.close();
-    rmSync(copy, {recursive: true, force: true});
-  }
+    // A server half way through an update: the service worker of
+    // another build, an article file that is not the one it lists.  The
+    // old version stays.
+    const worker = path.join(copy, 'service-worker.js');
+    const article = path.join(copy, 'F11.lc');
+    const original = readFileSync(article);
+    const another = readFileSync(worker, 'utf8').replace(/^const kVersion = '\w+';$/m,
+                                                         "const kVersion = 'another';");
+    assert.ok(another.includes("'another'"));
+    writeFileSync(worker, another);
+    writeFileSync(article, Buffer.concat([original, Buffer.from('\r\nmore\r\n')]));
+    assert.equal(await update(), false, 'the new version is not installed');
+    assert.deepEqual(await cacheNames(page), [before]);
+    await page.reload();
+    await untilIntro(page);
+    await openArticleF11(page);
+    await untilCanvasIs(page, pictureOf('Enter Enter Enter'), 'the old version\'s article');
+    // The update complete: the new version installs, the page offers it,
+    // and takes it whole.
+    writeFileSync(article, original);
+    assert.equal(await update(), true, 'the new version waits');
+    await browser.until('the offer of the new version', () => page.isVisible('#update'));
+    await Promise.all([page.waitForEvent('load'), page.click('#update')]);
+    await untilIntro(page);
+    const after = await cacheNames(page);
+    assert.equal(after.length, 1);
+    assert.notEqual(after[0], before);
+  });
 });
 
 test('a folder changed by hand after the build is served as it is from the next visit on',
      async () => {
-  const copy = copyOfPage();
-  const server = await browser.serve(copy);
-  try {
-    await withContext({}, async (context) => {
-      const {page} = await openPage(context, server.url);
-      await untilIntro(page);
-      await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
-      // Another article under the name of the first, the worker unchanged.
-      copyFileSync(path.join(copy, 'F12.lc'), path.join(copy, 'F11.lc'));
-      const changed = pictureOf('Enter Enter Enter', copy);
-      assert.notEqual(differingPixels(changed, pictureOf('Enter Enter Enter')), 0);
-      // This visit is the kept one; it finds the folder changed and stops
-      // keeping the page.
-      await page.reload();
-      await untilIntro(page);
-      await browser.until('the page no longer kept', () => page.evaluate(async () =>
-        (await caches.keys()).length === 0));
-      await page.reload();
-      await untilIntro(page);
-      await openArticleF11(page);
-      await untilCanvasIs(page, changed, 'the article now in the folder');
-    });
-  } finally {
-    await server.close();
-    rmSync(copy, {recursive: true, force: true});
-  }
+  await withKeptCopy(async ({page, copy}) => {
+    // Another article under the name of the first, the worker unchanged.
+    copyFileSync(path.join(copy, 'F12.lc'), path.join(copy, 'F11.lc'));
+    const changed = pictureOf('Enter Enter Enter', copy);
+    assert.notEqual(differingPixels(changed, pictureOf('Enter Enter Enter')), 0);
+    // This visit is the kept one; it finds the folder changed and stops
+    // keeping the page.
+    await page.reload();
+    await untilIntro(page);
+    await browser.until('the page no longer kept', () => page.evaluate(async () =>
+      (await caches.keys()).length === 0));
+    await page.reload();
+    await untilIntro(page);
+    await openArticleF11(page);
+    await untilCanvasIs(page, changed, 'the article now in the folder');
+  });
 });
 
 test("the article's lines are the page's text, read by screen readers and copied as text",
