@@ -8,6 +8,7 @@ import http from 'node:http';
 import {createRequire} from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
+import {gzipSync} from 'node:zlib';
 
 // Exit status that tells ctest the test was skipped.
 export const kSkipped = 77;
@@ -41,12 +42,22 @@ const kTypes = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
 };
 
-// Serves `root` on a free port of 127.0.0.1.  Names in `hidden` (file names
+// Serves `root` on a free port of 127.0.0.1, gzip-compressed where the
+// browser takes it, as a web server would.  Names in `hidden` (file names
 // relative to root) answer 404, as if they were not there.  Resolves to
-// {url, close()}.
+// {url, close()}; close() also ends the connections the browser keeps.
 export function serve(root, hidden = new Set()) {
+  // Each file compressed once, until it changes.
+  const packed = new Map();
+  const gzipOf = (file, body) => {
+    const key = `${file} ${statSync(file).mtimeMs} ${body.length}`;
+    if (!packed.has(key)) packed.set(key, gzipSync(body));
+    return packed.get(key);
+  };
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '');
     const file = path.join(root, name === '' ? 'index.html' : name);
@@ -58,25 +69,37 @@ export function serve(root, hidden = new Set()) {
       return;
     }
     const type = kTypes[path.extname(file)] || 'application/octet-stream';
-    response.writeHead(200, {'Content-Type': type, 'Cache-Control': 'no-store'});
-    response.end(readFileSync(file));
+    const headers = {'Content-Type': type, 'Cache-Control': 'no-store'};
+    let body = readFileSync(file);
+    if (/\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
+      body = gzipOf(file, body);
+      headers['Content-Encoding'] = 'gzip';
+    }
+    response.writeHead(200, headers);
+    response.end(body);
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {
       const {port} = server.address();
-      resolve({url: `http://127.0.0.1:${port}/`, close: () => new Promise((r) => server.close(r))});
+      const close = () => new Promise((r) => {
+        server.close(r);
+        server.closeAllConnections();
+      });
+      resolve({url: `http://127.0.0.1:${port}/`, close});
     });
   });
 }
 
-// Starts chromium headless with a fresh profile.  Resolves to
+// Starts chromium headless with a fresh profile; `options` are more of the
+// context's (a phone's viewport, touch, a locale).  Resolves to
 // {context, close()}.
-export async function launch(playwright, executablePath, extraArgs = []) {
+export async function launch(playwright, executablePath, extraArgs = [], options = {}) {
   const profile = mkdtempSync(path.join(os.tmpdir(), 'lunacieca-chromium-'));
   const context = await playwright.chromium.launchPersistentContext(profile, {
     executablePath,
     headless: true,
     viewport: {width: 1000, height: 700},
+    ...options,
     args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync', ...extraArgs],
   });
@@ -101,21 +124,36 @@ export async function until(what, probe, timeoutMs = 10000) {
   }
 }
 
+// The fonts a built page carries, best first, as paths.
+export function fontsOfPage(pageDir) {
+  const html = readFileSync(path.join(pageDir, 'index.html'), 'utf8');
+  const fonts = /data-fonts="([^"]*)"/.exec(html);
+  return fonts ? fonts[1].split(/\s+/).filter(Boolean).map((name) => path.join(pageDir, name)) : [];
+}
+
+// A PNG as RGB bytes with its width and height, through ImageMagick.
+export function decodePng(png) {
+  const size = spawnSync('identify', ['-format', '%w %h', 'png:-'], {input: png, encoding: 'utf8'});
+  if (size.status !== 0) throw new Error(`identify failed: ${size.stderr}`);
+  const [width, height] = size.stdout.trim().split(' ').map(Number);
+  const raw = spawnSync('convert', ['png:-', '-depth', '8', 'rgb:-'],
+                        {input: png, maxBuffer: 1 << 26});
+  if (raw.status !== 0) throw new Error(`convert failed: ${raw.stderr}`);
+  return {width, height, rgb: raw.stdout};
+}
+
 // The lunacieca program's picture of a key script, as RGB bytes with its
-// width and height: `lunacieca --picture` writes a PNG, which ImageMagick's
-// convert turns into raw RGB.
-export function pictureOf(lunacieca, issueDir, keys) {
+// width and height, its glyphs taken from `fonts` first (the page's, so
+// that both draw the same letters): `lunacieca --picture` writes a PNG.
+export function pictureOf(lunacieca, issueDir, keys, fonts = []) {
   const dir = mkdtempSync(path.join(os.tmpdir(), 'lunacieca-picture-'));
   try {
     const png = path.join(dir, 'picture.png');
-    const made = spawnSync(lunacieca, ['--picture', png, '--keys', keys], {cwd: issueDir});
+    const fontArguments = fonts.flatMap((font) => ['--font', font]);
+    const made = spawnSync(lunacieca, ['--picture', png, '--keys', keys, ...fontArguments],
+                           {cwd: issueDir});
     if (made.status !== 0) throw new Error(`lunacieca --picture failed: ${made.stderr}`);
-    const size = spawnSync('identify', ['-format', '%w %h', png], {encoding: 'utf8'});
-    if (size.status !== 0) throw new Error(`identify failed: ${size.stderr}`);
-    const [width, height] = size.stdout.trim().split(' ').map(Number);
-    const raw = spawnSync('convert', [png, '-depth', '8', 'rgb:-'], {maxBuffer: 1 << 24});
-    if (raw.status !== 0) throw new Error(`convert failed: ${raw.stderr}`);
-    return {width, height, rgb: raw.stdout};
+    return decodePng(readFileSync(png));
   } finally {
     rmSync(dir, {recursive: true, force: true});
   }

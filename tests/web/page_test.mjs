@@ -5,7 +5,8 @@
 // is installed in, LUNACIECA the host program, whose --picture of the same
 // keys is what the canvas must show.
 import assert from 'node:assert/strict';
-import {copyFileSync, mkdtempSync, readdirSync, rmSync} from 'node:fs';
+import {copyFileSync, cpSync, mkdtempSync, readdirSync, readFileSync, rmSync,
+        writeFileSync} from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
@@ -16,6 +17,9 @@ if (process.argv.length !== 5) {
   process.exit(2);
 }
 const [pageDir, driverDir, lunacieca] = process.argv.slice(2).map((arg) => path.resolve(arg));
+// The sample issue's sources, whose lines the articles show.
+const kIssueSources = path.join(path.dirname(new URL(import.meta.url).pathname), '..', '..',
+                                'issue');
 const chromium = browser.findChromium();
 if (!chromium) browser.skip('no chromium on PATH');
 const playwright = browser.loadPlaywright(driverDir);
@@ -75,10 +79,14 @@ async function untilCanvasIs(page, expected, what) {
   }
 }
 
+// The host program draws with the fonts the page carries.
+const pageFonts = browser.fontsOfPage(pageDir);
 const pictures = new Map();
 function pictureOf(keys, issueDir = pageDir) {
   const key = `${issueDir}\n${keys}`;
-  if (!pictures.has(key)) pictures.set(key, browser.pictureOf(lunacieca, issueDir, keys));
+  if (!pictures.has(key)) {
+    pictures.set(key, browser.pictureOf(lunacieca, issueDir, keys, pageFonts));
+  }
   return pictures.get(key);
 }
 
@@ -152,6 +160,8 @@ let shared = null;  // the page most tests walk through
 
 test('the page loads and the intro is drawn', async ({server, context}) => {
   shared = await openPage(context, server.url);
+  // The checks of the picture's place below are those of whole steps.
+  await shared.page.selectOption('#scale', 'whole');
   await untilIntro(shared.page);
   assert.equal(await shared.page.evaluate(() => document.activeElement.id), 'reader',
                'the screen has the keyboard from the start');
@@ -350,6 +360,532 @@ test('opened as a file, the page runs where the browser allows it and says why n
   } finally {
     await allowing.close();
   }
+});
+
+// ---------------------------------------------------------------------------
+// Phones, slow networks, offline, the rows as text, the page's language and
+// the picture's scale.  Each of these starts a browser of its own where it
+// needs a fresh profile (a phone, a locale, no service worker yet).
+
+async function withContext(options, body) {
+  const session = await browser.launch(playwright, chromium, [], options);
+  try {
+    return await body(session.context);
+  } finally {
+    await session.close();
+  }
+}
+
+// A phone upright: 390 x 844 CSS pixels of three device pixels each, touch.
+const kPhone = {viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true,
+                hasTouch: true};
+
+async function centreOf(locator) {
+  const box = await locator.boundingBox();
+  return [box.x + box.width / 2, box.y + box.height / 2];
+}
+
+// A finger on the page, through the browser's own touch input.
+async function fingerOn(page) {
+  const session = await page.context().newCDPSession(page);
+  const touch = (type, points) =>
+    session.send('Input.dispatchTouchEvent', {type, touchPoints: points});
+  const finger = {
+    down: (x, y) => touch('touchStart', [{x, y}]),
+    move: (x, y) => touch('touchMove', [{x, y}]),
+    up: () => touch('touchEnd', []),
+    // An on-screen key, by its accessible name.
+    key: (name) => page.getByRole('button', {name, exact: true}),
+    press: async (name) => finger.down(...(await centreOf(finger.key(name)))),
+    tap: async (name) => {
+      await finger.press(name);
+      await finger.up();
+    },
+    swipe: async ([x0, y0], [x1, y1], steps = 12) => {
+      await finger.down(x0, y0);
+      for (let i = 1; i <= steps; ++i) {
+        await finger.move(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+      }
+      await finger.up();
+    },
+  };
+  return finger;
+}
+
+// Ends the intro with the on-screen Enter held until the title screen.
+async function holdEnterOnScreen(page, finger) {
+  await finger.press('Enter');
+  await browser.until('the title screen', async () => (await pictureMode(page)) === '720x400');
+  await finger.up();
+}
+
+const kKeyNames = ['Left', 'Right', 'Up', 'Down', 'PgUp', 'PgDn', 'Enter', 'Esc'];
+
+test('on a phone, a held on-screen Enter ends the intro, the keys open an article and a ' +
+     'swipe scrolls it', async ({server}) => {
+  await withContext(kPhone, async (context) => {
+    const {page, problems} = await openPage(context, server.url);
+    await untilIntro(page);
+    const finger = await fingerOn(page);
+    for (const name of kKeyNames) assert.ok(await finger.key(name).isVisible(), `the ${name} key`);
+    // The hint names the buttons, not keys a phone has not.
+    assert.ok(await page.isVisible('#touch'));
+    assert.ok(!(await page.isVisible('#hint')) && !(await page.isVisible('#keys')));
+    // Taps on the picture leave the intro running.
+    const [x, y] = await centreOf(page.locator('#picture'));
+    await finger.down(x, y);
+    await finger.up();
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'reader',
+                 'a tap gives the page the focus');
+    await holdEnterOnScreen(page, finger);
+    const {width} = await page.locator('#picture').boundingBox();
+    assert.ok(width >= 0.9 * 390, `the picture is ${width} of the phone's 390 pixels wide`);
+
+    for (const name of ['Right', 'Enter', 'Down', 'Enter']) await finger.tap(name);
+    const article = 'Enter Right Enter Down Enter';
+    await untilCanvasIs(page, pictureOf(article), 'the article');
+    // Up by three and a half rows: three lines on.
+    const box = await page.locator('#picture').boundingBox();
+    const row = box.height / 25;
+    await finger.swipe([x, box.y + box.height * 0.8], [x, box.y + box.height * 0.8 - 3.5 * row]);
+    await untilCanvasIs(page, pictureOf(`${article} Down Down Down`), 'three lines on');
+    // And down by one and a half: one line back.
+    await finger.swipe([x, box.y + box.height * 0.3], [x, box.y + box.height * 0.3 + 1.5 * row]);
+    await untilCanvasIs(page, pictureOf(`${article} Down Down Down Up`), 'one line back');
+    // A held Down repeats: more lines than one press gives.
+    const further = [];
+    for (let lines = 4; lines <= 16; ++lines) {
+      further.push(pictureOf(`${article} Down Down Down Up ${'Down '.repeat(lines)}`));
+    }
+    await finger.press('Down');
+    await browser.until('lines scrolled by a held Down', async () => {
+      const now = await canvasPicture(page);
+      return further.some((picture) => differingPixels(now, picture) === 0);
+    });
+    await finger.up();
+    assert.deepEqual(await page.evaluate(() => [scrollX, scrollY, visualViewport.scale]), [0, 0, 1],
+                     'the page neither scrolled nor zoomed');
+    assert.deepEqual(problems, []);
+  });
+});
+
+test("on a phone, the hidden category's code is typed through the phone's own keyboard",
+     async ({server}) => {
+  await withContext(kPhone, async (context) => {
+    const {page} = await openPage(context, server.url);
+    await untilIntro(page);
+    const finger = await fingerOn(page);
+    await holdEnterOnScreen(page, finger);
+    // A swipe left is a Right.
+    const box = await page.locator('#picture').boundingBox();
+    const y = box.y + box.height / 2;
+    await finger.swipe([box.x + box.width * 0.7, y], [box.x + box.width * 0.3, y]);
+    await untilCanvasIs(page, pictureOf('Enter Right'), 'the next category');
+    for (let i = 0; i < 4; ++i) await finger.tap('Right');
+    const title = pictureOf('Enter Right Right Right Right Right');
+    await untilCanvasIs(page, title, 'the hidden category chosen');
+    await finger.tap('Enter');
+    await finger.tap('Keyboard');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');
+    // As a phone's keyboard types: text, no key events.
+    await page.keyboard.insertText('QUARZO');
+    await browser.until('the memory game', async () =>
+      differingPixels(await canvasPicture(page), title) > 1000);
+    await page.keyboard.insertText('0');
+    const after = `Enter ${'Right '.repeat(5)}Enter Q U A R Z O 0 wait:10000`;
+    await untilCanvasIs(page, pictureOf(after), 'the title screen after the game');
+  });
+});
+
+test('on a slow network the page counts the files in and says how to start only when the ' +
+     'reader can', async ({context}) => {
+  // A server of its own, so that no service worker has kept the page.
+  const server = await browser.serve(pageDir);
+  const page = await context.newPage();
+  try {
+    const network = await context.newCDPSession(page);
+    await network.send('Network.enable');
+    await network.send('Network.emulateNetworkConditions', {
+      offline: false, latency: 300, downloadThroughput: 50 * 1024, uploadThroughput: 50 * 1024,
+    });
+    await page.goto(server.url, {waitUntil: 'commit'});
+    const seen = [];
+    await browser.until('the first intro frame', async () => {
+      const now = await page.evaluate(() => {
+        const shown = (id) => document.getElementById(id).checkVisibility();
+        const run = window.lunacieca && window.lunacieca.run;
+        return {message: document.getElementById('message').textContent,
+                hint: shown('hint') || shown('keys') || shown('touch'),
+                frames: run ? run.frames : 0};
+      }).catch(() => null);  // the page not there yet
+      if (now) seen.push(now);
+      return now && now.frames > 0;
+    }, 60000);
+    const counts = seen.map((now) => /^Loading the reader: (\d+) of (\d+) files$/.exec(now.message))
+                       .filter(Boolean).map((match) => Number(match[1]));
+    assert.ok(new Set(counts).size >= 3, `the count goes up: ${[...new Set(counts)]}`);
+    assert.ok(seen.every((now) => now.frames > 0 || !now.hint),
+              'no hint on how to start before the reader can start');
+    assert.ok(await page.isVisible('#keys'), 'the keys, once it can');
+  } finally {
+    await page.close();
+    await server.close();
+  }
+});
+
+test('a file that does not arrive is named, and Try again loads it', async ({context}) => {
+  const server = await browser.serve(pageDir);
+  const page = await context.newPage();
+  try {
+    await page.route('**/F12.lc', (route) => route.abort('connectionreset'));
+    await page.goto(server.url);
+    await browser.until('the offer to try again', () => page.isVisible('#retry'));
+    assert.match(await page.textContent('#message'), /^Could not load F12\.lc\.$/);
+    assert.equal(await page.evaluate(() => window.lunacieca.run), null, 'the reader waits');
+    await page.unroute('**/F12.lc');
+    await page.click('#retry');
+    await untilIntro(page);
+    assert.ok(await page.isVisible('#keys'), 'how to work the reader, once it runs');
+    await page.keyboard.down('Enter');
+    await browser.until('the title screen', async () => (await pictureMode(page)) === '720x400');
+    await page.keyboard.up('Enter');
+    for (const key of ['Enter', 'ArrowDown', 'Enter']) await page.keyboard.press(key);
+    await untilCanvasIs(page, pictureOf('Enter Enter Down Enter'), 'the article of F12.lc');
+  } finally {
+    await page.close();
+    await server.close();
+  }
+});
+
+// A copy of the page's folder, to be changed under a running page: served,
+// and visited in a fresh browser until the service worker keeps it;
+// `body({page, copy})` goes on from there.
+async function withKeptCopy(body) {
+  const copy = mkdtempSync(path.join(os.tmpdir(), 'lunacieca-page-'));
+  cpSync(pageDir, copy, {recursive: true});
+  const server = await browser.serve(copy);
+  try {
+    await withContext({}, async (context) => {
+      const {page} = await openPage(context, server.url);
+      await untilIntro(page);
+      await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+      await body({page, copy});
+    });
+  } finally {
+    await server.close();
+    rmSync(copy, {recursive: true, force: true});
+  }
+}
+
+const cacheNames = (page) => page.evaluate(() => caches.keys());
+
+async function openArticleF11(page) {
+  await page.keyboard.down('Enter');
+  await browser.until('the title screen', async () => (await pictureMode(page)) === '720x400');
+  await page.keyboard.up('Enter');
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Enter');
+}
+
+test('after one visit the page works offline', async () => {
+  await withContext({}, async (context) => {
+    const server = await browser.serve(pageDir);
+    let visit;
+    try {
+      visit = await openPage(context, server.url);
+      await untilIntro(visit.page);
+      await visit.page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+    } finally {
+      await server.close();
+    }
+    await context.setOffline(true);
+    await visit.page.reload();
+    await untilIntro(visit.page);
+    await openArticleF11(visit.page);
+    await untilCanvasIs(visit.page, pictureOf('Enter Enter Enter'), 'an article, offline');
+    assert.deepEqual(visit.problems, []);
+  });
+});
+
+test('a new version of the page is taken whole or not at all', async () => {
+  await withKeptCopy(async ({page, copy}) => {
+    await page.reload();
+    await untilIntro(page);
+    const [before] = await cacheNames(page);
+    const update = () => page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      await registration.update().catch(() => {});
+      const worker = registration.installing;
+      if (worker) {
+        await new Promise((resolve) => worker.addEventListener('statechange', () => {
+          if (worker.state === 'installed' || worker.state === 'redundant') resolve();
+        }));
+      }
+      return registration.waiting !== null;
+    });
+    // A server half way through an update: the service worker of
+    // another build, an article file that is not the one it lists.  The
+    // old version stays.
+    const worker = path.join(copy, 'service-worker.js');
+    const article = path.join(copy, 'F11.lc');
+    const original = readFileSync(article);
+    const another = readFileSync(worker, 'utf8').replace(/^const kVersion = '\w+';$/m,
+                                                         "const kVersion = 'another';");
+    assert.ok(another.includes("'another'"));
+    writeFileSync(worker, another);
+    writeFileSync(article, Buffer.concat([original, Buffer.from('\r\nmore\r\n')]));
+    assert.equal(await update(), false, 'the new version is not installed');
+    assert.deepEqual(await cacheNames(page), [before]);
+    await page.reload();
+    await untilIntro(page);
+    await openArticleF11(page);
+    await untilCanvasIs(page, pictureOf('Enter Enter Enter'), 'the old version\'s article');
+    // The update complete: the new version installs, the page offers it,
+    // and takes it whole.
+    writeFileSync(article, original);
+    assert.equal(await update(), true, 'the new version waits');
+    await browser.until('the offer of the new version', () => page.isVisible('#update'));
+    await Promise.all([page.waitForEvent('load'), page.click('#update')]);
+    await untilIntro(page);
+    const after = await cacheNames(page);
+    assert.equal(after.length, 1);
+    assert.notEqual(after[0], before);
+  });
+});
+
+test('a folder changed by hand after the build is served as it is from the next visit on',
+     async () => {
+  await withKeptCopy(async ({page, copy}) => {
+    // Another article under the name of the first, the worker unchanged.
+    copyFileSync(path.join(copy, 'F12.lc'), path.join(copy, 'F11.lc'));
+    const changed = pictureOf('Enter Enter Enter', copy);
+    assert.notEqual(differingPixels(changed, pictureOf('Enter Enter Enter')), 0);
+    // This visit is the kept one; it finds the folder changed and stops
+    // keeping the page.
+    await page.reload();
+    await untilIntro(page);
+    await browser.until('the page no longer kept', () => page.evaluate(async () =>
+      (await caches.keys()).length === 0));
+    await page.reload();
+    await untilIntro(page);
+    await openArticleF11(page);
+    await untilCanvasIs(page, changed, 'the article now in the folder');
+  });
+});
+
+test("the article's lines are the page's text, read by screen readers and copied as text",
+     async ({server}) => {
+  const source = readFileSync(path.join(kIssueSources, 'F22.txt'), 'utf8').split(/\r?\n/);
+  await withContext({permissions: ['clipboard-read', 'clipboard-write']}, async (context) => {
+    const {page} = await openPage(context, server.url);
+    await untilIntro(page);
+    const said = (id) => page.textContent(`#said-${id}`);
+    // The intro, a picture, has no text and tells nothing.
+    const frames = await run(page, 'frames');
+    await browser.until('more intro frames', async () => (await run(page, 'frames')) > frames + 30);
+    assert.deepEqual([await said('title'), await said('reading'), await page.innerText('#text')],
+                     ['', '', '']);
+    await page.keyboard.down('Enter');
+    await browser.until('the title screen', async () => (await pictureMode(page)) === '720x400');
+    await page.keyboard.up('Enter');
+    for (const key of ['ArrowRight', 'Enter', 'ArrowDown']) await page.keyboard.press(key);
+    await browser.until('the chosen title told', async () =>
+      (await said('title')) === "GUIDA ALL'IRCWAR");
+    await page.keyboard.press('Enter');
+    await untilCanvasIs(page, pictureOf('Enter Right Enter Down Enter'), 'the article');
+    const rows = await page.$$eval('#text > div', (all) => all.map((row) => row.textContent));
+    assert.equal(rows.length, 25);
+    assert.ok(rows.every((row) => [...row].length === 80));
+    // The reading window's rows hold the article's lines from column 2.
+    for (let i = 0; i < 20; ++i) {
+      assert.equal(rows[3 + i].slice(2, 79).trimEnd(), source[i].trimEnd(), `row ${3 + i}`);
+    }
+    assert.ok((await page.innerText('#text')).includes(source[0]), 'in the page\'s text');
+    const tree = await (await context.newCDPSession(page)).send('Accessibility.getFullAXTree');
+    assert.ok(tree.nodes.some((node) => !node.ignored && node.name &&
+                                        String(node.name.value).includes(source[0])),
+              'in the accessibility tree');
+    await browser.until('the window told', async () =>
+      (await said('reading')).includes("G U I D A   A L L ' I R C W A R"));
+    // Lines that scroll in are told, only they.
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    await browser.until('the new line told', async () => (await said('reading')) === source[21]);
+
+    // Two lines of a paragraph selected with the mouse, from the first
+    // letter of one to the last of the next, and copied.
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('ArrowUp');
+    await untilCanvasIs(page, pictureOf('Enter Right Enter Down Enter'), 'the article again');
+    const first = source.findIndex((line) => line.startsWith('Premessa'));
+    const box = await page.locator('#picture').boundingBox();
+    const cell = (row, column, part) =>
+      [box.x + (column + part) * box.width / 80, box.y + (row + 0.5) * box.height / 25];
+    await page.mouse.move(...cell(3 + first, 2, 0.2));
+    await page.mouse.down();
+    await page.mouse.move(...cell(4 + first, 2 + [...source[first + 1]].length - 1, 0.8),
+                          {steps: 8});
+    await page.mouse.up();
+    await page.keyboard.press('Control+C');
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()),
+                 `${source[first]}\n${source[first + 1]}`);
+  });
+});
+
+test('the page speaks Italian to a browser that prefers it, English to others',
+     async ({server}) => {
+  const english = {hint: 'Click the screen or press a key to give the reader the keyboard.',
+                   fullscreen: 'Fullscreen', fill: 'Fill', ended: 'The reader has ended.'};
+  const italian = {hint: 'Fai clic sullo schermo o premi un tasto per dare la tastiera al lettore.',
+                   fullscreen: 'Schermo intero', fill: 'Riempi', ended: 'Il lettore si è chiuso.'};
+  for (const [locale, lang, words] of [['it-IT', 'it', italian], ['en-GB', 'en', english],
+                                       ['fr-FR', 'en', english]]) {
+    await withContext({locale}, async (context) => {
+      const {page} = await openPage(context, server.url);
+      await untilIntro(page);
+      const seen = await page.evaluate(() => {
+        document.getElementById('reader').blur();
+        return {lang: document.documentElement.lang,
+                hint: document.getElementById('hint').textContent,
+                fullscreen: document.getElementById('fullscreen').textContent,
+                fill: document.querySelector('#scale [value="fill"]').textContent};
+      });
+      assert.deepEqual(seen, {lang, hint: words.hint, fullscreen: words.fullscreen,
+                              fill: words.fill}, locale);
+      await page.keyboard.down('Enter');
+      await browser.until('the title screen', async () => (await pictureMode(page)) === '720x400');
+      await page.keyboard.up('Enter');
+      await page.keyboard.press('Escape');
+      await browser.until('the notice', () => page.isVisible('#notice'));
+      assert.equal(await page.textContent('#message'), words.ended, locale);
+    });
+  }
+});
+
+test('the manifest names the page and its icons, of the sizes it says',
+     async ({server, context}) => {
+  const {page} = await openPage(context, server.url);
+  const found = await page.evaluate(async () => {
+    const link = document.querySelector('link[rel="manifest"]');
+    const manifest = await (await fetch(link.href)).json();
+    const icons = await Promise.all(manifest.icons.map((icon) => new Promise((resolve) => {
+      const image = new Image();
+      image.onload = () => resolve([icon.sizes, `${image.naturalWidth}x${image.naturalHeight}`]);
+      image.onerror = () => resolve([icon.sizes, 'missing']);
+      image.src = new URL(icon.src, link.href).href;
+    })));
+    return {name: manifest.name, start: manifest.start_url, icons};
+  });
+  await page.close();
+  assert.deepEqual(found, {name: 'LUNA CIECA III', start: './',
+                           icons: [['192x192', '192x192'], ['512x512', '512x512']]});
+});
+
+// The picture as the browser shows it, in CSS pixels (one device pixel
+// each here), and the sharp scale and the nearest-neighbour one of the
+// native picture to that size, worked out here.
+function scaled(native, width, height, sharp) {
+  const kx = Math.ceil(width / native.width), ky = Math.ceil(height / native.height);
+  // One axis: for each output index, two native indices and a weight.
+  const axis = (size, nativeSize, k) => Array.from({length: size}, (unused, i) => {
+    if (!sharp) return [Math.floor((i + 0.5) * nativeSize / size), 0, 0];
+    const u = Math.max(0, (i + 0.5) * nativeSize * k / size - 0.5);
+    const at = Math.floor(u);
+    return [Math.floor(at / k), Math.floor(Math.min(at + 1, nativeSize * k - 1) / k), u - at];
+  });
+  const xs = axis(width, native.width, kx), ys = axis(height, native.height, ky);
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let y = 0; y < height; ++y) {
+    const [y0, y1, wy] = ys[y];
+    for (let x = 0; x < width; ++x) {
+      const [x0, x1, wx] = xs[x];
+      for (let c = 0; c < 3; ++c) {
+        const at = (sx, sy) => native.rgb[(sy * native.width + sx) * 3 + c];
+        const top = at(x0, y0) * (1 - wx) + at(x1, y0) * wx;
+        const bottom = at(x0, y1) * (1 - wx) + at(x1, y1) * wx;
+        rgb[(y * width + x) * 3 + c] = Math.round(top * (1 - wy) + bottom * wy);
+      }
+    }
+  }
+  return {width, height, rgb};
+}
+
+function meanDifference(a, b) {
+  let sum = 0;
+  for (let i = 0; i < a.rgb.length; ++i) sum += Math.abs(a.rgb[i] - b.rgb[i]);
+  return sum / a.rgb.length;
+}
+
+test('at 1280 x 800 the picture fills the room by a sharp scale, or takes whole steps',
+     async ({server}) => {
+  await withContext({viewport: {width: 1280, height: 800}}, async (context) => {
+    const {page} = await openPage(context, server.url);
+    await untilIntro(page);
+    await page.keyboard.down('Enter');
+    await browser.until('the title screen', async () => (await pictureMode(page)) === '720x400');
+    await page.keyboard.up('Enter');
+    const title = pictureOf('Enter');
+    await untilCanvasIs(page, title, 'the title screen');
+    assert.equal(await page.inputValue('#scale'), 'fill', 'fill is the default');
+    const look = () => page.evaluate(() => {
+      const box = (id) => {
+        const r = document.getElementById(id).getBoundingClientRect();
+        return [r.x, r.y, r.width, r.height];
+      };
+      const sharp = document.getElementById('sharp');
+      return {room: box('reader'), picture: box('picture'), sharp: !sharp.hidden,
+              sharpSize: [sharp.width, sharp.height],
+              rendering: getComputedStyle(sharp).imageRendering};
+    });
+    const fill = await look();
+    const [roomWidth, roomHeight] = fill.room.slice(2).map(Math.floor);
+    const [width, height] = roomWidth * 3 <= roomHeight * 4
+                                ? [roomWidth, Math.floor(roomWidth * 3 / 4)]
+                                : [Math.floor(roomHeight * 4 / 3), roomHeight];
+    assert.deepEqual(fill.picture.slice(2), [width, height], 'the largest 4:3 picture that fits');
+    assert.ok(fill.sharp && fill.rendering === 'auto', 'scaled sharply, smoothed by the browser');
+    assert.deepEqual(fill.sharpSize, [720 * Math.ceil(width / 720), 400 * Math.ceil(height / 400)]);
+    // The sharp scale's first step: each native pixel repeated, exactly.
+    assert.equal(await page.evaluate(() => {
+      const screen = document.getElementById('screen'), sharp = document.getElementById('sharp');
+      const native = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+      const big = sharp.getContext('2d').getImageData(0, 0, sharp.width, sharp.height).data;
+      const kx = sharp.width / screen.width, ky = sharp.height / screen.height;
+      let differing = 0;
+      for (let y = 0; y < sharp.height; ++y) {
+        for (let x = 0; x < sharp.width; ++x) {
+          const i = (y * sharp.width + x) * 4;
+          const j = (Math.floor(y / ky) * screen.width + Math.floor(x / kx)) * 4;
+          if (big[i] !== native[j] || big[i + 1] !== native[j + 1] ||
+              big[i + 2] !== native[j + 2]) {
+            ++differing;
+          }
+        }
+      }
+      return differing;
+    }), 0);
+    // What the screen shows is the sharp scale, far closer to it than to a
+    // nearest-neighbour scale, which doubles some rows and not others.
+    const [x, y] = fill.picture;
+    const shown = browser.decodePng(await page.screenshot({clip: {x, y, width, height}}));
+    const sharpError = meanDifference(shown, scaled(title, width, height, true));
+    const nearestError = meanDifference(shown, scaled(title, width, height, false));
+    assert.ok(sharpError * 3 < nearestError,
+              `off the sharp scale by ${sharpError}, off nearest neighbour by ${nearestError}`);
+
+    await page.selectOption('#scale', 'whole');
+    const whole = await look();
+    assert.deepEqual(whole.picture.slice(2), [720, 540], 'one whole step');
+    assert.ok(!whole.sharp);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'reader');
+    // Where whole steps come close to filling, fill takes them too.
+    await page.selectOption('#scale', 'fill');
+    await page.setViewportSize({width: 1600, height: 1200});
+    await browser.until('two whole steps', async () => {
+      const now = await look();
+      return now.picture[2] === 1440 && now.picture[3] === 1080 && !now.sharp;
+    });
+  });
 });
 
 // ---------------------------------------------------------------------------

@@ -33,6 +33,18 @@ mergeInto(LibraryManager.library, {
                                  width, height);
   },
 
+  // The characters of a text screen have changed: `rows` (a C string) holds
+  // its 25 rows of 80 characters joined by line feeds, `cells` the 4,000
+  // bytes of its text memory (character, attribute).  Both are null when
+  // the screen shows graphics.
+  lc_page_text: function(rows, cells) {
+    if (!rows) {
+      Module['lunaciecaPage'].text(null, null);
+      return;
+    }
+    Module['lunaciecaPage'].text(UTF8ToString(rows), HEAPU8.slice(cells, cells + 4000));
+  },
+
   // The program has ended with exit code `code`.
   lc_page_ended: function(code) {
     Module['lunaciecaPage'].ended(code);

@@ -1,16 +1,29 @@
 # Writes the web page's files beside the script and the module that the
 # compiler made in OUT:
 #   index.html         from index.html.in, with the names of the files it loads
-#   page.js            the page's own script
+#   page.js            the page's own script, its parts joined in one scope
 #   F??.LC             the issue's article files, from ISSUE
 #   fonts/NAME.psf     the console fonts the renderer takes its glyphs from,
 #                      unpacked from FONT_DIR (the browser has no gzip of its own
 #                      that every browser offers, and the module carries none)
-# Run as: cmake -DSOURCE=... -DOUT=... -DISSUE=... -DFONT_DIR=... -P pack_page.cmake
+#   manifest.webmanifest, icon-192.png, icon-512.png
+#                      what a browser needs to put the page on a home screen;
+#                      the icons are the title screen, drawn by the host's
+#                      reader READER
+#   service-worker.js  from service-worker.js.in, with every file above and
+#                      its SHA-256, which keeps the page for offline use
+# Run as: cmake -DSOURCE=... -DOUT=... -DISSUE=... -DFONT_DIR=... -DREADER=...
+#               -P pack_page.cmake
 cmake_minimum_required(VERSION 3.25)
 
-# The fonts in the order the renderer takes each glyph from them.
-set(font_names FullGreek-VGA16 Uni2-VGA16)
+# The fonts in the order the renderer takes each glyph from them: the VGA's
+# own letters where console-data is installed, then two fonts every Debian
+# console has.
+set(font_names default8x16 FullGreek-VGA16 Uni2-VGA16)
+# The page's script, in the order of its parts (page.js last).
+set(script_parts page_words.js page_picture.js page_text.js page_touch.js page_loading.js
+                 page.js)
+set(icon_sizes 192 512)
 
 # The article files: every name the reader may open (F11.LC to F54.LC and
 # F99.LC, in any case), as the host build made them.
@@ -71,8 +84,63 @@ if(NOT font_files)
                       "(Debian's console-setup-linux package has them)")
 endif()
 
+# Writes `text` to `path` only if it differs, so that the file keeps its
+# time.
+function(write_if_different path text)
+  file(WRITE "${path}.new" "${text}")
+  file(COPY_FILE "${path}.new" "${path}" ONLY_IF_DIFFERENT)
+  file(REMOVE "${path}.new")
+endfunction()
+
 # The page itself.  configure_file writes only what changed.
 list(JOIN issue_files " " ISSUE_FILES)
 list(JOIN font_files " " FONT_FILES)
 configure_file("${SOURCE}/index.html.in" "${OUT}/index.html" @ONLY)
-configure_file("${SOURCE}/page.js" "${OUT}/page.js" COPYONLY)
+# The lines that hold only a comment stay in the sources: the page carries
+# the code alone (no part has a string of several lines for this to cut).
+list(JOIN script_parts ", " part_names)
+set(script "// The page's script, made from ${part_names}.\n(function () {\n'use strict';\n")
+foreach(part IN LISTS script_parts)
+  file(READ "${SOURCE}/${part}" text)
+  string(REGEX REPLACE "\n[ \t]*//[^\n]*" "" text "\n${text}")
+  string(APPEND script "\n// ---- ${part}${text}")
+endforeach()
+string(APPEND script "})();\n")
+write_if_different("${OUT}/page.js" "${script}")
+configure_file("${SOURCE}/manifest.webmanifest" "${OUT}/manifest.webmanifest" COPYONLY)
+
+# The icons: the title screen, as the reader itself draws it.
+if(NOT EXISTS "${READER}")
+  message(FATAL_ERROR "web page: no reader at ${READER} to draw the icons; build it first "
+                      "(make web does)")
+endif()
+foreach(size IN LISTS icon_sizes)
+  set(icon "${OUT}/icon-${size}.png")
+  execute_process(COMMAND "${READER}" --picture "${icon}.new" --keys Enter
+                          --size ${size}x${size} --smooth
+                  WORKING_DIRECTORY "${ISSUE}" RESULT_VARIABLE status ERROR_VARIABLE why)
+  if(NOT status EQUAL 0)
+    file(REMOVE "${icon}.new")
+    message(FATAL_ERROR "web page: the reader could not draw the icon ${icon}: ${why}")
+  endif()
+  file(COPY_FILE "${icon}.new" "${icon}" ONLY_IF_DIFFERENT)
+  file(REMOVE "${icon}.new")
+endforeach()
+
+# The service worker, with every file it keeps (the large icon only a home
+# screen asks for, once) and their hashes; the hash of the list and of the
+# worker's own code is the version.
+set(kept index.html page.js lunacieca.js lunacieca.wasm manifest.webmanifest icon-192.png
+         ${font_files} ${issue_files})
+set(PAGE_FILES "")
+set(listing "")
+foreach(name IN LISTS kept)
+  file(SHA256 "${OUT}/${name}" hash)
+  string(APPEND PAGE_FILES "  ['${name}', '${hash}'],\n")
+  string(APPEND listing "${name} ${hash}\n")
+endforeach()
+file(READ "${SOURCE}/service-worker.js.in" worker)
+string(SHA256 PAGE_VERSION "${listing}${worker}")
+string(SUBSTRING "${PAGE_VERSION}" 0 16 PAGE_VERSION)
+string(REGEX REPLACE ",\n$" "" PAGE_FILES "${PAGE_FILES}")
+configure_file("${SOURCE}/service-worker.js.in" "${OUT}/service-worker.js" @ONLY)

@@ -1,341 +1,411 @@
-// The page around the reader: loads the issue's article files and the
-// fonts, starts the module (lunacieca.js) and is its screen and keyboard.
+// The page around the reader: loads the issue's article files, the fonts
+// and the module (lunacieca.js, lunacieca.wasm), starts it and is its
+// screen and keyboard.  The build joins the page's parts into one script,
+// page.js, in one scope, this file last:
+//   page_words.js    the page's words in Italian and English
+//   page_picture.js  the picture's place and scale
+//   page_text.js     the rows as text over the picture, the live regions
+//   page_touch.js    on-screen keys, the phone's keyboard, gestures
+//   page_loading.js  the files with progress, the page kept offline
 //
 // Each run of the reader gets a fresh module and a `run` object, which the
 // module reaches as Module.lunaciecaPage (bridge.js): it queues key events,
-// wakes the module when it waits, draws its pictures and hears when it ends.
-// window.lunacieca shows the current run and its counts, for tests and for
-// the measuring script.
-(function () {
-  'use strict';
+// wakes the module when it waits, draws its pictures, takes its text and
+// hears when it ends.  window.lunacieca shows the current run and its
+// counts, for tests and for the measuring script.
 
-  const reader = document.getElementById('reader');
-  const canvas = document.getElementById('screen');
-  const notice = document.getElementById('notice');
-  const message = document.getElementById('message');
-  const again = document.getElementById('again');
-  const fullscreen = document.getElementById('fullscreen');
-  const context = canvas.getContext('2d', {alpha: false});
+const reader = document.getElementById('reader');
+const canvas = document.getElementById('screen');
+const notice = document.getElementById('notice');
+const message = document.getElementById('message');
+const progressBar = document.getElementById('progress');
+const again = document.getElementById('again');
+const retry = document.getElementById('retry');
+const fullscreen = document.getElementById('fullscreen');
+const scale = document.getElementById('scale');
 
-  const words = (text) => text.split(/\s+/).filter(Boolean);
-  const issueFiles = words(reader.dataset.issue);
-  const fontFiles = words(reader.dataset.fonts);
+const words = (text) => text.split(/\s+/).filter(Boolean);
+const issueFiles = words(reader.dataset.issue);
+const fontFiles = words(reader.dataset.fonts);
 
-  // Modifier and lock bits as the PC keyboard module takes them.
-  const kShift = 1, kAlt = 2, kCtrl = 4, kCapsLockOn = 8, kNumLockOn = 16, kAltGraph = 32;
-  // The longest wait a browser timer takes; the module waits again if its
-  // time is not over yet.
-  const kLongestTimer = 0x7FFFFFFF;
+// Modifier and lock bits as the PC keyboard module takes them.
+const kShift = 1, kAlt = 2, kCtrl = 4, kCapsLockOn = 8, kNumLockOn = 16, kAltGraph = 32;
+// The longest wait a browser timer takes; the module waits again if its
+// time is not over yet.
+const kLongestTimer = 0x7FFFFFFF;
+const kScaleChoice = 'lunacieca.scale';
 
-  // Keys whose browser meaning (scrolling, moving the focus, leaving the
-  // page) gives way to the reader while it has the keyboard.  Function keys
-  // and keys held with Ctrl or Meta keep theirs, so the browser's own
-  // shortcuts still work.
-  const readerKeys = new Set([
-    'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp', 'PageDown', 'Home', 'End',
-    'Enter', 'NumpadEnter', 'Escape', 'Space', 'Tab', 'Backspace', 'AltLeft', 'AltRight',
-  ]);
+// Keys whose browser meaning (scrolling, moving the focus, leaving the
+// page) gives way to the reader while it has the keyboard.  Function keys
+// and keys held with Ctrl or Meta keep theirs, so the browser's own
+// shortcuts still work.
+const readerKeys = new Set([
+  'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp', 'PageDown', 'Home', 'End',
+  'Enter', 'NumpadEnter', 'Escape', 'Space', 'Tab', 'Backspace', 'AltLeft', 'AltRight',
+]);
 
-  // ---------------------------------------------------------------------
-  // The picture at 4:3: the largest whole multiple of the mode's smallest
-  // 4:3 size (720 x 540 for text, 320 x 240 for mode 13h) that fits, else
-  // the largest 4:3 rectangle that does, in device pixels.  The same rule as
-  // the pixel renderer's FourThreePlace.
+// ---------------------------------------------------------------------
+// The files, on their way before anything else.
 
-  function fourThreePlace(nativeWidth, nativeHeight, width, height) {
-    const baseWidth = Math.max(nativeWidth, Math.trunc((nativeHeight * 4 + 2) / 3));
-    const baseHeight = Math.trunc(baseWidth * 3 / 4);
-    const steps = Math.min(Math.trunc(width / baseWidth), Math.trunc(height / baseHeight));
-    if (steps >= 1) return {width: baseWidth * steps, height: baseHeight * steps};
-    if (width * 3 <= height * 4) return {width: width, height: Math.trunc(width * 3 / 4)};
-    return {width: Math.trunc(height * 4 / 3), height: height};
-  }
+function showProgress(done, total) {
+  message.textContent = say('loading', {done, total});
+  progressBar.max = total;
+  progressBar.value = done;
+}
+const files = PageFiles(fontFiles, issueFiles, showProgress);
+let loading = files.load();
+let compiled = null;  // the module, compiled once for every run
 
-  function fit() {
-    const ratio = window.devicePixelRatio || 1;
-    const room = reader.getBoundingClientRect();
-    const place = fourThreePlace(canvas.width, canvas.height, Math.floor(room.width * ratio),
-                                 Math.floor(room.height * ratio));
-    canvas.style.width = place.width / ratio + 'px';
-    canvas.style.height = place.height / ratio + 'px';
-  }
-  window.addEventListener('resize', fit);
-  document.addEventListener('fullscreenchange', fit);
-
-  // The button leaves the keyboard with the screen.
-  fullscreen.addEventListener('mousedown', (event) => event.preventDefault());
-  fullscreen.addEventListener('click', () => {
-    if (document.fullscreenElement) {
-      document.exitFullscreen();
-    } else if (document.documentElement.requestFullscreen) {
-      // The whole page, so that the button stays there to come back.
-      document.documentElement.requestFullscreen().catch(() => {});
-    }
-    reader.focus();
-  });
-
-  // ---------------------------------------------------------------------
-  // Files.  XMLHttpRequest rather than fetch, so that a browser that lets
-  // a page opened as a file read its folder can load them too.
-
-  function load(url) {
-    return new Promise((resolve) => {
-      const request = new XMLHttpRequest();
-      request.open('GET', url);
-      request.responseType = 'arraybuffer';
-      request.onload = () => {
-        const ok = request.status === 200 || (request.status === 0 && request.response);
-        resolve(ok ? new Uint8Array(request.response) : null);
-      };
-      request.onerror = () => resolve(null);
-      request.send();
-    });
-  }
-
-  const loaded = Promise.all([
-    Promise.all(issueFiles.map(load)),
-    Promise.all(fontFiles.map(load)),
-  ]);
-
-  // ---------------------------------------------------------------------
-  // A run of the reader.
-
-  let run = null;
-  const page = {
-    get run() { return run; },
-    fourThreePlace: fourThreePlace,
-    start: start,
-  };
-  window.lunacieca = page;
-
-  function makeRun() {
-    const self = {
-      keys: [],           // key events not yet taken by the module
-      held: new Map(),    // keys pressed and not yet released, by code
-      wake: null,         // resumes the waiting module
-      timer: 0,
-      ended: false,
-      exitCode: null,
-      // Counts for tests and measurements (times from performance.now()).
-      frames: 0,
-      modes: [],          // [width, height, first drawn at] for each picture size shown
-      firstFrameAt: null,
-      keyAt: null,        // a keydown not yet followed by a picture
-      keyToPicture: [],   // milliseconds from each such keydown to the next picture
-    };
-
-    self.takeKey = () => self.keys.shift();
-
-    self.queue = (event) => {
-      self.keys.push(event);
-      if (self.wake) {
-        const wake = self.wake;
-        // After the event handler, so that it finishes first.
-        queueMicrotask(wake);
-      }
-    };
-
-    self.sleep = (ms, wakeUp) => {
-      if (self.ended) return;
-      if (self.keys.length) {
-        wakeUp();
-        return;
-      }
-      let woken = false;
-      const wake = () => {
-        if (woken || self.ended) return;
-        woken = true;
-        clearTimeout(self.timer);
-        self.wake = null;
-        wakeUp();
-      };
-      self.wake = wake;
-      if (ms >= 1) {
-        self.timer = setTimeout(wake, Math.min(ms, kLongestTimer));
-      } else if (ms >= 0) {
-        // A wait shorter than a timer can be: just let the browser run.
-        yieldChannel.port1.onmessage = wake;
-        yieldChannel.port2.postMessage(0);
-      }
-    };
-
-    self.draw = (pixels, width, height) => {
-      if (self.ended) return;
-      const now = performance.now();
-      if (canvas.width !== width || canvas.height !== height) {
-        canvas.width = width;
-        canvas.height = height;
-        fit();
-      }
-      if (!self.modes.length || self.modes[self.modes.length - 1][0] !== width) {
-        self.modes.push([width, height, now]);
-      }
-      const image = new ImageData(
-          new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, pixels.length), width, height);
-      context.putImageData(image, 0, 0);
-      self.frames += 1;
-      if (self.firstFrameAt === null) self.firstFrameAt = now;
-      if (self.keyAt !== null) {
-        self.keyToPicture.push(now - self.keyAt);
-        self.keyAt = null;
-      }
-    };
-
-    self.finish = (code) => {
-      self.ended = true;
-      self.exitCode = code;
-      clearTimeout(self.timer);
-      self.wake = null;
-    };
-    self.endedWith = (code) => {
-      self.finish(code);
-      show('The reader has ended.', true);
-    };
-    self.failed = (text) => {
-      self.finish(1);
-      show('The reader cannot start: ' + text, true);
-    };
-    return self;
-  }
-
-  const yieldChannel = new MessageChannel();
-
-  function show(text, offerAgain) {
-    document.body.classList.add('stopped');
-    message.textContent = text;
-    again.hidden = !offerAgain;
+// Resolves to true once every file is there and the module compiled, after
+// as many tries as the user asks for; to false when the page cannot load
+// the reader at all (and says so).
+async function prepare() {
+  if (compiled) return true;
+  for (;;) {
     notice.hidden = false;
-    if (offerAgain) again.focus();
-  }
-
-  // Most browsers keep a page opened as a file from loading the files
-  // beside it.
-  function cannotLoad(text) {
-    show(location.protocol === 'file:'
-             ? 'This browser does not let a page opened as a file load the reader. ' +
-                   'Serve the folder instead, for example with: python3 -m http.server'
-             : text,
-         false);
-  }
-
-  async function start() {
-    notice.hidden = true;
+    progressBar.hidden = false;
+    const failed = await (loading || files.load());
+    loading = null;
+    progressBar.hidden = true;
+    if (!failed.length) break;
+    if (location.protocol === 'file:') {
+      cannotLoad(say('notLoaded'));
+      return false;
+    }
+    show(say('failed', {files: failed.join(', ')}), retry);
+    await new Promise((resolve) => retry.addEventListener('click', resolve, {once: true}));
     document.body.classList.remove('stopped');
-    const [issue, fonts] = await loaded;
-    const thisRun = makeRun();
-    run = thisRun;
-    const fontPaths = fontFiles.map((name) => '/' + name);
-    const module = {
-      lunaciecaPage: {
-        takeKey: thisRun.takeKey,
-        sleep: thisRun.sleep,
-        draw: thisRun.draw,
-        ended: thisRun.endedWith,
-        failed: thisRun.failed,
-      },
-      arguments: fontPaths.filter((path, i) => fonts[i] !== null),
-      preRun: [(instance) => {
-        instance.FS.mkdir('/issue');
-        issueFiles.forEach((name, i) => {
-          // A file the page could not load is missing for the reader too,
-          // which shows an empty reading window for it.
-          if (issue[i] !== null) instance.FS.writeFile('/issue/' + name, issue[i]);
-        });
-        instance.FS.mkdir('/fonts');
-        fontFiles.forEach((name, i) => {
-          if (fonts[i] !== null) instance.FS.writeFile('/' + name, fonts[i]);
-        });
-      }],
-      print: (text) => console.log(text),
-      printErr: (text) => console.warn(text),
-      onAbort: () => {
-        thisRun.finish(1);
-        cannotLoad('The reader could not be loaded.');
-      },
-    };
-    if (!module.arguments.length) {
-      cannotLoad('The reader cannot start: its font could not be loaded.');
-      return;
-    }
-    reader.focus();
-    createLunacieca(module).catch(() => {});
+    retry.hidden = true;
   }
-
-  again.addEventListener('click', start);
-
-  // ---------------------------------------------------------------------
-  // Keys.  Every keydown and keyup the page gets while the screen has the
-  // focus goes to the reader; a key pressed while the page has it elsewhere
-  // gives the screen the focus and goes to the reader too.
-
-  function modifiers(event) {
-    let state = 0;
-    if (event.shiftKey) state |= kShift;
-    if (event.altKey) state |= kAlt;
-    if (event.ctrlKey) state |= kCtrl;
-    if (event.getModifierState('CapsLock')) state |= kCapsLockOn;
-    if (event.getModifierState('NumLock')) state |= kNumLockOn;
-    // AltGr: some systems report it as Ctrl and Alt held together.
-    if (event.getModifierState('AltGraph')) state = (state & ~kCtrl) | kAlt | kAltGraph;
-    return state;
-  }
-
-  // The one character a key types, as a code point; 0 for none.
-  function typedCharacter(event) {
-    const characters = Array.from(event.key);
-    return characters.length === 1 ? characters[0].codePointAt(0) : 0;
-  }
-
-  function forReader(event) {
-    if (!run || run.ended || !event.code) return false;
-    if (document.activeElement === reader) return true;
-    // A key while nothing else on the page wants it.
-    if (event.type === 'keydown' &&
-        (document.activeElement === document.body || document.activeElement === null)) {
-      reader.focus();
-      return true;
-    }
+  compiled = await files.module;
+  if (!compiled) {
+    cannotLoad(say('notLoaded'));
     return false;
   }
+  return true;
+}
 
-  function keepFromBrowser(event) {
-    if (event.ctrlKey || event.metaKey || /^F\d+$/.test(event.code)) return false;
-    return readerKeys.has(event.code) || event.key.length === 1;
+sayPage(document);
+
+// ---------------------------------------------------------------------
+// The picture, its text and its place.
+
+const text = PageText(document.getElementById('text'), document.getElementById('said-title'),
+                      document.getElementById('said-reading'));
+const picture = PagePicture(reader, document.getElementById('picture'), canvas,
+                            document.getElementById('sharp'), text.place);
+
+try {
+  const stored = window.localStorage.getItem(kScaleChoice);
+  if (stored) scale.value = stored;
+} catch {
+  // Storage refused: the default.
+}
+picture.rule = scale.value;
+scale.addEventListener('change', () => {
+  picture.rule = scale.value;
+  try {
+    window.localStorage.setItem(kScaleChoice, scale.value);
+  } catch {
+    // As above.
   }
+  reader.focus();
+});
 
-  window.addEventListener('keydown', (event) => {
-    if (!forReader(event)) return;
-    if (keepFromBrowser(event)) event.preventDefault();
-    // A key held since before the reader had the keyboard (the Enter that
-    // pressed Start again) goes on being the page's, repeats and release.
-    if (event.repeat && !run.held.has(event.code)) return;
-    run.held.set(event.code, true);
-    run.keyAt = event.timeStamp;
-    run.queue({down: true, code: event.code, typed: typedCharacter(event),
-               modifiers: modifiers(event)});
-  }, true);
+// The room changes with the window, the bar's and the keys' layout and the
+// full screen; the device pixel ratio with the browser's zoom.
+new ResizeObserver(() => picture.fit()).observe(reader);
+window.addEventListener('resize', () => picture.fit());
 
-  window.addEventListener('keyup', (event) => {
-    if (!run || run.ended || !run.held.has(event.code)) return;
-    if (keepFromBrowser(event)) event.preventDefault();
-    run.held.delete(event.code);
-    run.queue({down: false, code: event.code, typed: 0, modifiers: modifiers(event)});
-  }, true);
+// Buttons of the bar leave the keyboard with the screen.
+for (const button of document.querySelectorAll('#bar button')) {
+  button.addEventListener('mousedown', (event) => event.preventDefault());
+}
+if (!document.fullscreenEnabled) fullscreen.hidden = true;
+fullscreen.addEventListener('click', () => {
+  if (document.fullscreenElement) {
+    document.exitFullscreen();
+  } else if (document.documentElement.requestFullscreen) {
+    // The whole page, so that the button stays there to come back.
+    document.documentElement.requestFullscreen().catch(() => {});
+  }
+  reader.focus();
+});
 
-  // Keys held when the page loses the keyboard are released, as they will
-  // be by the time it has it again.
-  function releaseHeld() {
-    if (!run || run.ended) return;
-    for (const code of run.held.keys()) {
-      run.queue({down: false, code: code, typed: 0, modifiers: 0});
+
+
+// ---------------------------------------------------------------------
+// A run of the reader.
+
+let run = null;
+const page = {
+  get run() { return run; },
+  fourThreePlace: fourThreePlace,
+  start: start,
+};
+window.lunacieca = page;
+
+function makeRun() {
+  const self = {
+    keys: [],           // key events not yet taken by the module
+    held: new Map(),    // keyboard keys pressed and not yet released, by code
+    wake: null,         // resumes the waiting module
+    timer: 0,
+    ended: false,
+    exitCode: null,
+    // Counts for tests and measurements (times from performance.now()).
+    frames: 0,
+    modes: [],          // [width, height, first drawn at] for each picture size shown
+    firstFrameAt: null,
+    keyAt: null,        // a key or touch not yet followed by a picture
+    keyToPicture: [],   // milliseconds from each such key or touch to the next picture
+  };
+
+  self.takeKey = () => self.keys.shift();
+
+  self.queue = (event) => {
+    self.keys.push(event);
+    if (self.wake) {
+      const wake = self.wake;
+      // After the event handler, so that it finishes first.
+      queueMicrotask(wake);
     }
-    run.held.clear();
+  };
+
+  self.sleep = (ms, wakeUp) => {
+    if (self.ended) return;
+    if (self.keys.length) {
+      wakeUp();
+      return;
+    }
+    let woken = false;
+    const wake = () => {
+      if (woken || self.ended) return;
+      woken = true;
+      clearTimeout(self.timer);
+      self.wake = null;
+      wakeUp();
+    };
+    self.wake = wake;
+    if (ms >= 1) {
+      self.timer = setTimeout(wake, Math.min(ms, kLongestTimer));
+    } else if (ms >= 0) {
+      // A wait shorter than a timer can be: just let the browser run.
+      yieldChannel.port1.onmessage = wake;
+      yieldChannel.port2.postMessage(0);
+    }
+  };
+
+  self.draw = (pixels, width, height) => {
+    if (self.ended) return;
+    const now = performance.now();
+    picture.draw(pixels, width, height);
+    if (!self.modes.length || self.modes[self.modes.length - 1][0] !== width) {
+      self.modes.push([width, height, now]);
+    }
+    self.frames += 1;
+    if (self.firstFrameAt === null) {
+      self.firstFrameAt = now;
+      started();
+    }
+    if (self.keyAt !== null) {
+      self.keyToPicture.push(now - self.keyAt);
+      self.keyAt = null;
+    }
+  };
+
+  self.text = (rows, cells) => {
+    if (!self.ended) text.set(rows, cells);
+  };
+
+  self.finish = (code) => {
+    self.ended = true;
+    self.exitCode = code;
+    clearTimeout(self.timer);
+    self.wake = null;
+  };
+  self.endedWith = (code) => {
+    self.finish(code);
+    show(say('ended'), again);
+  };
+  self.failed = (why) => {
+    self.finish(1);
+    show(say('cannotStart', {why}), again);
+  };
+  return self;
+}
+
+const yieldChannel = new MessageChannel();
+
+// The notice over the screen, with `button` (again or retry) if any.
+function show(text, button) {
+  document.body.classList.add('stopped');
+  message.textContent = text;
+  again.hidden = button !== again;
+  retry.hidden = button !== retry;
+  notice.hidden = false;
+  if (button) button.focus();
+}
+
+// Most browsers keep a page opened as a file from loading the files
+// beside it.
+function cannotLoad(text) {
+  show(location.protocol === 'file:' ? say('asFile') : text, null);
+}
+
+// The first picture of the first run: now the reader can be used, and the
+// page is worth keeping.
+let startedOnce = false;
+function started() {
+  document.body.classList.remove('loading');
+  if (startedOnce) return;
+  startedOnce = true;
+  keepOffline(document.getElementById('update'));
+}
+
+async function start() {
+  document.body.classList.remove('stopped');
+  again.hidden = retry.hidden = true;
+  if (!(await prepare())) return;
+  notice.hidden = true;
+  const thisRun = makeRun();
+  run = thisRun;
+  const fonts = files.fonts.filter(([, bytes]) => bytes !== null);
+  const module = {
+    lunaciecaPage: {
+      takeKey: thisRun.takeKey,
+      sleep: thisRun.sleep,
+      draw: thisRun.draw,
+      text: thisRun.text,
+      ended: thisRun.endedWith,
+      failed: thisRun.failed,
+    },
+    arguments: fonts.map(([name]) => '/' + name),
+    instantiateWasm: (imports, receive) => {
+      WebAssembly.instantiate(compiled, imports).then(
+          (instance) => receive(instance, compiled),
+          () => {
+            thisRun.finish(1);
+            cannotLoad(say('notLoaded'));
+          });
+      return {};
+    },
+    preRun: [(instance) => {
+      instance.FS.mkdir('/issue');
+      for (const [name, bytes] of files.issue) {
+        // A file the page could not load is missing for the reader too,
+        // which shows an empty reading window for it.
+        if (bytes !== null) instance.FS.writeFile('/issue/' + name, bytes);
+      }
+      instance.FS.mkdir('/fonts');
+      for (const [name, bytes] of fonts) instance.FS.writeFile('/' + name, bytes);
+    }],
+    print: (line) => console.log(line),
+    printErr: (line) => console.warn(line),
+    onAbort: () => {
+      thisRun.finish(1);
+      cannotLoad(say('notLoaded'));
+    },
+  };
+  if (!fonts.length) {
+    show(say('cannotStart', {why: say('noFont')}), null);
+    return;
   }
-  reader.addEventListener('blur', releaseHeld);
-  window.addEventListener('blur', releaseHeld);
+  reader.focus();
+  createLunacieca(module).catch(() => {});
+}
 
-  reader.addEventListener('mousedown', () => reader.focus());
+again.addEventListener('click', start);
 
-  fit();
-  start();
-})();
+// ---------------------------------------------------------------------
+// Keys.  Every keydown and keyup the page gets while the screen has the
+// focus goes to the reader; a key pressed while the page has it elsewhere
+// gives the screen the focus and goes to the reader too.
+
+function modifiers(event) {
+  let state = 0;
+  if (event.shiftKey) state |= kShift;
+  if (event.altKey) state |= kAlt;
+  if (event.ctrlKey) state |= kCtrl;
+  if (event.getModifierState('CapsLock')) state |= kCapsLockOn;
+  if (event.getModifierState('NumLock')) state |= kNumLockOn;
+  // AltGr: some systems report it as Ctrl and Alt held together.
+  if (event.getModifierState('AltGraph')) state = (state & ~kCtrl) | kAlt | kAltGraph;
+  return state;
+}
+
+// The one character a key types, as a code point; 0 for none.
+function typedCharacter(event) {
+  const characters = Array.from(event.key);
+  return characters.length === 1 ? characters[0].codePointAt(0) : 0;
+}
+
+function forReader(event) {
+  if (!run || run.ended || !event.code) return false;
+  if (document.activeElement === reader) return true;
+  // A key while nothing else on the page wants it.
+  if (event.type === 'keydown' &&
+      (document.activeElement === document.body || document.activeElement === null)) {
+    reader.focus();
+    return true;
+  }
+  return false;
+}
+
+function keepFromBrowser(event) {
+  if (event.ctrlKey || event.metaKey || /^F\d+$/.test(event.code)) return false;
+  return readerKeys.has(event.code) || event.key.length === 1;
+}
+
+window.addEventListener('keydown', (event) => {
+  if (!forReader(event)) return;
+  if (keepFromBrowser(event)) event.preventDefault();
+  // A key held since before the reader had the keyboard (the Enter that
+  // pressed Start again) goes on being the page's, repeats and release.
+  if (event.repeat && !run.held.has(event.code)) return;
+  run.held.set(event.code, true);
+  run.keyAt = event.timeStamp;
+  run.queue({down: true, code: event.code, typed: typedCharacter(event),
+             modifiers: modifiers(event)});
+}, true);
+
+window.addEventListener('keyup', (event) => {
+  if (!run || run.ended || !run.held.has(event.code)) return;
+  if (keepFromBrowser(event)) event.preventDefault();
+  run.held.delete(event.code);
+  run.queue({down: false, code: event.code, typed: 0, modifiers: modifiers(event)});
+}, true);
+
+// Keys held when the page loses the keyboard are released, as they will
+// be by the time it has it again.
+function releaseHeld() {
+  if (!run || run.ended) return;
+  for (const code of run.held.keys()) {
+    run.queue({down: false, code: code, typed: 0, modifiers: 0});
+  }
+  run.held.clear();
+}
+reader.addEventListener('blur', releaseHeld);
+window.addEventListener('blur', releaseHeld);
+
+reader.addEventListener('mousedown', () => reader.focus());
+
+// The on-screen keys, the phone's keyboard and gestures send their keys
+// straight to the running reader.
+PageTouch({
+  reader,
+  frame: document.getElementById('picture'),
+  pad: document.getElementById('pad'),
+  showKeys: document.getElementById('show-keys'),
+  keyboard: document.getElementById('keyboard'),
+  typing: document.getElementById('typing'),
+  send: (down, code, typed, state, at) => {
+    if (!run || run.ended) return false;
+    if (at !== null) run.keyAt = at;
+    run.queue({down, code, typed, modifiers: state});
+    return true;
+  },
+});
+
+reader.focus();
+start();

@@ -3,8 +3,10 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
+#include "machine/cp437.h"
 #include "machine/web/browser_keys.h"
 
 // The page's side (bridge.js).
@@ -12,6 +14,7 @@ extern "C" {
 int lc_page_take_key(char* code, int size, int* info);
 void lc_page_wait(double ms);
 void lc_page_draw(const std::uint8_t* pixels, int width, int height);
+void lc_page_text(const char* rows, const std::uint8_t* cells);
 void lc_page_ended(int code);
 void lc_page_failed(const char* message);
 }
@@ -80,7 +83,32 @@ void WebFrontEnd::Draw(const ScreenView& screen) {
     to[2] = from[2];
     to[3] = 0xFF;
   }
+  SendText(screen);
   lc_page_draw(rgba_.data(), picture_.width, picture_.height);
+}
+
+void WebFrontEnd::SendText(const ScreenView& screen) {
+  if (IsGraphicsMode(screen.video_mode)) {
+    if (text_sent_) lc_page_text(nullptr, nullptr);
+    text_sent_ = false;
+    return;
+  }
+  const std::uint8_t* cells = screen.displayed_text();
+  if (text_sent_ && std::memcmp(cells, sent_cells_.data(), sent_cells_.size()) == 0) return;
+  std::memcpy(sent_cells_.data(), cells, sent_cells_.size());
+  text_sent_ = true;
+  // Each cell's glyph (NUL and 0xFF as a space), the rows joined by line
+  // feeds, which no glyph is.
+  rows_.clear();
+  char glyph[4];
+  for (int row = 0; row < TextRows; ++row) {
+    if (row > 0) rows_ += '\n';
+    for (int column = 0; column < TextColumns; ++column) {
+      const int length = Cp437GlyphUtf8(cells[(row * TextColumns + column) * 2], glyph);
+      rows_.append(glyph, static_cast<std::size_t>(length));
+    }
+  }
+  lc_page_text(rows_.c_str(), cells);
 }
 
 std::optional<std::uint64_t> WebFrontEnd::NextBlinkChange(std::uint64_t now) const {

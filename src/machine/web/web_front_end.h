@@ -12,14 +12,19 @@
 // (browser_keys.h), with real releases.
 //
 // Picture: the pixel renderer draws the screen at its native size (720 x 400
-// or 320 x 200) as RGBA into the page's canvas; the page scales the canvas to
-// 4:3 (FourThreePlace) with no smoothing.
+// or 320 x 200) as RGBA into the page's canvas; the page scales it to 4:3.
+//
+// Text: whenever the characters of a text screen change, the page gets its
+// 25 rows as text (code page 437 as Unicode), which it lays over the picture
+// for selecting, copying and screen readers; a graphics screen has none.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "machine/pc/virtual_pc.h"
@@ -46,6 +51,9 @@ class WebFrontEnd final : public FrontEnd {
   bool DeliverQueued(VirtualPc& pc);
   // Draws `screen` as the VGA shows it now (in the blink phase of now).
   void Draw(const ScreenView& screen);
+  // Hands the page the rows of `screen` as text if they differ from the
+  // last it was given.
+  void SendText(const ScreenView& screen);
   // When the blink phase of what the screen shows next changes; nothing when
   // nothing on it blinks.
   std::optional<std::uint64_t> NextBlinkChange(std::uint64_t now) const;
@@ -55,6 +63,10 @@ class WebFrontEnd final : public FrontEnd {
   bool cursor_shown_ = false;
   RgbImage picture_;
   std::vector<std::uint8_t> rgba_;
+  // The cells the page's text was made from; none while it shows graphics.
+  bool text_sent_ = false;
+  std::array<std::uint8_t, TextMemory::DisplayedBytes> sent_cells_{};
+  std::string rows_;
 };
 
 // Runs `program` on the virtual PC in the page, with the article files in
