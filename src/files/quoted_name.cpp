@@ -58,8 +58,16 @@ bool NeedsEscaping(std::string_view name) {
 std::string QuotedName(std::string_view name) {
   const bool escapes = NeedsEscaping(name);
   const bool has_quote = name.find('\'') != std::string_view::npos;
-  if (!escapes && !has_quote) return "'" + std::string(name) + "'";
-  if (!escapes && SafeInDoubleQuotes(name)) return "\"" + std::string(name) + "\"";
+  // Built by appending: g++ 12's optimiser warns (-Wrestrict) about the
+  // copies of "'" + std::string(name) + "'", although they are sound.
+  const auto enclosed = [name](char quote) {
+    std::string text(1, quote);
+    text.append(name);
+    text += quote;
+    return text;
+  };
+  if (!escapes && !has_quote) return enclosed('\'');
+  if (!escapes && SafeInDoubleQuotes(name)) return enclosed('"');
   // Single-quoted plain parts; each run of escaped bytes closes the quote,
   // stands as $'...' and opens it again.
   std::string out = "'";
