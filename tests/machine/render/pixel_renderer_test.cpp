@@ -99,6 +99,58 @@ TEST(PixelRendererTest, TextCellsInExactColoursWithTheNinthColumn) {
   EXPECT_EQ(image.At(719, 399), black);
 }
 
+TEST(PixelRendererTest, TheFramesTopRowAndTheLettersAreTheConsolesVgaFont) {
+  // The main screen's frame, and below it the letters the other console
+  // fonts draw otherwise than the PC, pixel for pixel the glyphs of the
+  // VGA font at their codes (the ninth column repeating the eighth for the
+  // line-drawing codes).
+  ReaderHarness harness;
+  Presented presented(harness);
+  harness.RunReader();
+  static constexpr std::uint8_t kLetters[] = {'0', 'M', 'T', 'V', 'W', 'X', 'Y',
+                                              'Z', 'm', 'v', 'w', 'x', '|'};
+  harness.Run([] {
+    int column = 0;
+    for (const std::uint8_t code : kLetters) {
+      TextMemory::StoreCell(TextMemory::OffsetOf(3, 1 + column++), Cell{code, 0x0F});
+    }
+    ReadKeystroke();
+  });
+  ASSERT_GT(presented.count, 0);
+  const PsfFont& vga = ConsoleFontFile(kVgaConsoleFont);
+  const std::uint8_t* text = harness.pc().View().displayed_text();
+  const auto expect_cell = [&](int row, int column) {
+    const std::uint8_t code = text[TextMemory::OffsetOf(row, column)];
+    const std::uint8_t attribute = text[TextMemory::OffsetOf(row, column) + 1];
+    const VgaFont::Glyph glyph = RowsOf(vga, code);
+    const bool ninth_repeats = code >= 0xC0 && code <= 0xDF;
+    for (int line = 0; line < 16; ++line) {
+      for (int x = 0; x < 9; ++x) {
+        const bool bit = x < 8 ? (glyph[line] >> (7 - x) & 1) : ninth_repeats && (glyph[line] & 1);
+        const Rgb want = TextColour(bit ? attribute & 0x0F : attribute >> 4 & 0x07);
+        ASSERT_EQ(presented.image.At(column * 9 + x, row * 16 + line), want)
+            << "code " << int{code} << " line " << line << " x " << x;
+      }
+    }
+  };
+  EXPECT_EQ(text[TextMemory::OffsetOf(2, 0)], 0xC9);
+  for (int column = 0; column < TextColumns; ++column) expect_cell(2, column);
+  for (std::size_t i = 0; i < std::size(kLetters); ++i) {
+    EXPECT_EQ(text[TextMemory::OffsetOf(3, 1 + static_cast<int>(i))], kLetters[i]);
+    expect_cell(3, 1 + static_cast<int>(i));
+  }
+  // A ═ of the frame: its two lines on scan lines 5 and 7, all nine
+  // columns, as on the PC.
+  EXPECT_EQ(text[TextMemory::OffsetOf(2, 40)], 0xCD);
+  const Rgb frame = TextColour(text[TextMemory::OffsetOf(2, 40) + 1] & 0x0F);
+  for (int line = 0; line < 16; ++line) {
+    for (int x = 0; x < 9; ++x) {
+      EXPECT_EQ(presented.image.At(40 * 9 + x, 2 * 16 + line) == frame, line == 5 || line == 7)
+          << "line " << line << " x " << x;
+    }
+  }
+}
+
 TEST(PixelRendererTest, BlinkPhaseHidesOnlyBlinkingForegrounds) {
   ReaderHarness harness(false);
   const BlinkPhase hidden{false, true};
