@@ -5,9 +5,9 @@
 // glyphs are 8 pixels wide; the ninth column repeats the eighth for the
 // line-drawing codes 0xC0-0xDF, so that frames join, and is background for
 // every other code.  Attribute bit 7 blinks the foreground (the background
-// takes bits 4-6 alone).  The cursor is an underline in scan lines 14-15 of
-// its cell, in the cell's foreground colour, drawn only while it lies on
-// the 25 rows.  In mode 7 the attribute is read as on a monochrome adapter:
+// takes bits 4-6 alone).  The cursor is an underline in scan lines 13-14 of
+// its cell, where the BIOS puts it when it sets the text mode, in the
+// cell's foreground colour, drawn only while it lies on the 25 rows.  In mode 7 the attribute is read as on a monochrome adapter:
 // black, normal and bright grey, reverse video and underline.
 //
 // Mode 13h is the 320 x 200 plane through the default 256-colour palette.
@@ -56,8 +56,8 @@ inline constexpr int kTextPictureWidth = 720;   // 80 cells of 9 pixels
 inline constexpr int kTextPictureHeight = 400;  // 25 cells of 16 pixels
 inline constexpr int kCellWidth = 9;
 inline constexpr int kCellHeight = 16;
-inline constexpr int kCursorFirstLine = 14;
-inline constexpr int kCursorLastLine = 15;
+inline constexpr int kCursorFirstLine = 13;
+inline constexpr int kCursorLastLine = 14;
 // One blink cycle of blinking characters (about 1.9 a second) and of the
 // cursor (twice as fast), visible in the first half of each.
 inline constexpr std::uint64_t kCharacterBlinkCycleNs = 533'333'333;

@@ -186,7 +186,8 @@ TEST(PixelRendererTest, CursorIsAnUnderlineOnlyOnTheScreenRows) {
   });
   for (int y = 0; y < 400; ++y) {
     for (int x = 0; x < 720; ++x) {
-      const bool underline = x >= 36 && x < 45 && y >= 3 * 16 + 14 && y < 4 * 16;
+      // Scan lines 13 and 14 of the cell, as the BIOS sets mode 3's cursor.
+      const bool underline = x >= 36 && x < 45 && y >= 3 * 16 + 13 && y <= 3 * 16 + 14;
       ASSERT_EQ(shown.At(x, y), underline ? kRgb(0xFF5555) : hidden.At(x, y)) << x << "," << y;
     }
   }
