@@ -3,11 +3,12 @@
 //
 // A PSF file (version 1 or 2, plain or gzip-compressed) holds glyph bitmaps
 // and, in most fonts, a Unicode table that says which characters each glyph
-// draws.  No single console font draws all of code page 437 as the VGA
-// does: one maps the double-line pieces onto its single-line glyphs,
-// another lacks the accented letters.  So every code is looked up in an
-// ordered list of fonts, and takes its glyph from the first font that
-// truly has the character:
+// draws.  The console's VGA font draws all of code page 437 as the VGA
+// does, but a machine may lack it, and most other console fonts do not: one
+// maps the double-line pieces onto its single-line glyphs, another lacks
+// the accented letters.  So every code is looked up in an ordered list of
+// fonts, and takes its glyph from the first font that truly has the
+// character:
 //
 //  1. the first font in which the character's glyph is its own, not the
 //     glyph of another code page 437 character as well (a font that draws
