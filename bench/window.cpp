@@ -4,10 +4,11 @@
 //   bench/window_figures.sh            (starts a private Xvfb and runs this)
 //   DISPLAY=:N build/release/bench/bench_window
 //
-// BM_IntroInWindow/<seconds> runs the intro in the window on the real
-// clock for that many seconds, then holds Enter: frames_per_second counts
-// the pictures the window presented (the virtual PC presents at most about
-// 60 times a second), outlines_per_second the intro's own frames.
+// BM_IntroInWindow/<seconds>/<width>/<height> runs the intro in the window
+// on the real clock for that many seconds, the window first made that size
+// (0 x 0: the size it opened at), then holds Enter: frames_per_second
+// counts the pictures the window presented (the virtual PC presents at most
+// about 60 times a second), outlines_per_second the intro's own frames.
 //
 // BM_KeyEventToLatch and BM_KeyEventToPortRead: a second thread puts a key
 // event (Enter pressed, then released, in turns) into SDL's queue at a
@@ -68,10 +69,12 @@ WindowFrontEnd* OpenWindow(benchmark::State& state) {
 
 void BM_IntroInWindow(benchmark::State& state) {
   const std::uint64_t run_ns = static_cast<std::uint64_t>(state.range(0)) * 1'000'000'000u;
+  const int width = static_cast<int>(state.range(1)), height = static_cast<int>(state.range(2));
   double frames_per_second = 0, outlines_per_second = 0;
   for (auto _ : state) {
     WindowFrontEnd* window = OpenWindow(state);
     if (!window) return;
+    if (width > 0 && height > 0) SDL_SetWindowSize(window->window(), width, height);
     VirtualPc pc(*window);
     MachineScope scope(pc);
     ReaderState = ReaderStateRecord{};
@@ -99,7 +102,11 @@ void BM_IntroInWindow(benchmark::State& state) {
   state.counters["frames_per_second"] = frames_per_second;
   state.counters["outlines_per_second"] = outlines_per_second;
 }
-BENCHMARK(BM_IntroInWindow)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IntroInWindow)
+    ->Args({3, 0, 0})
+    ->Args({3, 1920, 1440})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // The median and the largest of the times, in microseconds, as counters.
 void CountTimes(benchmark::State& state, std::vector<double>& us) {

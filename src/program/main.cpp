@@ -33,10 +33,10 @@ struct Command {
   bool version = false;
   bool picture = false;
   bool window = false;
-  const char* picture_only = nullptr;   // an option given that only --picture takes
-  const char* window_only = nullptr;    // one that only --window takes
-  const char* terminal_only = nullptr;  // one for the terminal alone
-  bool font = false;                    // --font, which either takes
+  const char* picture_only = nullptr;       // an option given that only --picture takes
+  const char* window_only = nullptr;        // one that only --window takes
+  const char* terminal_only = nullptr;      // one for the terminal alone
+  const char* picture_or_window = nullptr;  // one that either takes (--font, --scale)
   PictureOptions picture_options;
   WindowOptions window_options;
   TerminalOptions terminal_options;
@@ -54,6 +54,7 @@ enum OptionId : int {
   kWindow,
   kFullscreen,
   kFont,
+  kScale,
   kColours,
 };
 
@@ -85,6 +86,10 @@ constexpr OptionRow kOptionRows[] = {
      "      --fullscreen    the window on the full screen\n"},
     {"font", required_argument, kFont,
      "      --font FILE     glyphs from a PSF console font first (picture, window)\n"},
+    {"scale", required_argument, kScale,
+     "      --scale whole|fill\n"
+     "                      the picture of the window and of --size in whole steps\n"
+     "                      only, or filling the space (the default)\n"},
     {"colours", required_argument, kColours,
      "      --colours=16|256|24bit\n"
      "                      colours in the terminal, whatever the terminal says\n"},
@@ -137,9 +142,17 @@ bool ApplyOption(int id, const char* value, Command& command) {
       window.fullscreen = true;
       return true;
     case kFont:
-      command.font = true;
+      command.picture_or_window = "--font";
       picture.fonts.emplace_back(value);
       window.fonts.emplace_back(value);
+      return true;
+    case kScale:
+      command.picture_or_window = "--scale";
+      if (!ParseScaleRule(value, picture.scale)) {
+        Complain(std::string("--scale takes whole or fill, not '") + value + "'");
+        return false;
+      }
+      window.scale = picture.scale;
       return true;
     case kColours:
       command.terminal_only = "--colours";
@@ -203,8 +216,9 @@ bool ParseCommandLine(int argc, char** argv, Command& command) {
              " is for the terminal, not --picture or --window (try --help)");
     return false;
   }
-  if (command.font && !command.picture && !command.window) {
-    Complain("--font goes with --picture or --window (try --help)");
+  if (command.picture_or_window != nullptr && !command.picture && !command.window) {
+    Complain(std::string(command.picture_or_window) +
+             " goes with --picture or --window (try --help)");
     return false;
   }
   return true;
@@ -223,9 +237,11 @@ ReadingFolder DefaultFolder() {
 void PrintHelp(const Command& command) {
   std::fputs(
       "Usage: lunacieca [--colours=16|256|24bit] [DIR]\n"
-      "       lunacieca --window [--fullscreen] [--font FILE]... [DIR]\n"
+      "       lunacieca --window [--fullscreen] [--scale whole|fill]\n"
+      "                 [--font FILE]... [DIR]\n"
       "       lunacieca --picture OUT.png [--keys KEYS]\n"
-      "                 [--aspect | --size WxH [--smooth]] [--font FILE]... [DIR]\n"
+      "                 [--aspect | --size WxH [--scale whole|fill] [--smooth]]\n"
+      "                 [--font FILE]... [DIR]\n"
       "       lunacieca --help | --version\n"
       "\n"
       "Reader of the electronic magazine LUNA CIECA III.\n"
@@ -252,6 +268,13 @@ void PrintHelp(const Command& command) {
       "to let MS milliseconds pass; keys and waits last a minute at most.\n"
       "The picture is 720 x 400 (text) or 320 x 200 (intro) unless --aspect\n"
       "or --size is given; --picture - writes it to standard output.\n"
+      "\n"
+      "The window and --size show the largest 4:3 picture that fits, in whole\n"
+      "steps (720 x 540, 1440 x 1080 ... for text) where one is at least nine\n"
+      "tenths as wide, else scaled sharp; --scale whole keeps to whole steps.\n"
+      "The letters are the VGA's, from the console font default8x16\n"
+      "(console-data), else FullGreek-VGA16 and Uni2-VGA16\n"
+      "(console-setup-linux), in /usr/share/consolefonts.\n"
       "\n"
       "In the window F11 switches to full screen and back, and F12 saves the\n"
       "picture as a new PNG file in your pictures folder; neither key reaches\n"

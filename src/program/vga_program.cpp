@@ -88,6 +88,8 @@ std::vector<std::string> VgaPictureCommand(const std::filesystem::path& program,
     words.push_back("--size");
     words.push_back(std::to_string(options.width) + "x" + std::to_string(options.height));
   }
+  words.push_back("--scale");
+  words.push_back(ScaleRuleName(options.scale));
   if (options.smooth) words.push_back("--smooth");
   AddFonts(options.fonts, words);
   words.push_back("--");
@@ -99,6 +101,8 @@ std::vector<std::string> VgaWindowCommand(const std::filesystem::path& program,
                                           const WindowOptions& options) {
   std::vector<std::string> words = {program.string(), "--window"};
   if (options.fullscreen) words.push_back("--fullscreen");
+  words.push_back("--scale");
+  words.push_back(ScaleRuleName(options.scale));
   AddFonts(options.fonts, words);
   words.push_back("--");
   words.push_back(options.directory.string());

@@ -48,6 +48,8 @@ done <<'EOF_CASES'
 --keys Enter|--keys goes with --picture (try --help)
 --fullscreen|--fullscreen goes with --window (try --help)
 --font x.psf|--font goes with --picture or --window (try --help)
+--scale whole|--scale goes with --picture or --window (try --help)
+--window --scale sharp|--scale takes whole or fill, not 'sharp'
 --window --picture x.png|--picture and --window: one of them (try --help)
 --size 3 --picture x.png|bad size '3' (WIDTHxHEIGHT, for example 1280x960)
 / /|one operand at most, the issue's folder (try --help)

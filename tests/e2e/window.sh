@@ -3,7 +3,9 @@
 # key events (xdotool, through XTest) and read back from the X screen
 # (ImageMagick's import): a held Enter ends the intro; the title screen, a
 # list, an article and PgDn look as --picture draws them after the same
-# keys; F12 saves the picture; Esc ends the program with status 0.
+# keys, at the size the window opened at, at 1000 x 750 and in full screen
+# (F11, with no window manager); F12 saves the picture and shows a notice
+# for two seconds; Esc ends the program with status 0.
 #   window.sh PROGRAM
 set -eu
 
@@ -76,7 +78,9 @@ window_shown() {
   [ -n "$WINDOW" ]
 }
 wait_until window_shown
-eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+# measure: the window's place on the X screen (X, Y, WIDTH, HEIGHT).
+measure() { eval "$(xdotool getwindowgeometry --shell "$WINDOW")"; }
+measure
 # Keys go to the window that has the focus.
 xdotool windowfocus --sync "$WINDOW"
 xdotool mousemove --window "$WINDOW" 10 10
@@ -130,7 +134,37 @@ saved() { [ -s "$WORK/lunacieca-1.png" ] && grep -q 'picture saved as' "$WORK/er
 wait_until saved
 [ "$(compare -metric AE "$WORK/lunacieca-1.png" "$WORK/page-native.png" null: 2>&1)" = 0 ] ||
   fail "the saved picture is not the page at 720 x 400"
-shows page || fail "F12 changed the screen"
+# Its notice: the picture but for the bottom left corner, for two seconds.
+noticed() {
+  shot || return 1
+  ! shows page &&
+    [ "$(convert "$WORK/shot.png" -fill black -draw "rectangle 0,$((HEIGHT - 40)) $((WIDTH / 2)),$HEIGHT" \
+      "$WORK/shot-cut.png" && convert "$WORK/page.png" -fill black \
+      -draw "rectangle 0,$((HEIGHT - 40)) $((WIDTH / 2)),$HEIGHT" png:- |
+      compare -metric AE "$WORK/shot-cut.png" - null: 2>&1)" = 0 ]
+}
+wait_until noticed
+wait_until shows page
+
+# At 1000 x 750 the picture fills the window, scaled sharp, as --picture
+# draws it at that size.
+xdotool windowsize --sync "$WINDOW" 1000 750
+xdotool windowmove --sync "$WINDOW" 10 10
+measure
+[ "${WIDTH}x${HEIGHT}" = 1000x750 ] || fail "the window is ${WIDTH}x${HEIGHT}, not 1000x750"
+reference page-1000 "Enter Enter Enter PgDn"
+wait_until shows page-1000
+# F11 makes it the screen's size, though no window manager does that here,
+# and back.
+xdotool key F11
+full_screen() { measure && [ "${X},${Y},${WIDTH}x${HEIGHT}" = 0,0,1024x768 ]; }
+wait_until full_screen
+reference page-full "Enter Enter Enter PgDn"
+wait_until shows page-full
+xdotool key F11
+windowed() { measure && [ "${WIDTH}x${HEIGHT}" = 1000x750 ]; }
+wait_until windowed
+wait_until shows page-1000
 
 xdotool key Escape
 exited() { ! kill -0 "$READER_PID" 2>/dev/null; }

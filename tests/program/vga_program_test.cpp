@@ -19,29 +19,32 @@ TEST(VgaProgramTest, PictureCommandSpellsOutEveryOptionAndEndsWithTheFolder) {
   options.keys = "Enter wait:500";
   options.width = 1280;
   options.height = 960;
+  options.scale = ScaleRule::kWholeSteps;
   options.smooth = true;
   options.fonts = {"a.psf", "b.psf.gz"};
   options.directory = "-issue";  // a folder whose name looks like an option
   EXPECT_EQ(VgaPictureCommand("/x/lunacieca-vga", options),
             (Words{"/x/lunacieca-vga", "--picture", "out dir/title.png", "--keys", "Enter wait:500",
-                   "--size", "1280x960", "--smooth", "--font", "a.psf", "--font", "b.psf.gz", "--",
-                   "-issue"}));
+                   "--size", "1280x960", "--scale", "whole", "--smooth", "--font", "a.psf",
+                   "--font", "b.psf.gz", "--", "-issue"}));
 
   PictureOptions plain;
   plain.output = "p.png";
   plain.aspect = true;
-  EXPECT_EQ(VgaPictureCommand("v", plain),
-            (Words{"v", "--picture", "p.png", "--keys", "", "--aspect", "--", "."}));
+  EXPECT_EQ(VgaPictureCommand("v", plain), (Words{"v", "--picture", "p.png", "--keys", "",
+                                                  "--aspect", "--scale", "fill", "--", "."}));
 }
 
 TEST(VgaProgramTest, WindowCommandSpellsOutEveryOptionAndEndsWithTheFolder) {
   WindowOptions options;
-  EXPECT_EQ(VgaWindowCommand("v", options), (Words{"v", "--window", "--", "."}));
+  EXPECT_EQ(VgaWindowCommand("v", options), (Words{"v", "--window", "--scale", "fill", "--", "."}));
   options.fullscreen = true;
+  options.scale = ScaleRule::kWholeSteps;
   options.fonts = {"f.psf"};
   options.directory = "/srv/issue";
   EXPECT_EQ(VgaWindowCommand("v", options),
-            (Words{"v", "--window", "--fullscreen", "--font", "f.psf", "--", "/srv/issue"}));
+            (Words{"v", "--window", "--fullscreen", "--scale", "whole", "--font", "f.psf", "--",
+                   "/srv/issue"}));
 }
 
 TEST(VgaProgramTest, FoundBesideTheProgramFirstThenWhereItWasInstalled) {

@@ -54,9 +54,9 @@ int RunPicture(void (*program)(), const PictureOptions& options) {
   RgbImage scaled;
   if (options.width > 0 && options.height > 0) {
     if (options.smooth) {
-      ShrinkToFourThree(native, options.width, options.height, scaled);
+      ShrinkToFourThree(native, options.width, options.height, scaled, options.scale);
     } else {
-      ScaleToFourThree(native, options.width, options.height, scaled);
+      ScaleToFourThree(native, options.width, options.height, scaled, options.scale);
     }
     picture = &scaled;
   } else if (options.aspect) {

@@ -1,15 +1,16 @@
 // Pictures of the reader at any moment, without a terminal or a display:
-//   lunacieca --picture OUT.png [--keys "KEYS"] [--aspect | --size WxH [--smooth]]
-//             [--font FILE]...
+//   lunacieca --picture OUT.png [--keys "KEYS"]
+//             [--aspect | --size WxH [--scale whole|fill] [--smooth]] [--font FILE]...
 // runs the program on the scripted machine (its own clock, a fixed timer
 // seed) in the current folder, plays the key script (see key_names.h) and
 // writes the screen as it is when the program waits for a key that the
 // script no longer gives, or when the script's time is over, whichever
 // comes first.  The picture is the native 720 x 400 or 320 x 200, with
 // --aspect the smallest 4:3 picture that loses no pixel (720 x 540 or
-// 320 x 240), with --size a 4:3 picture in a WxH frame (nearest
-// neighbour; with --smooth each pixel the average of those it covers, for
-// small pictures such as an icon).  Blinking characters are shown in their
+// 320 x 240), with --size a 4:3 picture in a WxH frame, placed and scaled
+// as the window of that size shows it (--scale's rule, scale_rule.h; with
+// --smooth each pixel the average of those it covers instead, for small
+// pictures such as an icon).  Blinking characters are shown in their
 // visible phase.
 #pragma once
 
@@ -32,6 +33,7 @@ struct PictureOptions {
   std::string keys;
   bool aspect = false;                       // 4:3 at the smallest lossless size
   int width = 0, height = 0;                 // 4:3 in a frame of this size, when set
+  ScaleRule scale = ScaleRule::kFill;        // how the picture fills the frame of a size
   bool smooth = false;                       // averaging instead of nearest neighbour, with a size
   std::vector<std::filesystem::path> fonts;  // tried before the console fonts
   std::filesystem::path directory = ".";

@@ -144,21 +144,106 @@ PicturePlace FourThreePlace(int native_width, int native_height, int width, int 
   const int base_height = FourThreeHeight(native_width, native_height);
   PicturePlace place;
   if (width <= 0 || height <= 0 || base_width <= 0) return place;
-  const int steps = std::min(width / base_width, height / base_height);
-  if (rule == ScaleRule::kWholeSteps && steps >= 1) {
-    place.width = base_width * steps;
-    place.height = base_height * steps;
-  } else if (width * 3 <= height * 4) {
+  // The largest 4:3 rectangle that fits.
+  if (width * 3 <= height * 4) {
     place.width = width;
     place.height = width * 3 / 4;
   } else {
     place.height = height;
     place.width = height * 4 / 3;
   }
+  const int steps = std::min(width / base_width, height / base_height);
+  const bool whole = rule == ScaleRule::kWholeSteps || base_width * steps * 10 >= place.width * 9;
+  if (steps >= 1 && whole) {
+    place.width = base_width * steps;
+    place.height = base_height * steps;
+  }
   place.x = (width - place.width) / 2;
   place.y = (height - place.height) / 2;
   return place;
 }
+
+PictureScaling ScalingOf(int native_width, int native_height, int width, int height,
+                         ScaleRule rule) {
+  PictureScaling scaling;
+  scaling.place = FourThreePlace(native_width, native_height, width, height, rule);
+  const PicturePlace& place = scaling.place;
+  const int base_width = FourThreeWidth(native_width, native_height);
+  const int base_height = FourThreeHeight(native_width, native_height);
+  const int steps = base_width > 0 ? place.width / base_width : 0;
+  scaling.sharp =
+      place.width > 0 && place.height > 0 &&
+      !(steps >= 1 && place.width == base_width * steps && place.height == base_height * steps);
+  if (scaling.sharp) {
+    scaling.prescale_x = (place.width + native_width - 1) / native_width;
+    scaling.prescale_y = (place.height + native_height - 1) / native_height;
+  }
+  return scaling;
+}
+
+namespace {
+
+// An output pixel's two source pixels along one axis and the weight of the
+// second, in 128ths.
+struct Tap {
+  int first, second, weight;
+};
+constexpr int kWeightBits = 7;
+constexpr int kWeightOne = 1 << kWeightBits;
+
+// Nearest neighbour from `from` pixels to `to`: the source pixel of output
+// pixel `i`, its centre's position in 16.16 fixed point, the step rounded
+// down.
+int NearestSource(int i, int from, int to) {
+  const std::uint64_t step = (static_cast<std::uint64_t>(from) << 16) / to;
+  return static_cast<int>((step / 2 + i * step) >> 16);
+}
+
+// Bilinear from `from` pixels to `to`: output pixel i's centre at
+// (i + 1/2) * from / to - 1/2 in 16.16 fixed point (the step rounded down,
+// its half rounded to nearest), weighing the two pixels around it; before
+// the first pixel's centre, the first pixel, and from the last pair on, the
+// last pixel.
+void LinearTaps(int from, int to, std::vector<Tap>& taps) {
+  const std::int64_t step = static_cast<std::int64_t>((static_cast<std::uint32_t>(from) << 16) /
+                                                      static_cast<std::uint32_t>(to));
+  std::int64_t position = ((step * 0x8000 + 0x8000) >> 16) - 0x8000;
+  taps.resize(static_cast<std::size_t>(to));
+  for (Tap& tap : taps) {
+    const int index = static_cast<int>(static_cast<std::uint32_t>(position) >> 16);
+    if (position < 0) {
+      tap = Tap{0, 0, 0};
+    } else if (index > from - 2) {
+      tap = Tap{from - 1, from - 1, 0};
+    } else {
+      tap = Tap{index, index + 1,
+                static_cast<int>((static_cast<std::uint32_t>(position) >> (16 - kWeightBits)) &
+                                 (kWeightOne - 1))};
+    }
+    position += step;
+  }
+}
+
+// The taps of one axis: `native` pixels into `place`, prescaled `prescale`
+// times by nearest neighbour first when `sharp`.
+void AxisTaps(int native, int place, bool sharp, int prescale, std::vector<Tap>& taps) {
+  if (!sharp) {
+    taps.resize(static_cast<std::size_t>(place));
+    for (int i = 0; i < place; ++i) {
+      const int source = NearestSource(i, native, place);
+      taps[i] = Tap{source, source, 0};
+    }
+    return;
+  }
+  const int prescaled = native * prescale;
+  LinearTaps(prescaled, place, taps);
+  for (Tap& tap : taps) {
+    tap.first = NearestSource(tap.first, native, prescaled);
+    tap.second = NearestSource(tap.second, native, prescaled);
+  }
+}
+
+}  // namespace
 
 void ScaleToFourThree(const RgbImage& native, int width, int height, RgbImage& out,
                       ScaleRule rule) {
@@ -167,39 +252,47 @@ void ScaleToFourThree(const RgbImage& native, int width, int height, RgbImage& o
   } else {
     std::fill(out.pixels.begin(), out.pixels.end(), 0);
   }
-  const PicturePlace place = FourThreePlace(native.width, native.height, width, height, rule);
+  const PictureScaling scaling = ScalingOf(native.width, native.height, width, height, rule);
+  const PicturePlace& place = scaling.place;
   if (place.width <= 0 || place.height <= 0) return;
-  // The source column of each output column, worked out once.
-  std::vector<int> source_x(static_cast<std::size_t>(place.width));
-  for (int x = 0; x < place.width; ++x) {
-    source_x[x] = static_cast<int>(static_cast<long long>(x) * native.width / place.width);
-  }
+  std::vector<Tap> columns, rows;
+  AxisTaps(native.width, place.width, scaling.sharp, scaling.prescale_x, columns);
+  AxisTaps(native.height, place.height, scaling.sharp, scaling.prescale_y, rows);
+  const std::size_t row_bytes = static_cast<std::size_t>(native.width) * 3;
+  const std::size_t out_row_bytes = static_cast<std::size_t>(width) * 3;
   for (int y = 0; y < place.height; ++y) {
-    const int sy = static_cast<int>(static_cast<long long>(y) * native.height / place.height);
-    const std::uint8_t* src = &native.pixels[static_cast<std::size_t>(sy) * native.width * 3];
-    std::uint8_t* dst =
-        &out.pixels[((static_cast<std::size_t>(place.y) + y) * width + place.x) * 3];
-    if (y > 0 &&
-        sy == static_cast<int>(static_cast<long long>(y - 1) * native.height / place.height)) {
-      // The same source row as the line before: copy that line.
-      std::copy(dst - static_cast<std::size_t>(width) * 3,
-                dst - static_cast<std::size_t>(width) * 3 + place.width * 3, dst);
+    const Tap& row = rows[y];
+    std::uint8_t* dst = &out.pixels[(static_cast<std::size_t>(place.y) + y) * out_row_bytes +
+                                    static_cast<std::size_t>(place.x) * 3];
+    if (y > 0 && row.first == rows[y - 1].first && row.second == rows[y - 1].second &&
+        row.weight == rows[y - 1].weight) {
+      // The same rows and weights as the line before: copy that line.
+      std::copy(dst - out_row_bytes, dst - out_row_bytes + place.width * 3, dst);
       continue;
     }
-    for (int x = 0; x < place.width; ++x) {
-      const std::uint8_t* s = src + source_x[x] * 3;
-      dst[0] = s[0];
-      dst[1] = s[1];
-      dst[2] = s[2];
+    const std::uint8_t* top = &native.pixels[row.first * row_bytes];
+    const std::uint8_t* bottom = &native.pixels[row.second * row_bytes];
+    const unsigned wy = static_cast<unsigned>(row.weight), wy0 = kWeightOne - wy;
+    for (const Tap& column : columns) {
+      const unsigned wx = static_cast<unsigned>(column.weight), wx0 = kWeightOne - wx;
+      const std::uint8_t* a = top + column.first * 3;
+      const std::uint8_t* b = top + column.second * 3;
+      const std::uint8_t* c = bottom + column.first * 3;
+      const std::uint8_t* d = bottom + column.second * 3;
+      for (int channel = 0; channel < 3; ++channel) {
+        const unsigned left = a[channel] * wy0 + c[channel] * wy;
+        const unsigned right = b[channel] * wy0 + d[channel] * wy;
+        dst[channel] = static_cast<std::uint8_t>((left * wx0 + right * wx) >> (2 * kWeightBits));
+      }
       dst += 3;
     }
   }
 }
 
-void ShrinkToFourThree(const RgbImage& native, int width, int height, RgbImage& out) {
+void ShrinkToFourThree(const RgbImage& native, int width, int height, RgbImage& out,
+                       ScaleRule rule) {
   out.Resize(width, height);
-  const PicturePlace place =
-      FourThreePlace(native.width, native.height, width, height, ScaleRule::kFill);
+  const PicturePlace place = FourThreePlace(native.width, native.height, width, height, rule);
   if (place.width <= 0 || place.height <= 0) return;
   // Each output pixel covers native columns [x0, x1) and rows [y0, y1),
   // at least one of each.

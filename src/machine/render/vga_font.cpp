@@ -262,8 +262,8 @@ std::optional<PsfFont> LoadPsfFile(const std::filesystem::path& path, std::strin
   return ParsePsf(path.native(), std::span(bytes, file.bytes.size()), error);
 }
 
-std::filesystem::path FindConsoleFont(std::string_view name) {
-  for (const char* folder : kConsoleFontFolders) {
+std::filesystem::path FindConsoleFont(std::string_view name, std::span<const char* const> folders) {
+  for (const char* folder : folders) {
     std::filesystem::path path = std::filesystem::path(folder) / name;
     std::error_code ignored;
     if (std::filesystem::is_regular_file(path, ignored)) return path;
@@ -310,7 +310,8 @@ VgaFont VgaFont::FromFonts(std::span<const PsfFont> fonts) {
 }
 
 std::optional<VgaFont> VgaFont::Load(std::span<const std::filesystem::path> files,
-                                     std::string& error, bool with_defaults) {
+                                     std::string& error, bool with_defaults,
+                                     std::span<const char* const> folders) {
   std::vector<PsfFont> fonts;
   for (const std::filesystem::path& file : files) {
     std::optional<PsfFont> font = LoadPsfFile(file, error);
@@ -323,20 +324,27 @@ std::optional<VgaFont> VgaFont::Load(std::span<const std::filesystem::path> file
     }
     fonts.push_back(std::move(*font));
   }
-  if (with_defaults) {
-    for (const char* name : kDefaultFontNames) {
-      const std::filesystem::path path = FindConsoleFont(name);
-      if (path.empty()) {
-        error = std::string("font file '") + name + "' not found in " + kConsoleFontFolders[0] +
-                " or the other console-font folders (Debian package console-setup-linux)";
-        return std::nullopt;
-      }
-      std::optional<PsfFont> font = LoadPsfFile(path, error);
-      if (!font) return std::nullopt;
-      fonts.push_back(std::move(*font));
+  if (!with_defaults) return FromFonts(fonts);
+  std::string missing;
+  for (const ConsoleFontFile& file : kDefaultFonts) {
+    const std::filesystem::path path = FindConsoleFont(file.name, folders);
+    if (path.empty()) {
+      missing += std::string(missing.empty() ? "" : ", ") + file.name + " (Debian package " +
+                 file.package + ")";
+      continue;
     }
+    std::optional<PsfFont> font = LoadPsfFile(path, error);
+    if (!font) return std::nullopt;
+    fonts.push_back(std::move(*font));
   }
-  return FromFonts(fonts);
+  VgaFont result = FromFonts(fonts);
+  if (!missing.empty() && result.UnresolvedCount() > 0) {
+    error = "console fonts not found in " +
+            std::string(folders.empty() ? "no folder" : folders[0]) +
+            (folders.size() > 1 ? " or the other console-font folders" : "") + ": " + missing;
+    return std::nullopt;
+  }
+  return result;
 }
 
 int VgaFont::UnresolvedCount() const {

@@ -3,11 +3,12 @@
 //
 // A PSF file (version 1 or 2, plain or gzip-compressed) holds glyph bitmaps
 // and, in most fonts, a Unicode table that says which characters each glyph
-// draws.  No single console font draws all of code page 437 as the VGA
-// does: one maps the double-line pieces onto its single-line glyphs,
-// another lacks the accented letters.  So every code is looked up in an
-// ordered list of fonts, and takes its glyph from the first font that
-// truly has the character:
+// draws.  The console's VGA font draws all of code page 437 as the VGA
+// does, but a machine may lack it, and most other console fonts do not: one
+// maps the double-line pieces onto its single-line glyphs, another lacks
+// the accented letters.  So every code is looked up in an ordered list of
+// fonts, and takes its glyph from the first font that truly has the
+// character:
 //
 //  1. the first font in which the character's glyph is its own, not the
 //     glyph of another code page 437 character as well (a font that draws
@@ -58,17 +59,31 @@ std::optional<PsfFont> ParsePsf(std::string_view name, std::span<const std::uint
 // nothing and sets `error` to one line naming the file.
 std::optional<PsfFont> LoadPsfFile(const std::filesystem::path& path, std::string& error);
 
-// The fonts looked for when none is given, best first, and the folders they
-// are looked for in.
-inline constexpr std::array<const char*, 2> kDefaultFontNames = {"FullGreek-VGA16.psf.gz",
-                                                                 "Uni2-VGA16.psf.gz"};
+// A console font the renderer looks for when none is given, and the Debian
+// package that has it.
+struct ConsoleFontFile {
+  const char* name;
+  const char* package;
+};
+// The fonts looked for when none is given, best first.  The first is the
+// console's VGA font, in code page 437 order: it draws all 256 codes.  The
+// other two are for a machine without it: between them they draw every
+// code, and neither does alone.  Those found are all read; one missing is
+// passed over while the others still give every code a glyph.
+inline constexpr std::array<ConsoleFontFile, 3> kDefaultFonts = {{
+    {"default8x16.psf.gz", "console-data"},
+    {"FullGreek-VGA16.psf.gz", "console-setup-linux"},
+    {"Uni2-VGA16.psf.gz", "console-setup-linux"},
+}};
+// The folders the default fonts are looked for in, in order.
 inline constexpr std::array<const char*, 4> kConsoleFontFolders = {
     "/usr/share/consolefonts", "/usr/share/kbd/consolefonts", "/usr/lib/kbd/consolefonts",
     "/lib/kbd/consolefonts"};
 
-// The full path of a default font `name` in the first console-font folder
-// that has it, or an empty path.
-std::filesystem::path FindConsoleFont(std::string_view name);
+// The full path of a default font `name` in the first of `folders` that
+// has it, or an empty path.
+std::filesystem::path FindConsoleFont(std::string_view name,
+                                      std::span<const char* const> folders = kConsoleFontFolders);
 
 class VgaFont {
  public:
@@ -83,12 +98,14 @@ class VgaFont {
   // file).  Fonts that are not 8 x 16 are skipped.
   static VgaFont FromFonts(std::span<const PsfFont> fonts);
 
-  // Loads `files` in order, then the default fonts from the console-font
-  // folders (unless `with_defaults` is false), and builds the font.  On any
-  // missing or broken file, or one of `files` that is not 8 x 16, returns
-  // nothing and sets `error` to one line naming it.
+  // Loads `files` in order, then the default fonts found in `folders`
+  // (unless `with_defaults` is false), and builds the font.  On any missing
+  // or broken one of `files`, or one that is not 8 x 16, on a broken default
+  // font, and when default fonts are missing and a code is left without a
+  // glyph, returns nothing and sets `error` to one line naming the file(s).
   static std::optional<VgaFont> Load(std::span<const std::filesystem::path> files,
-                                     std::string& error, bool with_defaults = true);
+                                     std::string& error, bool with_defaults = true,
+                                     std::span<const char* const> folders = kConsoleFontFolders);
 
   const Glyph& GlyphOf(std::uint8_t code) const { return glyphs_[code]; }
   // Whether a font drew code `code` (0x00 counts as resolved).

@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <vector>
 
+#include "machine/render/scale_rule.h"
+
 struct WindowOptions {
   bool fullscreen = false;
+  ScaleRule scale = ScaleRule::kFill;        // how the picture fills the window
   std::vector<std::filesystem::path> fonts;  // tried before the console fonts
   // Where F12 writes its pictures; the user's pictures folder when empty.
   std::filesystem::path pictures_folder;

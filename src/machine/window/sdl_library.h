@@ -12,18 +12,26 @@
 #include <string>
 
 #define LUNACIECA_SDL_FUNCTIONS(X) \
+  X(SDL_ConvertPixels)             \
   X(SDL_CreateRenderer)            \
   X(SDL_CreateTexture)             \
   X(SDL_CreateWindow)              \
   X(SDL_DestroyRenderer)           \
   X(SDL_DestroyTexture)            \
   X(SDL_DestroyWindow)             \
+  X(SDL_GetDisplayBounds)          \
   X(SDL_GetDisplayUsableBounds)    \
   X(SDL_GetError)                  \
   X(SDL_GetRendererOutputSize)     \
+  X(SDL_GetWindowDisplayIndex)     \
   X(SDL_GetWindowFlags)            \
+  X(SDL_GetWindowPixelFormat)      \
+  X(SDL_GetWindowPosition)         \
+  X(SDL_GetWindowSize)             \
   X(SDL_Init)                      \
+  X(SDL_LockTexture)               \
   X(SDL_PollEvent)                 \
+  X(SDL_QueryTexture)              \
   X(SDL_Quit)                      \
   X(SDL_RenderClear)               \
   X(SDL_RenderCopy)                \
@@ -31,10 +39,15 @@
   X(SDL_RenderReadPixels)          \
   X(SDL_SetHint)                   \
   X(SDL_SetRenderDrawColor)        \
+  X(SDL_SetRenderTarget)           \
+  X(SDL_SetTextureBlendMode)       \
+  X(SDL_SetTextureScaleMode)       \
   X(SDL_SetWindowFullscreen)       \
   X(SDL_SetWindowMinimumSize)      \
+  X(SDL_SetWindowPosition)         \
+  X(SDL_SetWindowSize)             \
   X(SDL_SetWindowTitle)            \
-  X(SDL_UpdateTexture)             \
+  X(SDL_UnlockTexture)             \
   X(SDL_WaitEvent)                 \
   X(SDL_WaitEventTimeout)
 

@@ -10,9 +10,11 @@
 #include "files/quoted_name.h"
 #include "machine/pc/monotonic_clock.h"
 #include "machine/pc/pc_keyboard.h"
+#include "machine/render/notice_picture.h"
 #include "machine/render/png_writer.h"
 #include "machine/window/lost_display.h"
 #include "machine/window/pictures_folder.h"
+#include "machine/window/scaled_picture.h"
 #include "machine/window/sdl_library.h"
 #include "machine/window/window_keyboard.h"
 
@@ -20,8 +22,12 @@ namespace {
 
 constexpr const char kTitle[] = "LUNA CIECA III";
 constexpr std::uint64_t kNsPerMs = 1'000'000;
-// How long a notice stays in the window's title.
+// How long a notice stays in the window's title, and in the window.
 constexpr std::uint64_t kNoticeNs = 5'000 * kNsPerMs;
+constexpr std::uint64_t kWindowNoticeNs = 2'000 * kNsPerMs;
+// The smallest window, where the text is still legible.
+constexpr int kSmallestWidth = 360;
+constexpr int kSmallestHeight = 270;
 // The keys the window keeps for itself.
 constexpr SDL_Scancode kFullscreenKey = SDL_SCANCODE_F11;
 constexpr SDL_Scancode kScreenshotKey = SDL_SCANCODE_F12;
@@ -33,9 +39,9 @@ void SleepNs(std::uint64_t ns) {
   }
 }
 
-// The first window: 4:3 at the largest whole multiple of 720 x 540 that
-// fits the desktop, or the largest 4:3 size that does on a small one.
-void FirstWindowSize(int& width, int& height) {
+// The first window: the text picture's place by `rule` in nine tenths of
+// the desktop.
+void FirstWindowSize(ScaleRule rule, int& width, int& height) {
   width = FourThreeWidth(kTextPictureWidth, kTextPictureHeight);
   height = FourThreeHeight(kTextPictureWidth, kTextPictureHeight);
   SDL_Rect usable{};
@@ -44,7 +50,7 @@ void FirstWindowSize(int& width, int& height) {
   const int room_w = usable.w * 9 / 10;
   const int room_h = usable.h * 9 / 10;
   const PicturePlace place = FourThreePlace(kTextPictureWidth, kTextPictureHeight,
-                                            std::max(room_w, 4), std::max(room_h, 3));
+                                            std::max(room_w, 4), std::max(room_h, 3), rule);
   if (place.width > 0 && place.height > 0) {
     width = place.width;
     height = place.height;
@@ -84,11 +90,11 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& option
   Sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Keep the desktop's compositor; the reader is no game.
   Sdl().SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  // The picture is scaled here and shown pixel for pixel, which SDL's
-  // software renderer does straight into the window's shared memory; a GL
-  // driver would add its own libraries (some 90 MB resident in Mesa's
-  // software GL) and cost more per frame.  SDL_RENDER_DRIVER and
-  // SDL_FRAMEBUFFER_ACCELERATION in the environment still choose.
+  // SDL's software renderer draws straight into the window's shared
+  // memory, with the arithmetic of ScaleToFourThree; a GL driver would add
+  // its own libraries (some 90 MB resident in Mesa's software GL) and cost
+  // more per frame.  SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in
+  // the environment still choose.
   Sdl().SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   Sdl().SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // SDL would fall back on a window nobody sees, or take over the console,
@@ -124,7 +130,7 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& option
   }
   std::unique_ptr<WindowFrontEnd> front_end(new WindowFrontEnd(options, std::move(font)));
   int width = 0, height = 0;
-  FirstWindowSize(width, height);
+  FirstWindowSize(options.scale, width, height);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   front_end->window_ = Sdl().SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED,
@@ -133,7 +139,11 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& option
     error = std::string("cannot open a window: ") + Sdl().SDL_GetError();
     return nullptr;
   }
-  Sdl().SDL_SetWindowMinimumSize(front_end->window_, 320, 240);
+  Sdl().SDL_SetWindowMinimumSize(front_end->window_, kSmallestWidth, kSmallestHeight);
+  // Until it is first in a window: centred at its first size.
+  front_end->windowed_x_ = front_end->windowed_y_ = SDL_WINDOWPOS_CENTERED;
+  front_end->windowed_width_ = width;
+  front_end->windowed_height_ = height;
   front_end->renderer_ = Sdl().SDL_CreateRenderer(front_end->window_, -1, 0);
   if (front_end->renderer_ == nullptr) {
     front_end->renderer_ = Sdl().SDL_CreateRenderer(front_end->window_, -1, SDL_RENDERER_SOFTWARE);
@@ -142,6 +152,13 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& option
     error = std::string("cannot draw in the window: ") + Sdl().SDL_GetError();
     return nullptr;
   }
+  // Textures of the window's own format, which SDL copies without
+  // converting; 32 bits, which its bilinear scaling needs.
+  Uint32 format = Sdl().SDL_GetWindowPixelFormat(front_end->window_);
+  if (SDL_BYTESPERPIXEL(format) != 4 || SDL_ISPIXELFORMAT_ALPHA(format)) {
+    format = SDL_PIXELFORMAT_RGB888;
+  }
+  front_end->scaled_ = std::make_unique<ScaledPicture>(front_end->renderer_, format);
   front_end->start_ns_ = MonotonicNs();
   // Black until the program first presents.
   Sdl().SDL_SetRenderDrawColor(front_end->renderer_, 0, 0, 0, 255);
@@ -151,7 +168,7 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& option
 }
 
 WindowFrontEnd::~WindowFrontEnd() {
-  if (texture_ != nullptr) Sdl().SDL_DestroyTexture(texture_);
+  scaled_.reset();
   if (renderer_ != nullptr) Sdl().SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) Sdl().SDL_DestroyWindow(window_);
   Sdl().SDL_Quit();
@@ -169,6 +186,10 @@ void WindowFrontEnd::WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> de
       Sdl().SDL_SetWindowTitle(window_, kTitle);
       title_reset_due_.reset();
     }
+    if (notice_due_ && now >= *notice_due_) {
+      notice_due_.reset();
+      Draw();
+    }
     const std::optional<std::uint64_t> blink = NextBlinkChange();
     if (blink && now >= *blink) {
       pc.Present(true);
@@ -177,7 +198,7 @@ void WindowFrontEnd::WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> de
     if (deadline && now >= *deadline) return;
 
     std::optional<std::uint64_t> wake = deadline;
-    for (const std::optional<std::uint64_t>& other : {blink, title_reset_due_}) {
+    for (const std::optional<std::uint64_t>& other : {blink, title_reset_due_, notice_due_}) {
       if (other) wake = wake ? std::min(*wake, *other) : *other;
     }
     SDL_Event event;
@@ -246,9 +267,7 @@ bool WindowFrontEnd::HandleWindowEvent(VirtualPc& /*pc*/, const SDL_Event& event
       keyboard_->Flush(keys_);
       if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
         if (key == kFullscreenKey) {
-          const bool full =
-              (Sdl().SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-          Sdl().SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+          SwitchFullScreen();
         } else {
           TakeScreenshot();
         }
@@ -267,6 +286,7 @@ void WindowFrontEnd::Present(const ScreenView& screen) {
   drawn_at_ = Now();
   phase_ = BlinkPhaseAt(drawn_at_);
   RenderScreen(screen, font_, phase_, native_);
+  scaled_->Take(native_);
   presented_ = true;
   ++presentations_;
   cursor_blinks_ = cursor;
@@ -285,38 +305,51 @@ std::optional<std::uint64_t> WindowFrontEnd::NextBlinkChange() const {
   return next;
 }
 
-void WindowFrontEnd::Draw() {
+bool WindowFrontEnd::DrawFrame() {
   int width = 0, height = 0;
-  if (Sdl().SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 || width <= 0 ||
-      height <= 0) {
-    return;
+  if (!presented_ || Sdl().SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 ||
+      width <= 0 || height <= 0) {
+    return false;
   }
-  ScaleToFourThree(native_, width, height, scaled_);
-  if (texture_ == nullptr || texture_width_ != width || texture_height_ != height) {
-    if (texture_ != nullptr) Sdl().SDL_DestroyTexture(texture_);
-    texture_ = Sdl().SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24,
-                                       SDL_TEXTUREACCESS_STREAMING, width, height);
-    texture_width_ = width;
-    texture_height_ = height;
-    if (texture_ == nullptr) return;
-  }
-  Sdl().SDL_UpdateTexture(texture_, nullptr, scaled_.pixels.data(), width * 3);
-  Sdl().SDL_RenderClear(renderer_);
-  Sdl().SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  Sdl().SDL_RenderPresent(renderer_);
+  return scaled_->Draw(width, height, options_.scale, notice_due_ ? &notice_ : nullptr);
+}
+
+void WindowFrontEnd::Draw() {
+  if (DrawFrame()) Sdl().SDL_RenderPresent(renderer_);
 }
 
 bool WindowFrontEnd::ReadWindow(RgbImage& out) {
-  if (texture_ == nullptr) return false;
   // What a presentation shows is in the back buffer only until it is
   // presented: draw the same frame again and read it before presenting it.
-  Sdl().SDL_RenderClear(renderer_);
-  Sdl().SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  out.Resize(texture_width_, texture_height_);
+  int width = 0, height = 0;
+  if (!DrawFrame() || Sdl().SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) {
+    return false;
+  }
+  out.Resize(width, height);
   const bool read = Sdl().SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24,
-                                               out.pixels.data(), texture_width_ * 3) == 0;
+                                               out.pixels.data(), width * 3) == 0;
   Sdl().SDL_RenderPresent(renderer_);
   return read;
+}
+
+void WindowFrontEnd::SwitchFullScreen() {
+  if ((Sdl().SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    Sdl().SDL_SetWindowFullscreen(window_, 0);
+    Sdl().SDL_SetWindowSize(window_, windowed_width_, windowed_height_);
+    Sdl().SDL_SetWindowPosition(window_, windowed_x_, windowed_y_);
+    return;
+  }
+  // Without a window manager nobody makes the window as large as the
+  // screen, though SDL then takes it to be: it is made so first, which a
+  // window manager's full screen then takes over.
+  Sdl().SDL_GetWindowPosition(window_, &windowed_x_, &windowed_y_);
+  Sdl().SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
+  SDL_Rect screen{};
+  if (Sdl().SDL_GetDisplayBounds(Sdl().SDL_GetWindowDisplayIndex(window_), &screen) == 0) {
+    Sdl().SDL_SetWindowPosition(window_, screen.x, screen.y);
+    Sdl().SDL_SetWindowSize(window_, screen.w, screen.h);
+  }
+  Sdl().SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 void WindowFrontEnd::TakeScreenshot() {
@@ -328,9 +361,12 @@ void WindowFrontEnd::TakeScreenshot() {
   std::string error;
   std::filesystem::path written;
   std::string notice;
+  // In the window, in short: the file's name, or that none was written.
+  std::string short_notice = "No picture saved";
   if (WriteNewPng(folder, kScreenshotStem, native_, written, error)) {
     last_screenshot_ = written;
     notice = "picture saved as " + files::ShownName(written.native());
+    short_notice = "Saved " + written.filename().string();
   } else {
     notice = "no picture saved: " + error;
   }
@@ -338,6 +374,9 @@ void WindowFrontEnd::TakeScreenshot() {
   const std::string title = std::string(kTitle) + " - " + notice;
   Sdl().SDL_SetWindowTitle(window_, title.c_str());
   title_reset_due_ = Now() + kNoticeNs;
+  RenderNotice(short_notice, font_, notice_);
+  notice_due_ = Now() + kWindowNoticeNs;
+  Draw();
 }
 
 int RunInWindow(void (*program)(), const WindowOptions& options) {

@@ -10,14 +10,16 @@
 // never reach the PC: F11 switches between window and full screen, F12
 // writes the picture as it is, at its native 720 x 400 or 320 x 200, as a
 // new PNG file in the user's pictures folder and says where in the window's
-// title and on standard error.
+// title and on standard error, and for two seconds in a notice at the
+// window's bottom left corner (seen in full screen too; never in the
+// pictures written).
 //
 // Time is the monotonic clock.  The picture is drawn when the virtual PC
 // presents (at most about 60 times a second while the program runs, always
 // before it blocks), when the window changes size or is uncovered, and at
 // every change of the blink phase while something on the text screen
-// blinks.  Each drawing scales the renderer's native picture to the
-// window's pixels with its 4:3 scaler and shows that pixel for pixel, so
+// blinks.  Each drawing scales the renderer's native picture into the
+// window by `--scale`'s rule through SDL's renderer (scaled_picture.h), so
 // the window shows exactly what --picture at the window's size writes.
 // Closing the window ends the program with status 0, as Esc on the main
 // screen does.
@@ -38,9 +40,9 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
-struct SDL_Texture;
 union SDL_Event;
 
+class ScaledPicture;
 class WindowKeyboard;
 
 class WindowFrontEnd final : public FrontEnd {
@@ -82,7 +84,12 @@ class WindowFrontEnd final : public FrontEnd {
   // Handles an event that is the window's own; false for the others.
   bool HandleWindowEvent(VirtualPc& pc, const SDL_Event& event);
   void TakeScreenshot();
-  // Scales the native picture to the window and shows it.
+  // Between window and full screen.
+  void SwitchFullScreen();
+  // Scales the native picture into the window, the notice over it while it
+  // is due; false when SDL cannot.
+  bool DrawFrame();
+  // Draws the frame and shows it.
   void Draw();
   // When the picture next changes by itself (blink); nothing if never.
   std::optional<std::uint64_t> NextBlinkChange() const;
@@ -91,9 +98,9 @@ class WindowFrontEnd final : public FrontEnd {
   VgaFont font_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  int texture_width_ = 0;
-  int texture_height_ = 0;
+  std::unique_ptr<ScaledPicture> scaled_;
+  // Where the window was before full screen, to go back to.
+  int windowed_x_ = 0, windowed_y_ = 0, windowed_width_ = 0, windowed_height_ = 0;
   std::unique_ptr<WindowKeyboard> keyboard_;
   std::vector<KeyEvent> keys_;
   std::function<void(VirtualPc&)> on_wait_;
@@ -109,8 +116,9 @@ class WindowFrontEnd final : public FrontEnd {
   std::uint64_t drawn_at_ = 0;
   BlinkPhase phase_;
   RgbImage native_;
-  RgbImage scaled_;
   int presentations_ = 0;
   std::filesystem::path last_screenshot_;
   std::optional<std::uint64_t> title_reset_due_;  // the notice in the title goes
+  RgbImage notice_;                               // F12's notice in the window
+  std::optional<std::uint64_t> notice_due_;       // when it goes
 };

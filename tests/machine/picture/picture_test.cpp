@@ -112,6 +112,17 @@ TEST_F(PictureTest, TitleScreenOfTheSampleIssueIsTheRenderersPicture) {
   aspect = ReadPng(out);
   ASSERT_TRUE(aspect);
   EXPECT_TRUE(aspect->pixels == scaled.pixels);
+  // In a frame the picture fills, sharp, or at whole steps as asked.
+  for (const ScaleRule rule : {ScaleRule::kFill, ScaleRule::kWholeSteps}) {
+    ASSERT_EQ(Run(std::string("--size 1000x750 --scale ") + ScaleRuleName(rule) +
+                  " --keys Enter --picture '" + out.string() + "'")
+                  .status,
+              0);
+    ScaleToFourThree(want, 1000, 750, scaled, rule);
+    aspect = ReadPng(out);
+    ASSERT_TRUE(aspect);
+    EXPECT_TRUE(aspect->pixels == scaled.pixels) << ScaleRuleName(rule);
+  }
 }
 
 TEST_F(PictureTest, KeysReachAnArticleAndTheIntroShowsHalfASecondIn) {

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/console_font.h"
 #include "support/reader_harness.h"
@@ -99,6 +101,58 @@ TEST(PixelRendererTest, TextCellsInExactColoursWithTheNinthColumn) {
   EXPECT_EQ(image.At(719, 399), black);
 }
 
+TEST(PixelRendererTest, TheFramesTopRowAndTheLettersAreTheConsolesVgaFont) {
+  // The main screen's frame, and below it the letters the other console
+  // fonts draw otherwise than the PC, pixel for pixel the glyphs of the
+  // VGA font at their codes (the ninth column repeating the eighth for the
+  // line-drawing codes).
+  ReaderHarness harness;
+  Presented presented(harness);
+  harness.RunReader();
+  static constexpr std::uint8_t kLetters[] = {'0', 'M', 'T', 'V', 'W', 'X', 'Y',
+                                              'Z', 'm', 'v', 'w', 'x', '|'};
+  harness.Run([] {
+    int column = 0;
+    for (const std::uint8_t code : kLetters) {
+      TextMemory::StoreCell(TextMemory::OffsetOf(3, 1 + column++), Cell{code, 0x0F});
+    }
+    ReadKeystroke();
+  });
+  ASSERT_GT(presented.count, 0);
+  const PsfFont& vga = ConsoleFontFile(kVgaConsoleFont);
+  const std::uint8_t* text = harness.pc().View().displayed_text();
+  const auto expect_cell = [&](int row, int column) {
+    const std::uint8_t code = text[TextMemory::OffsetOf(row, column)];
+    const std::uint8_t attribute = text[TextMemory::OffsetOf(row, column) + 1];
+    const VgaFont::Glyph glyph = RowsOf(vga, code);
+    const bool ninth_repeats = code >= 0xC0 && code <= 0xDF;
+    for (int line = 0; line < 16; ++line) {
+      for (int x = 0; x < 9; ++x) {
+        const bool bit = x < 8 ? (glyph[line] >> (7 - x) & 1) : ninth_repeats && (glyph[line] & 1);
+        const Rgb want = TextColour(bit ? attribute & 0x0F : attribute >> 4 & 0x07);
+        ASSERT_EQ(presented.image.At(column * 9 + x, row * 16 + line), want)
+            << "code " << int{code} << " line " << line << " x " << x;
+      }
+    }
+  };
+  EXPECT_EQ(text[TextMemory::OffsetOf(2, 0)], 0xC9);
+  for (int column = 0; column < TextColumns; ++column) expect_cell(2, column);
+  for (std::size_t i = 0; i < std::size(kLetters); ++i) {
+    EXPECT_EQ(text[TextMemory::OffsetOf(3, 1 + static_cast<int>(i))], kLetters[i]);
+    expect_cell(3, 1 + static_cast<int>(i));
+  }
+  // A ═ of the frame: its two lines on scan lines 5 and 7, all nine
+  // columns, as on the PC.
+  EXPECT_EQ(text[TextMemory::OffsetOf(2, 40)], 0xCD);
+  const Rgb frame = TextColour(text[TextMemory::OffsetOf(2, 40) + 1] & 0x0F);
+  for (int line = 0; line < 16; ++line) {
+    for (int x = 0; x < 9; ++x) {
+      EXPECT_EQ(presented.image.At(40 * 9 + x, 2 * 16 + line) == frame, line == 5 || line == 7)
+          << "line " << line << " x " << x;
+    }
+  }
+}
+
 TEST(PixelRendererTest, BlinkPhaseHidesOnlyBlinkingForegrounds) {
   ReaderHarness harness(false);
   const BlinkPhase hidden{false, true};
@@ -134,7 +188,8 @@ TEST(PixelRendererTest, CursorIsAnUnderlineOnlyOnTheScreenRows) {
   });
   for (int y = 0; y < 400; ++y) {
     for (int x = 0; x < 720; ++x) {
-      const bool underline = x >= 36 && x < 45 && y >= 3 * 16 + 14 && y < 4 * 16;
+      // Scan lines 13 and 14 of the cell, as the BIOS sets mode 3's cursor.
+      const bool underline = x >= 36 && x < 45 && y >= 3 * 16 + 13 && y <= 3 * 16 + 14;
       ASSERT_EQ(shown.At(x, y), underline ? kRgb(0xFF5555) : hidden.At(x, y)) << x << "," << y;
     }
   }
@@ -203,35 +258,63 @@ RgbImage Numbered(int width, int height) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       std::uint8_t* p = &image.pixels[(static_cast<std::size_t>(y) * width + x) * 3];
-      p[0] = static_cast<std::uint8_t>(x);
-      p[1] = static_cast<std::uint8_t>(y);
-      p[2] = static_cast<std::uint8_t>(x >> 8 | 0x80);
+      // Red grows to the right and green downwards; blue tells neighbours
+      // apart.
+      p[0] = static_cast<std::uint8_t>(x * 255 / (width - 1));
+      p[1] = static_cast<std::uint8_t>(y * 255 / (height - 1));
+      p[2] = static_cast<std::uint8_t>(x * 7 + y * 13);
     }
   }
   return image;
 }
 
-TEST(PixelRendererTest, FourThreeScalingOfBothModes) {
+TEST(PixelRendererTest, WherePicturesGoAndHowTheyAreScaled) {
+  constexpr ScaleRule kWhole = ScaleRule::kWholeSteps, kFill = ScaleRule::kFill;
   struct Case {
     int native_width, native_height, width, height;
+    ScaleRule rule;
     PicturePlace place;
-    ScaleRule rule = ScaleRule::kWholeSteps;
+    bool sharp;
+    int prescale_x, prescale_y;
   };
   const Case cases[] = {
-      {720, 400, 1280, 960, {280, 210, 720, 540}},  // one whole step
-      {720, 400, 1440, 1080, {0, 0, 1440, 1080}},   // two whole steps
-      {720, 400, 640, 480, {0, 0, 640, 480}},       // less than a step: fit
-      {720, 400, 800, 400, {133, 0, 533, 400}},     // wide: fit the height
-      {720, 400, 1280, 960, {0, 0, 1280, 960}, ScaleRule::kFill},
-      {320, 200, 1280, 960, {0, 0, 1280, 960}},  // four steps
-      {320, 200, 800, 600, {80, 60, 640, 480}},  // two steps
-      {320, 200, 300, 300, {0, 37, 300, 225}},   // fit the width
-      {320, 200, 1000, 600, {100, 0, 800, 600}, ScaleRule::kFill},
+      // A 1000 x 750 window, a 1280 x 1024 and a 1366 x 768 screen: filled,
+      // sharp, where whole steps leave the text at one step.
+      {720, 400, 1000, 750, kFill, {0, 0, 1000, 750}, true, 2, 2},
+      {720, 400, 1000, 750, kWhole, {140, 105, 720, 540}, false, 1, 1},
+      {720, 400, 1280, 1024, kFill, {0, 32, 1280, 960}, true, 2, 3},
+      {720, 400, 1280, 1024, kWhole, {280, 242, 720, 540}, false, 1, 1},
+      {720, 400, 1366, 768, kFill, {171, 0, 1024, 768}, true, 2, 2},
+      // A whole step nine tenths as wide as the space, or wider, is kept.
+      {720, 400, 800, 600, kFill, {40, 30, 720, 540}, false, 1, 1},
+      {720, 400, 1920, 1080, kFill, {240, 0, 1440, 1080}, false, 1, 1},
+      {720, 400, 1920, 1440, kFill, {0, 0, 1920, 1440}, true, 3, 4},
+      // Less than a step: the space, reduced sharp, by either rule.
+      {720, 400, 640, 480, kWhole, {0, 0, 640, 480}, true, 1, 2},
+      {720, 400, 360, 270, kFill, {0, 0, 360, 270}, true, 1, 1},
+      {720, 400, 800, 400, kFill, {133, 0, 533, 400}, true, 1, 1},
+      // The intro, whose step is 320 x 240.
+      {320, 200, 1280, 960, kFill, {0, 0, 1280, 960}, false, 1, 1},
+      {320, 200, 800, 600, kFill, {0, 0, 800, 600}, true, 3, 3},
+      {320, 200, 800, 600, kWhole, {80, 60, 640, 480}, false, 1, 1},
+      {320, 200, 1000, 600, kFill, {100, 0, 800, 600}, true, 3, 3},
+      {320, 200, 300, 300, kFill, {0, 37, 300, 225}, true, 1, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.native_width) + " in " + std::to_string(c.width) + "x" +
-                 std::to_string(c.height));
+                 std::to_string(c.height) + (c.rule == kWhole ? " whole" : " fill"));
     EXPECT_EQ(FourThreePlace(c.native_width, c.native_height, c.width, c.height, c.rule), c.place);
+    const PictureScaling scaling =
+        ScalingOf(c.native_width, c.native_height, c.width, c.height, c.rule);
+    EXPECT_EQ(scaling.place, c.place);
+    EXPECT_EQ(scaling.sharp, c.sharp);
+    EXPECT_EQ(scaling.prescale_x, c.prescale_x);
+    EXPECT_EQ(scaling.prescale_y, c.prescale_y);
+    // Black around the picture; inside it every pixel comes from the
+    // native pixels around its centre (the fixed point's rounding aside):
+    // the one under it for a whole step, every column as wide as the
+    // others; for a sharp scale a value between those of the four around
+    // it.
     const RgbImage native = Numbered(c.native_width, c.native_height);
     RgbImage out;
     ScaleToFourThree(native, c.width, c.height, out, c.rule);
@@ -240,20 +323,106 @@ TEST(PixelRendererTest, FourThreeScalingOfBothModes) {
     const PicturePlace& p = c.place;
     for (int y = 0; y < c.height; ++y) {
       for (int x = 0; x < c.width; ++x) {
-        const bool inside = x >= p.x && x < p.x + p.width && y >= p.y && y < p.y + p.height;
-        const Rgb want = inside ? native.At((x - p.x) * c.native_width / p.width,
-                                            (y - p.y) * c.native_height / p.height)
-                                : Rgb{};
-        ASSERT_EQ(out.At(x, y), want) << x << "," << y;
+        const Rgb got = out.At(x, y);
+        if (x < p.x || x >= p.x + p.width || y < p.y || y >= p.y + p.height) {
+          ASSERT_EQ(got, Rgb{}) << x << "," << y;
+          continue;
+        }
+        const double sx = (x - p.x + 0.5) * c.native_width / p.width;
+        const double sy = (y - p.y + 0.5) * c.native_height / p.height;
+        if (!c.sharp) {
+          const int column = (x - p.x) * c.native_width / p.width;
+          ASSERT_TRUE(got == native.At(column, static_cast<int>(sy - 0.01)) ||
+                      got == native.At(column, static_cast<int>(sy + 0.01)))
+              << x << "," << y;
+          continue;
+        }
+        const auto clamp = [](double v, int n) {
+          return std::clamp(static_cast<int>(v), 0, n - 1);
+        };
+        const int x0 = clamp(sx - 0.51, c.native_width), x1 = clamp(sx + 0.51, c.native_width);
+        const int y0 = clamp(sy - 0.51, c.native_height), y1 = clamp(sy + 0.51, c.native_height);
+        const Rgb a = native.At(x0, y0), d = native.At(x1, y1);
+        ASSERT_TRUE(got.r >= a.r && got.r <= d.r && got.g >= a.g && got.g <= d.g) << x << "," << y;
       }
     }
   }
-  // Whole steps: in mode 13h at 1280 x 960 every pixel is 4 wide and 4.8
-  // high, so rows come in fours and fives.
   EXPECT_EQ(FourThreeWidth(720, 400), 720);
   EXPECT_EQ(FourThreeHeight(720, 400), 540);
   EXPECT_EQ(FourThreeWidth(320, 200), 320);
   EXPECT_EQ(FourThreeHeight(320, 200), 240);
+}
+
+// How many lines of `image`'s column `x` (from `from`, for `count` lines)
+// each row of stripes covers: stripes of black and white rows, where a line
+// between two is grey in proportion.  The first and the last stripe are
+// left out (the edges are drawn in the first and last row alone).
+std::vector<double> StripeHeights(const RgbImage& image, int x, int from, int count) {
+  std::vector<double> heights(1, 0.0);
+  bool white = image.At(x, from).r == 255;
+  for (int y = from; y < from + count; ++y) {
+    const std::uint8_t v = image.At(x, y).r;
+    if (v == (white ? 255 : 0)) {
+      heights.back() += 1;
+      continue;
+    }
+    // Into the next stripe, this line shared between the two.
+    const double share = white ? v / 255.0 : 1 - v / 255.0;
+    heights.back() += share;
+    heights.push_back(1 - share);
+    white = !white;
+    if (v == (white ? 255 : 0)) heights.back() = 1;
+  }
+  return std::vector<double>(heights.begin() + 1, heights.end() - 1);
+}
+
+TEST(PixelRendererTest, SharpScalingKeepsEveryRowAndColumnAsHighAndWideAsTheOthers) {
+  // Black and white rows of the text picture, sharp at three sizes: every
+  // row as high as the others, where nearest neighbour makes some a whole
+  // line higher than the others.  What a row covers of the line it shares
+  // with the next is its bilinear weight, which differs from the line's
+  // area by up to half of what the reduction takes away (1 - reduction) at
+  // each of its two edges; and the weights are rounded to 128ths.  The same
+  // for columns.
+  for (const bool rows : {true, false}) {
+    RgbImage native;
+    native.Resize(720, 400);
+    for (int y = 0; y < 400; ++y) {
+      for (int x = 0; x < 720; ++x) {
+        const bool white = rows ? y % 2 : x % 2;
+        for (int c = 0; c < 3; ++c)
+          native.pixels[(static_cast<std::size_t>(y) * 720 + x) * 3 + c] = white ? 255 : 0;
+      }
+    }
+    for (const auto& [width, height] :
+         {std::pair{1000, 750}, std::pair{1400, 1050}, std::pair{1280, 960}}) {
+      SCOPED_TRACE(std::to_string(width) + (rows ? " rows" : " columns"));
+      const PictureScaling scaling = ScalingOf(720, 400, width, height);
+      ASSERT_TRUE(scaling.sharp);
+      const double reduction =
+          rows ? height / (400.0 * scaling.prescale_y) : width / (720.0 * scaling.prescale_x);
+      RgbImage out;
+      ScaleToFourThree(native, width, height, out);
+      RgbImage turned;  // columns as rows
+      if (!rows) {
+        turned.Resize(height, width);
+        for (int y = 0; y < height; ++y) {
+          for (int x = 0; x < width; ++x) {
+            const Rgb p = out.At(x, y);
+            std::uint8_t* q = &turned.pixels[(static_cast<std::size_t>(x) * height + y) * 3];
+            q[0] = p.r, q[1] = p.g, q[2] = p.b;
+          }
+        }
+      }
+      const RgbImage& lines = rows ? out : turned;
+      const double expected = rows ? height / 400.0 : width / 720.0;
+      const std::vector<double> heights = StripeHeights(lines, lines.width / 2, 0, lines.height);
+      ASSERT_EQ(heights.size(), rows ? 398u : 718u);
+      for (std::size_t i = 0; i < heights.size(); ++i) {
+        ASSERT_NEAR(heights[i], expected, 1 - reduction + 0.03) << "stripe " << i + 1;
+      }
+    }
+  }
 }
 
 TEST(PixelRendererTest, ShrinkingAveragesThePixelsEachCovers) {
@@ -280,7 +449,9 @@ TEST(PixelRendererTest, ShrinkingAveragesThePixelsEachCovers) {
 }
 
 TEST(PixelRendererTest, ScalesARenderedTitleScreenAndIntroFrame) {
-  // The reader's own screens through the scaler, at two sizes each.
+  // The reader's own screens through the scaler, at a whole step and at a
+  // sharp scale each: the whole step repeats the native pixels, every
+  // column as wide as the others.
   for (const bool intro : {false, true}) {
     ReaderHarness harness(!intro);
     if (intro) harness.script().SetTimeLimit(40 * kMs);
@@ -288,15 +459,26 @@ TEST(PixelRendererTest, ScalesARenderedTitleScreenAndIntroFrame) {
     RgbImage native;
     RenderScreen(harness.pc().View(), ConsoleFont(), BlinkPhase{}, native);
     ASSERT_EQ(native.width, intro ? 320 : 720);
-    for (const auto& [width, height] : {std::pair{1280, 960}, std::pair{1024, 768}}) {
+    const int whole_width = intro ? 1280 : 1440;
+    for (const int width : {whole_width, intro ? 1100 : 1000}) {
+      const int height = width * 3 / 4;
       RgbImage out;
       ScaleToFourThree(native, width, height, out);
-      const PicturePlace p = FourThreePlace(native.width, native.height, width, height);
+      const PictureScaling scaling = ScalingOf(native.width, native.height, width, height);
+      const PicturePlace& p = scaling.place;
       EXPECT_EQ(p.width * 3, p.height * 4);
-      for (int y = 0; y < p.height; y += 7) {
-        for (int x = 0; x < p.width; x += 5) {
-          ASSERT_EQ(out.At(p.x + x, p.y + y),
-                    native.At(x * native.width / p.width, y * native.height / p.height))
+      EXPECT_EQ(scaling.sharp, width != whole_width) << width;
+      if (scaling.sharp) continue;
+      const int step = p.width / native.width;
+      for (int y = 0; y < p.height; ++y) {
+        // The native row under the line's centre, to the fixed point's
+        // rounding.
+        const double centre = (y + 0.5) * native.height / p.height;
+        const int row = native.At(0, static_cast<int>(centre - 0.01)) == out.At(p.x, p.y + y)
+                            ? static_cast<int>(centre - 0.01)
+                            : static_cast<int>(centre + 0.01);
+        for (int x = 0; x < p.width; ++x) {
+          ASSERT_EQ(out.At(p.x + x, p.y + y), native.At(x / step, row))
               << intro << " " << width << " " << x << "," << y;
         }
       }

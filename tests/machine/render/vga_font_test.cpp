@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "machine/cp437.h"
+#include "support/console_font.h"
 
 namespace {
 
@@ -241,6 +242,108 @@ TEST(VgaFontTest, TakesEachCodeFromTheFirstFontThatTrulyHasIt) {
   EXPECT_FALSE(VgaFont::FromFonts(with_wide).Resolved('Z'));
 }
 
+// --- the default fonts, from a folder of the test's own --------------------
+
+constexpr const char kGreekFont[] = "FullGreek-VGA16.psf.gz";
+constexpr const char kUniFont[] = "Uni2-VGA16.psf.gz";
+
+// Console-font folders holding some of this machine's fonts.
+class FontFolderTest : public FontFileTest {
+ protected:
+  // A folder of links to the fonts named.
+  std::string Folder(const std::string& name, const std::vector<const char*>& fonts) {
+    const fs::path folder = folder_ / name;
+    fs::create_directories(folder);
+    for (const char* font : fonts) fs::create_symlink(FindConsoleFont(font), folder / font);
+    return folder.string();
+  }
+};
+
+TEST_F(FontFolderTest, WithTheVgaFontEveryCodeIsItsGlyphAtThatPosition) {
+  const std::string folder = Folder("vga", {kVgaConsoleFont});
+  const char* folders[] = {folder.c_str()};
+  std::string error;
+  const std::optional<VgaFont> font = VgaFont::Load({}, error, true, folders);
+  ASSERT_TRUE(font) << error;
+  const PsfFont& vga = ConsoleFontFile(kVgaConsoleFont);
+  ASSERT_EQ(vga.glyph_count, 256);
+  for (int code = 1; code < 256; ++code) {
+    EXPECT_EQ(font->SourceOf(static_cast<std::uint8_t>(code)), 0) << code;
+    EXPECT_EQ(font->GlyphOf(static_cast<std::uint8_t>(code)), RowsOf(vga, code)) << code;
+  }
+  // A font given first still comes first where it truly has a character.
+  const fs::path mine = Write("mine.psf", Psf1({{0x41, {U'A'}}}));
+  const fs::path files[] = {mine};
+  const std::optional<VgaFont> with_mine = VgaFont::Load(files, error, true, folders);
+  ASSERT_TRUE(with_mine) << error;
+  EXPECT_EQ(with_mine->SourceOf('A'), 0);
+  EXPECT_EQ(with_mine->GlyphOf('A')[0], 0x41);
+  EXPECT_EQ(with_mine->SourceOf('B'), 1);
+}
+
+TEST_F(FontFolderTest, WithoutTheVgaFontTheOtherTwoDrawEveryCode) {
+  // A machine without console-data: each code from the first of the two
+  // that truly has it, as before the VGA font was looked for.
+  const std::string folder = Folder("two", {kGreekFont, kUniFont});
+  const char* folders[] = {folder.c_str()};
+  std::string error;
+  const std::optional<VgaFont> font = VgaFont::Load({}, error, true, folders);
+  ASSERT_TRUE(font) << error;
+  EXPECT_EQ(font->UnresolvedCount(), 0);
+  const PsfFont fallbacks[] = {ConsoleFontFile(kGreekFont), ConsoleFontFile(kUniFont)};
+  const VgaFont expected = VgaFont::FromFonts(fallbacks);
+  for (int code = 0; code < 256; ++code) {
+    EXPECT_EQ(font->GlyphOf(static_cast<std::uint8_t>(code)),
+              expected.GlyphOf(static_cast<std::uint8_t>(code)))
+        << code;
+  }
+  // Its ═ is its own, not the VGA font's.
+  EXPECT_EQ(font->GlyphOf(0xCD),
+            RowsOf(ConsoleFontFile(kGreekFont), ConsoleFontFile(kGreekFont).GlyphOf(0x2550)));
+  EXPECT_NE(font->GlyphOf(0xCD), RowsOf(ConsoleFontFile(kVgaConsoleFont), 0xCD));
+}
+
+TEST_F(FontFolderTest, FontsMissingThatLeaveCodesBlankAreNamedWithTheirPackages) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> present;
+    std::vector<const char*> named;      // in the message
+    std::vector<const char*> not_named;  // not in it
+  };
+  const Case cases[] = {
+      {"no console fonts",
+       {},
+       {kVgaConsoleFont, "console-data", kGreekFont, kUniFont, "console-setup-linux"},
+       {}},
+      {"one of the two",
+       {kUniFont},
+       {kVgaConsoleFont, "console-data", kGreekFont, "console-setup-linux"},
+       {kUniFont}},
+  };
+  for (const Case& c : cases) {
+    const std::string folder = Folder("case" + std::to_string(&c - cases), c.present);
+    const char* folders[] = {folder.c_str()};
+    std::string error;
+    EXPECT_FALSE(VgaFont::Load({}, error, true, folders)) << c.what;
+    EXPECT_NE(error.find(folder), std::string::npos) << c.what << ": " << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << c.what;
+    for (const char* name : c.named)
+      EXPECT_NE(error.find(name), std::string::npos) << c.what << ": " << error;
+    for (const char* name : c.not_named)
+      EXPECT_EQ(error.find(name), std::string::npos) << c.what << ": " << error;
+  }
+  // A font of the user's own that draws every code needs none of them.
+  std::vector<std::pair<int, std::vector<char32_t>>> table;
+  for (int code = 1; code < 256; ++code)
+    table.push_back({code, {Cp437ToUnicode(static_cast<std::uint8_t>(code))}});
+  const fs::path complete = Write("complete.psf", Psf1(table));
+  const fs::path files[] = {complete};
+  const std::string empty = Folder("empty", {});
+  const char* folders[] = {empty.c_str()};
+  std::string error;
+  EXPECT_TRUE(VgaFont::Load(files, error, true, folders)) << error;
+}
+
 // --- the Debian console fonts -------------------------------------------
 
 class ConsoleFontTest : public ::testing::Test {
@@ -288,6 +391,21 @@ TEST_F(ConsoleFontTest, EveryCodeResolves) {
           << code << " " << other;
     }
   }
+}
+
+TEST_F(ConsoleFontTest, TheLettersAreTheConsolesVgaFont) {
+  // The frame's double lines and the letters where the other console fonts
+  // draw otherwise than the PC, each the VGA font's glyph at its code.
+  const PsfFont& vga = ConsoleFontFile(kVgaConsoleFont);
+  constexpr std::uint8_t kCodes[] = {0xCD, 0xC9, 0xBB, 0xC8, 0xBC, 0xBA, '0', 'M', 'T', 'V',
+                                     'W',  'X',  'Y',  'Z',  'm',  'v',  'w', 'x', '|'};
+  for (const std::uint8_t code : kCodes) {
+    EXPECT_EQ(font_->GlyphOf(code), RowsOf(vga, code)) << "code " << int{code};
+  }
+  // ═ on glyph rows 5 and 7, as the PC draws it.
+  VgaFont::Glyph double_line{};
+  double_line[5] = double_line[7] = 0xFF;
+  EXPECT_EQ(font_->GlyphOf(0xCD), double_line);
 }
 
 TEST_F(ConsoleFontTest, DoubleLinePiecesHaveTwoLines) {

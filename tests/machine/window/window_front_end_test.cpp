@@ -6,12 +6,15 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "intro/intro.h"
 #include "machine/pc/pc_keyboard.h"
+#include "support/console_font.h"
 #include "support/reader_harness.h"
 
 namespace {
@@ -190,6 +193,8 @@ TEST_F(WindowFrontEndTest, WindowKeysNeverReachThePcF12WritesANewPictureF11Switc
   SetCursorPosition(0, 26, 0);
   TextMemory::StoreCell(0, Cell{'A', 0x1E});
   pc_->Present(true);
+  int window_width = 0, window_height = 0;
+  SDL_GetWindowSize(front_end_->window(), &window_width, &window_height);
   PushKey(SDL_KEYDOWN, SDL_SCANCODE_F12);
   PushKey(SDL_KEYUP, SDL_SCANCODE_F12);
   PushKey(SDL_KEYDOWN, SDL_SCANCODE_F12);
@@ -215,13 +220,80 @@ TEST_F(WindowFrontEndTest, WindowKeysNeverReachThePcF12WritesANewPictureF11Switc
   }
   EXPECT_EQ(pictures, 2);
   EXPECT_EQ(front_end_->last_screenshot().parent_path(), pictures_);
-  // F11 went to full screen; again, back to the window.
+  // F11 went to full screen, as large as the screen; again, back to the
+  // window at its size.
   EXPECT_NE(SDL_GetWindowFlags(front_end_->window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  SDL_Rect screen{};
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0) << SDL_GetError();
+  int width = 0, height = 0;
+  SDL_GetWindowSize(front_end_->window(), &width, &height);
+  EXPECT_EQ(width, screen.w);
+  EXPECT_EQ(height, screen.h);
   PushKey(SDL_KEYDOWN, SDL_SCANCODE_F11);
   PushKey(SDL_KEYUP, SDL_SCANCODE_F11);
   TakeEvents();
   EXPECT_EQ(SDL_GetWindowFlags(front_end_->window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  SDL_GetWindowSize(front_end_->window(), &width, &height);
+  EXPECT_EQ(width, window_width);
+  EXPECT_EQ(height, window_height);
   EXPECT_EQ(pc_->KeyboardLatch(), 0x00);
+}
+
+TEST_F(WindowFrontEndTest, F12sNoticeShowsInTheCornerForTwoSecondsAndNeverInThePicture) {
+  SetCursorPosition(0, 26, 0);  // nothing blinks
+  for (int i = 0; i < TextCellCount; ++i) {
+    TextMemory::StoreCell(static_cast<std::uint32_t>(i * 2), Cell{'#', 0x1E});
+  }
+  pc_->Present(true);
+  // A window with room for the notice below the picture (1000 x 750 in
+  // 1000 x 900), and one the picture fills, whose corner the notice covers.
+  struct Window {
+    int height, picture_bottom;
+    RgbImage before, during;
+  };
+  Window windows[] = {{900, 825, {}, {}}, {750, 750, {}, {}}};
+  const auto show = [&](const Window& window) {
+    SDL_SetWindowSize(front_end_->window(), 1000, window.height);
+    TakeEvents();
+  };
+  for (Window& window : windows) {
+    show(window);
+    ASSERT_TRUE(front_end_->ReadWindow(window.before)) << SDL_GetError();
+  }
+  show(windows[0]);
+  const auto saved_at = std::chrono::steady_clock::now();
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_F12);
+  PushKey(SDL_KEYUP, SDL_SCANCODE_F12);
+  TakeEvents();
+  for (Window& window : windows) {
+    show(window);
+    ASSERT_TRUE(front_end_->ReadWindow(window.during)) << SDL_GetError();
+    // What changed is a short grey band at the bottom left corner; below
+    // the picture where there is room.
+    int changed = 0, top = window.height, right = 0;
+    for (int y = 0; y < window.height; ++y) {
+      for (int x = 0; x < 1000; ++x) {
+        if (window.during.At(x, y) == window.before.At(x, y)) continue;
+        ++changed;
+        top = std::min(top, y);
+        right = std::max(right, x);
+      }
+    }
+    EXPECT_GT(changed, 0) << window.height;
+    EXPECT_EQ(window.during.At(0, window.height - 1), TextColour(7)) << window.height;
+    EXPECT_GE(top, std::min(window.picture_bottom, window.height - 40)) << window.height;
+    EXPECT_LT(right, 500) << window.height;
+  }
+  // The picture of the PC is its own alone.
+  RgbImage native;
+  RenderScreen(pc_->View(), ConsoleFont(), BlinkPhase{}, native);
+  EXPECT_EQ(front_end_->picture().pixels, native.pixels);
+  // After two seconds the window is as it was.
+  BusyWait(2100, 10'000);
+  RgbImage after;
+  ASSERT_TRUE(front_end_->ReadWindow(after)) << SDL_GetError();
+  EXPECT_GE(std::chrono::steady_clock::now() - saved_at, std::chrono::seconds(2));
+  EXPECT_TRUE(after.pixels == windows[1].before.pixels);
 }
 
 TEST_F(WindowFrontEndTest, ThePresentedPictureIsTheRenderersAtFourThree) {
@@ -236,7 +308,8 @@ TEST_F(WindowFrontEndTest, ThePresentedPictureIsTheRenderersAtFourThree) {
   struct Size {
     int width, height;
   };
-  for (const Size size : {Size{720, 540}, Size{1000, 600}}) {
+  // Whole steps, a sharp enlargement and the smallest window.
+  for (const Size size : {Size{720, 540}, Size{1000, 600}, Size{1000, 750}, Size{360, 270}}) {
     SDL_SetWindowSize(front_end_->window(), size.width, size.height);
     TakeEvents();
     for (const std::uint8_t mode : {ColourTextMode, GraphicsMode}) {
