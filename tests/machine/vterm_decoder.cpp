@@ -19,6 +19,33 @@ void VtermDecoder::Feed(std::string_view bytes) {
   vterm_screen_flush_damage(screen_);
 }
 
+std::string VtermDecoder::KeyBytes(TerminalKey key) {
+  char buffer[256];
+  while (vterm_output_read(vt_, buffer, sizeof buffer) > 0) {
+  }
+  VTermKey code = VTERM_KEY_DOWN;
+  switch (key) {
+    case TerminalKey::kUp:
+      code = VTERM_KEY_UP;
+      break;
+    case TerminalKey::kDown:
+      code = VTERM_KEY_DOWN;
+      break;
+    case TerminalKey::kPageUp:
+      code = VTERM_KEY_PAGEUP;
+      break;
+    case TerminalKey::kPageDown:
+      code = VTERM_KEY_PAGEDOWN;
+      break;
+  }
+  vterm_keyboard_key(vt_, code, VTERM_MOD_NONE);
+  std::string bytes;
+  for (std::size_t got; (got = vterm_output_read(vt_, buffer, sizeof buffer)) > 0;) {
+    bytes.append(buffer, got);
+  }
+  return bytes;
+}
+
 DecodedCell VtermDecoder::CellAt(int row, int column) const {
   VTermScreenCell cell{};
   vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
