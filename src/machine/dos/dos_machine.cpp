@@ -85,20 +85,11 @@ void SetCursorPosition(std::uint8_t page, std::uint8_t row, std::uint8_t column)
 }
 
 // The text memories are used where they are, at B800h and B000h; stores at
-// 32 KiB or beyond are dropped, as the machine promises.
+// 32 KiB or beyond are dropped, as the machine promises.  The cell store is
+// inline, in text_memory_inline.h.
 void TextMemory::StoreByte(std::uint32_t offset, std::uint8_t value, TextSegment segment) {
   if (offset < Size) {
     FarStoreByte(static_cast<std::uint16_t>(segment), static_cast<std::uint16_t>(offset), value);
-  }
-}
-
-void TextMemory::StoreCell(std::uint32_t offset, Cell cell, TextSegment segment) {
-  if (offset + 1 < Size) {
-    FarStoreWord(static_cast<std::uint16_t>(segment), static_cast<std::uint16_t>(offset),
-                 static_cast<std::uint16_t>(cell.character | cell.attribute << 8));
-  } else {
-    StoreByte(offset, cell.character, segment);
-    StoreByte(offset + 1, cell.attribute, segment);
   }
 }
 
