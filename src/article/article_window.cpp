@@ -8,7 +8,9 @@
 // nearer to line 0 than to the kept line, the count starts at byte 0
 // instead.  Either way it finds the byte that counting line ends from byte 0
 // finds, and the redraw then draws glyph by glyph until the 20th line end of
-// the page or the end of the text.  The end of the text is the end mark or,
+// the page or the end of the text, blanking the cells of the text area it
+// draws nothing in (each cell stored once, rather than all blanked first
+// and drawn over).  The end of the text is the end mark or,
 // where no end mark comes first, the last byte the file gave; both set
 // EndShown, and nothing behind either is read.
 //
@@ -41,6 +43,22 @@ std::uint32_t TextEnd() {
   return ArticleBytesRead < ArticleBufferSize ? ArticleBytesRead : ArticleBufferSize;
 }
 
+// The scans below are functions of their own, so that the few values of
+// each loop stay in registers on a 386.
+
+// Where the first CR at or after byte `at` and before byte `end` stands;
+// `end` when there is none.
+[[gnu::noinline]] std::uint32_t NextCarriageReturn(std::uint32_t at, std::uint32_t end) {
+  while (at < end && ArticleBuffer[at] != LineEnd) ++at;
+  return at;
+}
+
+// The byte after the last CR before byte `at`; 0 when there is none.
+[[gnu::noinline]] std::uint32_t AfterCarriageReturnBefore(std::uint32_t at) {
+  while (at != 0 && ArticleBuffer[at - 1] != LineEnd) --at;
+  return at;
+}
+
 // Moves the kept line start `lines` lines back, KeptLine being at least
 // `lines`.  The line before the one that begins at `start` ends with the CR
 // at start - 2 and its partner; it begins right after the line end before
@@ -55,30 +73,43 @@ void MoveKeptLineBack(std::uint16_t lines) {
   std::uint32_t run_first = start;  // the first CR of the run measured last
   std::uint16_t moved = 0;
   for (; moved != lines && start != 0; ++moved) {
-    std::uint32_t at = start - 2;
-    start = 0;
-    while (at != 0) {
-      --at;
-      if (ArticleBuffer[at] != LineEnd) continue;
-      // The run measured last lies above `at`; if it reaches down to `at`,
-      // it is the run of `at` as well.
-      if (run_first > at) {
-        run_first = at;
-        while (run_first != 0 && ArticleBuffer[run_first - 1] == LineEnd) --run_first;
-      }
-      start = (at - run_first) % 2 == 0 ? at + 2 : at + 1;
-      break;
+    const std::uint32_t after = AfterCarriageReturnBefore(start - 2);
+    if (after == 0) {
+      start = 0;
+      continue;
     }
+    const std::uint32_t at = after - 1;
+    // The run measured last lies above `at`; if it reaches down to `at`,
+    // it is the run of `at` as well.
+    if (run_first > at) {
+      run_first = at;
+      while (run_first != 0 && ArticleBuffer[run_first - 1] == LineEnd) --run_first;
+    }
+    start = (at - run_first) % 2 == 0 ? at + 2 : at + 1;
   }
   KeptLine = static_cast<std::uint16_t>(KeptLine - moved);
   KeptLineStart = static_cast<std::uint16_t>(start);
+}
+
+// Draws the glyphs from `byte` on at `write` up to the first CR or end mark
+// or `text_end`, and returns where it stopped; `write` moves on.  Stores at
+// 32 KiB or beyond are dropped by the text memory itself.
+[[gnu::noinline]] const std::uint8_t* DrawGlyphs(const std::uint8_t* byte,
+                                                 const std::uint8_t* text_end,
+                                                 std::uint32_t& write) {
+  std::uint32_t at = write;
+  for (; byte < text_end && *byte != LineEnd && *byte != EndMark; ++byte) {
+    TextMemory::StoreCell(at, Cell{*byte, ArticleTextAttr});
+    at += 2;
+  }
+  write = at;
+  return byte;
 }
 
 }  // namespace
 
 void RenderArticle() {
   ReaderStateRecord& state = ReaderState;
-  ClearTextArea();
   DrawBars();
 
   const std::uint32_t end = TextEnd();
@@ -99,42 +130,43 @@ void RenderArticle() {
   // start passed is kept, also when the text ends above line ScrollLine.
   std::uint16_t line = KeptLine;
   std::uint32_t read = KeptLineStart;
-  std::uint32_t line_start = read;
-  while (line != target && read < end) {
-    if (ArticleBuffer[read++] == LineEnd) {
-      ++read;
-      ++line;
-      line_start = read;
-    }
+  while (line != target) {
+    const std::uint32_t line_end = NextCarriageReturn(read, end);
+    if (line_end >= end) break;
+    read = line_end + 2;
+    ++line;
   }
   KeptLine = line;
-  KeptLineStart = static_cast<std::uint16_t>(line_start);
+  KeptLineStart = static_cast<std::uint16_t>(read);
   if (line != target) {
+    ClearTextArea();
     state.EndShown = 1;
     return;
   }
 
+  // The page.  The text area (rows 3 to 22, columns 1 to 78) ends up as
+  // ClearTextArea and the page drawn over it leave it, but each of its
+  // cells is stored once: the write position only moves on, and every cell
+  // of the area that it passes without a glyph is blanked as it goes.
+  const std::uint8_t* byte = ArticleBuffer + read;
+  const std::uint8_t* const text_end = ArticleBuffer + end;
   std::uint32_t write = FirstTextCell;
-  std::uint16_t lines = 0;
-  for (;;) {
-    if (read >= end) {
-      state.EndShown = 1;
+  ClearTextAreaBetween(0, write);
+  for (std::uint16_t lines = 0;;) {
+    byte = DrawGlyphs(byte, text_end, write);
+    if (byte >= text_end || *byte == EndMark) break;
+    byte += 2;  // the CR and the byte after it, not looked at
+    const std::uint32_t next = NextLineStart(write);
+    ClearTextAreaBetween(write, next);
+    write = next;
+    if (++lines == PageLines) {
+      ClearTextAreaBetween(write, TextMemory::Size);
       return;
-    }
-    const std::uint8_t byte = ArticleBuffer[read++];
-    if (byte == EndMark) {
-      state.EndShown = 1;
-      return;
-    }
-    if (byte == LineEnd) {
-      ++read;  // the byte after the CR, not looked at
-      write = NextLineStart(write);
-      if (++lines == PageLines) return;
-    } else {
-      if (write < TextMemory::Size) TextMemory::StoreCell(write, Cell{byte, ArticleTextAttr});
-      write += 2;
     }
   }
+  // The end of the text.
+  ClearTextAreaBetween(write, TextMemory::Size);
+  state.EndShown = 1;
 }
 
 void LineDown() {
