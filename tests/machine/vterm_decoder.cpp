@@ -23,21 +23,10 @@ std::string VtermDecoder::KeyBytes(TerminalKey key) {
   char buffer[256];
   while (vterm_output_read(vt_, buffer, sizeof buffer) > 0) {
   }
-  VTermKey code = VTERM_KEY_DOWN;
-  switch (key) {
-    case TerminalKey::kUp:
-      code = VTERM_KEY_UP;
-      break;
-    case TerminalKey::kDown:
-      code = VTERM_KEY_DOWN;
-      break;
-    case TerminalKey::kPageUp:
-      code = VTERM_KEY_PAGEUP;
-      break;
-    case TerminalKey::kPageDown:
-      code = VTERM_KEY_PAGEDOWN;
-      break;
-  }
+  // In the order of TerminalKey.
+  constexpr VTermKey kCodes[] = {VTERM_KEY_UP, VTERM_KEY_DOWN, VTERM_KEY_PAGEUP,
+                                 VTERM_KEY_PAGEDOWN};
+  const VTermKey code = kCodes[static_cast<int>(key)];
   vterm_keyboard_key(vt_, code, VTERM_MOD_NONE);
   std::string bytes;
   for (std::size_t got; (got = vterm_output_read(vt_, buffer, sizeof buffer)) > 0;) {
