@@ -91,19 +91,18 @@ void MoveKeptLineBack(std::uint16_t lines) {
   KeptLineStart = static_cast<std::uint16_t>(start);
 }
 
-// Draws the glyphs from `byte` on at `write` up to the first CR or end mark
-// or `text_end`, and returns where it stopped; `write` moves on.  Stores at
-// 32 KiB or beyond are dropped by the text memory itself.
-[[gnu::noinline]] const std::uint8_t* DrawGlyphs(const std::uint8_t* byte,
-                                                 const std::uint8_t* text_end,
-                                                 std::uint32_t& write) {
+// Draws the glyphs from byte `read` on at `write` up to the first CR or end
+// mark or byte `end`, and returns where it stopped; `write` moves on.
+// Stores at 32 KiB or beyond are dropped by the text memory itself.
+[[gnu::noinline]] std::uint32_t DrawGlyphs(std::uint32_t read, std::uint32_t end,
+                                           std::uint32_t& write) {
   std::uint32_t at = write;
-  for (; byte < text_end && *byte != LineEnd && *byte != EndMark; ++byte) {
-    TextMemory::StoreCell(at, Cell{*byte, ArticleTextAttr});
+  for (; read < end && ArticleBuffer[read] != LineEnd && ArticleBuffer[read] != EndMark; ++read) {
+    TextMemory::StoreCell(at, Cell{ArticleBuffer[read], ArticleTextAttr});
     at += 2;
   }
   write = at;
-  return byte;
+  return read;
 }
 
 }  // namespace
@@ -148,14 +147,12 @@ void RenderArticle() {
   // ClearTextArea and the page drawn over it leave it, but each of its
   // cells is stored once: the write position only moves on, and every cell
   // of the area that it passes without a glyph is blanked as it goes.
-  const std::uint8_t* byte = ArticleBuffer + read;
-  const std::uint8_t* const text_end = ArticleBuffer + end;
   std::uint32_t write = FirstTextCell;
   ClearTextAreaBetween(0, write);
   for (std::uint16_t lines = 0;;) {
-    byte = DrawGlyphs(byte, text_end, write);
-    if (byte >= text_end || *byte == EndMark) break;
-    byte += 2;  // the CR and the byte after it, not looked at
+    read = DrawGlyphs(read, end, write);
+    if (read >= end || ArticleBuffer[read] == EndMark) break;
+    read += 2;  // the CR and the byte after it, not looked at
     const std::uint32_t next = NextLineStart(write);
     ClearTextAreaBetween(write, next);
     write = next;
