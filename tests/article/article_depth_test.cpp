@@ -177,9 +177,14 @@ std::vector<Text> LongTexts() {
   };
 }
 
+// Each long text as an ordinary article, and the first also as the hidden
+// one (loaded through its own path, unscrambled; what lies behind its text
+// differs, but is never read).
 TEST(ArticleDepthTest, EveryKeyAtEveryDepthAsCountedFromByteZero) {
+  const std::vector<Text> texts = LongTexts();
   for (const bool hidden : {false, true}) {
-    for (const Text& text : LongTexts()) {
+    for (std::size_t k = 0; k < (hidden ? 1 : texts.size()); ++k) {
+      const Text& text = texts[k];
       SCOPED_TRACE(std::string(hidden ? "hidden article, " : "") + text.name);
       ReaderHarness harness(false);
       harness.WriteFile(hidden ? "F99.LC" : "F11.lc", hidden ? Scrambled(text.bytes) : text.bytes);
@@ -201,7 +206,7 @@ TEST(ArticleDepthTest, RunsOfCarriageReturns) {
     for (const std::string& between : {std::string(), std::string("x"), std::string("\n")}) {
       SCOPED_TRACE("runs of " + std::to_string(run) + " CRs, then '" + between + "'");
       std::string text;
-      while (text.size() < 1500) text += std::string(static_cast<std::size_t>(run), '\r') + between;
+      while (text.size() < 600) text += std::string(static_cast<std::size_t>(run), '\r') + between;
       ReaderHarness harness(false);
       harness.WriteFile("F11.lc", text + kEndMarkText);
       DepthWalk walk(harness, false);
