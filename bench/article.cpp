@@ -1,6 +1,8 @@
-// One redraw of the reading window at the deepest line a 50,000-byte
-// article of short lines can be scrolled to: every redraw counts line ends
-// from byte 0, so this is the slowest page of such an article.
+// The reading window's redraws in a 50,000-byte article of short lines: a
+// PgDn and the PgUp back, and a Down and the Up back, at the deepest lines
+// they reach and at the top, and the redraw in place that closing a
+// pull-down makes.  A redraw moves from the line start it kept by the lines
+// scrolled, so the deep pages should cost what the top ones do.
 #include "article/article.h"
 
 #include <benchmark/benchmark.h>
@@ -18,6 +20,7 @@ namespace {
 
 // Short lines ("Riga 1234\r\n"), up to the end mark in the buffer's last byte.
 std::uint32_t FillWithShortLines() {
+  ClearArticleBuffer();
   std::uint32_t at = 0;
   std::uint32_t line_ends = 0;
   for (int n = 0;; ++n) {
@@ -32,8 +35,12 @@ std::uint32_t FillWithShortLines() {
   return line_ends;
 }
 
-// Redraws the window at the deepest reachable line, or at line 0.
-void RedrawAt(benchmark::State& state, bool deepest) {
+enum class Keys { kPage, kLine, kInPlace };
+
+// From the last page that does not reach the end mark (the line ends less
+// 20) or from line 0: the key down and the key back up, or the redraw in
+// place at the line a PgDn goes to.
+void ScrollAt(benchmark::State& state, bool deepest, Keys keys) {
   ScriptedFrontEnd front_end;
   VirtualPc pc{front_end};
   MachineScope scope{pc};
@@ -42,25 +49,37 @@ void RedrawAt(benchmark::State& state, bool deepest) {
   ClearScreen();
   DrawBars();
   DrawFrame();
-  ReaderState.ArticleShown = 1;
-  // PgDn from the last page that ends at its 20th line end goes 8 further:
-  // ScrollLine never exceeds the line ends less 12.
-  const auto line = static_cast<std::uint16_t>(deepest ? line_ends - 12 : 0);
+  ReaderStateRecord& reader = ReaderState;
+  reader.ArticleShown = 1;
+  const auto from = static_cast<std::uint16_t>(deepest ? line_ends - PageLines : 0);
+  const auto to = static_cast<std::uint16_t>(from + (keys == Keys::kLine ? 1 : PageStep));
+  const std::uint16_t rest = keys == Keys::kInPlace ? to : from;
+  reader.ScrollLine = rest;
+  RenderArticle();
   for (auto _ : state) {
-    ReaderState.ScrollLine = line;
-    ReaderState.EndShown = 0;
-    RenderArticle();
-    benchmark::DoNotOptimize(ReaderState.EndShown);
+    if (keys == Keys::kInPlace) {
+      RenderArticle();
+    } else {
+      ScrollByKey(keys == Keys::kPage ? ScanPageDown : ScanDown);
+      ScrollByKey(keys == Keys::kPage ? ScanPageUp : ScanUp);
+    }
+    benchmark::DoNotOptimize(reader.ScrollLine);
   }
-  state.counters["scroll_line"] = line;
+  if (reader.ScrollLine != rest) state.SkipWithError("a key did not reach its line");
+  state.counters["scroll_line"] = to;
 }
-void BM_RedrawAtDeepestLine(benchmark::State& state) { RedrawAt(state, true); }
-BENCHMARK(BM_RedrawAtDeepestLine);
-
-// The first page of the same article, for comparison: the furniture and the
-// 20 lines without the counting above them.
-void BM_RedrawAtLineZero(benchmark::State& state) { RedrawAt(state, false); }
-BENCHMARK(BM_RedrawAtLineZero);
+void BM_PageDownAndUpAtDeepestLine(benchmark::State& state) { ScrollAt(state, true, Keys::kPage); }
+BENCHMARK(BM_PageDownAndUpAtDeepestLine);
+void BM_PageDownAndUpAtTop(benchmark::State& state) { ScrollAt(state, false, Keys::kPage); }
+BENCHMARK(BM_PageDownAndUpAtTop);
+void BM_DownAndUpAtDeepestLine(benchmark::State& state) { ScrollAt(state, true, Keys::kLine); }
+BENCHMARK(BM_DownAndUpAtDeepestLine);
+void BM_DownAndUpAtTop(benchmark::State& state) { ScrollAt(state, false, Keys::kLine); }
+BENCHMARK(BM_DownAndUpAtTop);
+void BM_RedrawInPlaceAtDeepestLine(benchmark::State& state) {
+  ScrollAt(state, true, Keys::kInPlace);
+}
+BENCHMARK(BM_RedrawInPlaceAtDeepestLine);
 
 }  // namespace
 

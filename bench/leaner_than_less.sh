@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# The reader and less side by side on the same 50 KB article of varied
-# prose: bytes per changed cell for PgDn, bytes per Down, peak memory and
-# time from key to last byte, in 16, 256 and 24-bit colour (TERM=xterm,
-# TERM=xterm-256color, and that with COLORTERM=truecolor).
+# The reader, less -z8 (whose PgDn moves 8 lines, as the reader's does) and
+# plain less side by side on the same 50 KB article of varied prose: bytes
+# per PgDn and per Down and per changed cell, peak memory, time from key to
+# last byte and to the first screen, at 80 x 25 and 120 x 40, in 16, 256
+# and 24-bit colour (TERM=xterm, TERM=xterm-256color, and that with
+# COLORTERM=truecolor).  Each key is sent as the terminal sends it in the
+# mode the program has set, and a key that does not move a program's text
+# stops the run.  SIZES="80x25 120x40" and COLOURS="16 256 24bit" are the
+# default runs; either may name fewer.
 #   bench/leaner_than_less.sh [BUILD]   (default build/release)
 # Needs the release build (make build) and less.
 set -eu
@@ -39,8 +44,11 @@ awk 'BEGIN {
   "${TOOL:-$build/src/tool/lunacieca-issue}" build "$work/src" "$work/issue" | grep -v warning
 
 echo "Article: $(wc -c <"$work/src/F11.txt") bytes, $(wc -l <"$work/src/F11.txt") lines"
-for colours in 16 256 24bit; do
-  echo
-  echo "== $colours colours"
-  "${SIDE_BY_SIDE:-$build/bench/side_by_side}" "${READER:-$build/src/lunacieca}" "$work/issue" "$work/src/F11.txt" "$colours"
+for size in ${SIZES:-80x25 120x40}; do
+  for colours in ${COLOURS:-16 256 24bit}; do
+    echo
+    echo "== $colours colours"
+    "${SIDE_BY_SIDE:-$build/bench/side_by_side}" "${READER:-$build/src/lunacieca}" \
+      "$work/issue" "$work/src/F11.txt" "$colours" "$size"
+  done
 done

@@ -14,6 +14,8 @@
 
 constinit std::uint8_t ArticleBuffer[ArticleBufferSize] = {};
 constinit std::uint16_t ArticleBytesRead = 0;
+constinit std::uint16_t KeptLine = 0;
+constinit std::uint16_t KeptLineStart = 0;
 constinit char ArticleFileName[FileNameSize] = {};
 constexpr char SecretFileName[FileNameSize] = "F99.LC";
 
@@ -69,6 +71,8 @@ void ShowFirstPage() {
 void ClearArticleBuffer() {
   for (std::uint8_t& byte : ArticleBuffer) byte = 0;
   ArticleBytesRead = 0;
+  KeptLine = 0;
+  KeptLineStart = 0;
 }
 
 void OpenArticle() {

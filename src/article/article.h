@@ -4,7 +4,8 @@
 // the one byte after it, the end mark (0xF5) ends the text, and every other
 // byte is a glyph.  The loaders read a whole file into ArticleBuffer; the
 // renderer draws 20 lines of it from line ScrollLine into rows 3 to 22 of the
-// text screen, counting line ends from byte 0 on every redraw.
+// text screen, finding line ScrollLine from the start of the line it drew
+// from last by the line ends between the two.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,14 @@ extern std::uint8_t ArticleBuffer[ArticleBufferSize];
 // there at the latest: the renderer reads nothing beyond it, and reaching it
 // counts as reaching the end mark.
 extern std::uint16_t ArticleBytesRead;
+// Where one line of the text begins, kept beside the buffer from one redraw
+// to the next: line KeptLine begins at byte KeptLineStart, as counting line
+// ends from byte 0 finds it.  ClearArticleBuffer puts it back to line 0 at
+// byte 0, which holds for any text, so whatever fills the buffer afterwards
+// (a read, the unscrambling) leaves it true; the buffer changes in no other
+// way.  The redraw moves it to the line it draws from.
+extern std::uint16_t KeptLine;
+extern std::uint16_t KeptLineStart;
 
 // File names as stored: seven bytes, the last of them 0.
 inline constexpr int FileNameSize = 7;
@@ -31,7 +40,8 @@ extern char ArticleFileName[FileNameSize];
 // The hidden article's file, stored scrambled.
 extern const char SecretFileName[FileNameSize];
 
-// Zeros the whole buffer; the text is then empty.
+// Zeros the whole buffer; the text is then empty, and the kept line start
+// is line 0's.
 void ClearArticleBuffer();
 // Loads the article of CurrentCategory and CurrentItem and shows its first
 // page in a freshly painted screen.

@@ -25,8 +25,9 @@ inline constexpr std::uint8_t DoubleBottomRight = 0xBC;  // ╝
 inline constexpr std::uint8_t DoubleHorizontal = 0xCD;   // ═
 inline constexpr std::uint8_t DoubleVertical = 0xBA;     // ║
 
-// Stores one cell of the colour text screen.
-inline void PutCell(int row, int column, Cell cell) {
+// Stores one cell of the colour text screen.  Always inline: the screen is
+// drawn cell by cell, and on a PC the call would cost more than the store.
+[[gnu::always_inline]] inline void PutCell(int row, int column, Cell cell) {
   TextMemory::StoreCell(TextMemory::OffsetOf(row, column), cell);
 }
 

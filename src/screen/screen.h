@@ -34,6 +34,10 @@ void DrawBars();
 void DrawFrame();
 // Blanks rows 3 to 22, columns 1 to 78.
 void ClearTextArea();
+// Blanks the cells of rows 3 to 22, columns 1 to 78 whose offsets in the
+// text memory lie in [from, to): what ClearTextArea blanks, in part, for a
+// redraw that blanks only the cells it does not draw.  `from` is even.
+void ClearTextAreaBetween(std::uint32_t from, std::uint32_t to);
 // Blanks all 2000 cells.
 void ClearScreen();
 // Copies the title picture to screen rows 3 on and parks the cursor.

@@ -48,6 +48,22 @@ void ClearTextArea() {
   }
 }
 
+void ClearTextAreaBetween(std::uint32_t from, std::uint32_t to) {
+  constexpr std::uint32_t first_cell = TextMemory::OffsetOf(TextAreaTopRow, 1);
+  constexpr std::uint32_t past_last_cell = TextMemory::OffsetOf(TextAreaBottomRow, TextColumns - 1);
+  if (from < first_cell) from = first_cell;
+  if (to > past_last_cell) to = past_last_cell;
+  while (from < to) {
+    // The row's cells of columns 1 to 78 from `from` on.
+    const std::uint32_t row_start = from - from % TextRowBytes;
+    std::uint32_t cell = from > row_start ? from : row_start + 2;
+    const std::uint32_t row_end = row_start + TextRowBytes - 2;
+    const std::uint32_t end = to < row_end ? to : row_end;
+    for (; cell < end; cell += 2) TextMemory::StoreCell(cell, Blank);
+    from = row_start + TextRowBytes;
+  }
+}
+
 void ClearScreen() {
   for (int row = 0; row < TextRows; ++row) {
     for (int column = 0; column < TextColumns; ++column) PutCell(row, column, Blank);

@@ -14,9 +14,12 @@
 // whatever the text: the bars, the frame's top border and the first two
 // cells of row 3 are as the screen furniture drew them (no page reaches
 // them), EndShown tells whether the page now shown reaches the end of the
-// text, and ScrollLine stays within the text.  Address and undefined
-// behaviour sanitizers catch any read or write out of bounds, and
-// libFuzzer's timeout a redraw that does not finish.
+// text, and ScrollLine stays within the text.  And every redraw, which
+// finds its first line from the line start it kept, must leave the whole
+// text memory as the reference that counts line ends from byte 0 leaves its
+// own (support/reference_window.h), redrawn alike on a machine beside.
+// Address and undefined behaviour sanitizers catch any read or write out of
+// bounds, and libFuzzer's timeout a redraw that does not finish.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -37,6 +40,7 @@
 #include "machine/pc/virtual_pc.h"
 #include "menu/pulldown.h"
 #include "screen/screen.h"
+#include "support/reference_window.h"
 
 namespace {
 
@@ -148,6 +152,29 @@ void CheckPage(const VirtualPc& pc, std::uint32_t line_ends) {
   if (line_ends >= PageLines) Check(state.ScrollLine <= line_ends - 12);
 }
 
+// The reference beside the reader's machine, as long as the process runs.
+ReferenceWindow& Reference() {
+  static ReferenceWindow reference;
+  return reference;
+}
+
+// The reference redraws from ScrollLine after `repaint`, if any; the two
+// text memories must then agree, and EndShown with the page the reference
+// drew, or with `end_shown_before` where the redraw may not clear it.
+void CheckAgainstReference(const VirtualPc& pc, bool redrawn, bool repaint = false,
+                           int end_shown_before = 0) {
+  ReferenceWindow& reference = Reference();
+  if (repaint) reference.Repaint();
+  const ReaderStateRecord& state = ReaderState;
+  if (redrawn) {
+    const bool reached = reference.Render(state.ScrollLine);
+    Check(state.EndShown == ((reached || end_shown_before == 1) ? 1 : 0));
+  } else {
+    Check(state.EndShown == end_shown_before);
+  }
+  Check(std::memcmp(pc.View().colour_text, reference.text(), TextMemory::Size) == 0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -174,6 +201,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ReaderState.CurrentItem = 1;
   DrawBars();
   DrawFrame();
+  Reference().Paint(DrawBars);
+  Reference().Paint(DrawFrame);
 
   auto load = [&] {
     if (hidden) {
@@ -200,12 +229,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint32_t line_ends = LineEndsOfText();
   Check(ReaderState.ScrollLine == 0);
   CheckPage(pc, line_ends);
+  CheckAgainstReference(pc, true, true);
 
   constexpr int kMaxReloads = 2;
   constexpr int kMaxPulldowns = 2;
   int reloads = 0;
   int pulldowns = 0;
   for (std::size_t k = 0; k < keys; ++k) {
+    const std::uint16_t line_before = ReaderState.ScrollLine;
+    const std::uint8_t end_shown_before = ReaderState.EndShown;
     switch (key[k] % 8) {
       case 0:
       case 4:
@@ -242,6 +274,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         Check(state.ScrollLine == line && state.EndShown == end_shown);
         Check(state.ReturnToArticle == 0);
+        CheckAgainstReference(pc, true, true, end_shown);
         break;
       }
       case 7:
@@ -251,7 +284,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ++reloads;
         load();
         Check(ReaderState.ScrollLine == 0);
+        CheckAgainstReference(pc, true, true);
         break;
+    }
+    // A scroll key redraws when it passes its guard, and then it always
+    // moves the window.
+    if (key[k] % 8 != 6 && key[k] % 8 != 7) {
+      const bool moved = ReaderState.ScrollLine != line_before;
+      CheckAgainstReference(pc, moved, false, moved ? 0 : end_shown_before);
     }
     CheckPage(pc, line_ends);
   }

@@ -157,16 +157,6 @@ TEST(ArticleLoadingTest, UnreadableFilesShowAnEmptyWindow) {
   }
 }
 
-// Byte i of the hidden article's file holds the text byte less
-// ScrambleOffsets[i mod 10].
-std::string Scrambled(const std::string& text) {
-  std::string file = text;
-  for (std::size_t i = 0; i < file.size(); ++i) {
-    file[i] = static_cast<char>(static_cast<std::uint8_t>(file[i]) - ScrambleOffsets[i % 10]);
-  }
-  return file;
-}
-
 // A hidden file of 25 bytes: its text unscrambled in bytes 0-24, copies of
 // the offset table behind it, and nothing of those copies on screen.
 TEST(ArticleLoadingTest, ShortHiddenArticle) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "article/scramble.h"
 #include "data/reader_state.h"
 #include "support/golden.h"
 #include "support/reader_harness.h"
@@ -60,6 +61,16 @@ inline std::string NumberedLines(int count, const std::string& prefix = "LINE ")
   std::string text;
   for (int n = 0; n < count; ++n) text += prefix + std::to_string(n) + "\r\n";
   return text;
+}
+
+// The hidden article as stored: byte i of the file holds the text byte less
+// ScrambleOffsets[i mod 10].
+inline std::string Scrambled(const std::string& text) {
+  std::string file = text;
+  for (std::size_t i = 0; i < file.size(); ++i) {
+    file[i] = static_cast<char>(static_cast<std::uint8_t>(file[i]) - ScrambleOffsets[i % 10]);
+  }
+  return file;
 }
 
 // What the reader shows and holds while it waits for a key.

@@ -10,8 +10,7 @@
 
 void ResetReader() {
   ReaderState = ReaderStateRecord{};
-  for (std::uint8_t& byte : ArticleBuffer) byte = 0;
-  ArticleBytesRead = 0;
+  ClearArticleBuffer();
   for (char& byte : ArticleFileName) byte = 0;
 }
 

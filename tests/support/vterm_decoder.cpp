@@ -22,6 +22,22 @@ void VtermDecoder::Feed(std::string_view bytes) {
   vterm_screen_flush_damage(screen_);
 }
 
+std::string VtermDecoder::KeyBytes(TerminalKey key) {
+  char buffer[256];
+  while (vterm_output_read(vt_, buffer, sizeof buffer) > 0) {
+  }
+  // In the order of TerminalKey.
+  constexpr VTermKey kCodes[] = {VTERM_KEY_UP, VTERM_KEY_DOWN, VTERM_KEY_PAGEUP,
+                                 VTERM_KEY_PAGEDOWN};
+  const VTermKey code = kCodes[static_cast<int>(key)];
+  vterm_keyboard_key(vt_, code, VTERM_MOD_NONE);
+  std::string bytes;
+  for (std::size_t got; (got = vterm_output_read(vt_, buffer, sizeof buffer)) > 0;) {
+    bytes.append(buffer, got);
+  }
+  return bytes;
+}
+
 DecodedCell VtermDecoder::CellAt(int row, int column) const {
   VTermScreenCell cell{};
   vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);

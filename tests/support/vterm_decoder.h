@@ -26,6 +26,9 @@ struct DecodedCell {
   int width = 1;
 };
 
+// Keys whose bytes depend on the modes the program has set.
+enum class TerminalKey { kUp, kDown, kPageUp, kPageDown };
+
 class VtermDecoder {
  public:
   // A terminal of `columns` x `rows`; `utf8` false reads bytes as they come;
@@ -47,6 +50,12 @@ class VtermDecoder {
     int row = 0, column = 0;
   };
   Position Cursor() const;
+  // The bytes this terminal sends for `key` in the modes the program's
+  // output has set so far: Down is ESC [ B, or ESC O B once the program has
+  // asked for application cursor keys (ESC [ ? 1 h), as xterm sends it.
+  // What the terminal had queued to send before (answers to queries) is
+  // dropped.
+  std::string KeyBytes(TerminalKey key);
   int rows() const { return rows_; }
   int columns() const { return columns_; }
 

@@ -22,15 +22,6 @@ constexpr std::uint8_t RateGeneratorMode = 0x34;
 // The same in the square-wave mode (mode 3) the BIOS sets up.
 constexpr std::uint8_t SquareWaveMode = 0x36;
 
-// The counter of channel 0, read through a latch.  Both bytes are read, so
-// that the latch is free again for the next read.
-std::uint16_t ReadTimerCounter() {
-  OutPort(TimerControlPort, LatchChannel0);
-  const std::uint8_t low = InPort(TimerChannel0Port);
-  const std::uint8_t high = InPort(TimerChannel0Port);
-  return static_cast<std::uint16_t>(low | high << 8);
-}
-
 // Channel 0 with a full 65,536-count period, as the BIOS has it, so the
 // BIOS clock keeps its 18.2 ticks a second.
 void SetTimerMode(std::uint8_t mode) {
@@ -49,6 +40,15 @@ std::uint32_t TimerCountsOf(std::uint32_t iterations) {
 }
 
 }  // namespace
+
+// Read through a latch.  Both bytes are read, so that the latch is free
+// again for the next read.
+std::uint16_t ReadTimerCounter() {
+  OutPort(TimerControlPort, LatchChannel0);
+  const std::uint8_t low = InPort(TimerChannel0Port);
+  const std::uint8_t high = InPort(TimerChannel0Port);
+  return static_cast<std::uint16_t>(low | high << 8);
+}
 
 void StartMachine() {
   // In the square-wave mode the counter steps by two and its low byte is
@@ -85,20 +85,11 @@ void SetCursorPosition(std::uint8_t page, std::uint8_t row, std::uint8_t column)
 }
 
 // The text memories are used where they are, at B800h and B000h; stores at
-// 32 KiB or beyond are dropped, as the machine promises.
+// 32 KiB or beyond are dropped, as the machine promises.  The cell store is
+// inline, in text_memory_inline.h.
 void TextMemory::StoreByte(std::uint32_t offset, std::uint8_t value, TextSegment segment) {
   if (offset < Size) {
     FarStoreByte(static_cast<std::uint16_t>(segment), static_cast<std::uint16_t>(offset), value);
-  }
-}
-
-void TextMemory::StoreCell(std::uint32_t offset, Cell cell, TextSegment segment) {
-  if (offset + 1 < Size) {
-    FarStoreWord(static_cast<std::uint16_t>(segment), static_cast<std::uint16_t>(offset),
-                 static_cast<std::uint16_t>(cell.character | cell.attribute << 8));
-  } else {
-    StoreByte(offset, cell.character, segment);
-    StoreByte(offset + 1, cell.attribute, segment);
   }
 }
 

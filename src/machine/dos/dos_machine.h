@@ -10,6 +10,10 @@ void StartMachine();
 [[noreturn]] void RunProgram();
 // The ticks of the BIOS clock since midnight (18.2 a second).
 std::uint32_t ReadBiosTicks();
+// The counter of timer channel 0: in the machine's rate-generator mode it
+// counts down by one 1,193,182 times a second from 65,536 (read as 0) to 1,
+// and the BIOS clock ticks as it starts again.
+std::uint16_t ReadTimerCounter();
 // The program's own segment (CS = DS = ES = SS in a .COM program).
 std::uint16_t OwnSegment();
 // Creates (or empties) the file `name` of the current directory and writes
