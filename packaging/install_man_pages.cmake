@@ -1,7 +1,9 @@
-# Run at install time (cmake --install, cpack): writes the manual pages with
-# the place of the sample issue under the prefix they are installed to, and
+# Run at install time (cmake --install, and so the Debian package's build):
+# writes the manual pages with the places of the sample issue, the VGA
+# program and the documentation under the prefix they are installed to, and
 # installs them compressed, as Debian keeps manual pages.
-#   in:  man_source_dir, man_build_dir, man_dir, sample_issue_dir, vga_program_dir, version
+#   in:  man_source_dir, man_build_dir, man_dir, sample_issue_dir, vga_program_dir,
+#        doc_dir, contact, version
 if(IS_ABSOLUTE "${sample_issue_dir}")
   set(LUNACIECA_SAMPLE_ISSUE "${sample_issue_dir}")
 else()
@@ -12,6 +14,12 @@ if(IS_ABSOLUTE "${vga_program_dir}")
 else()
   set(LUNACIECA_VGA_PROGRAM "${CMAKE_INSTALL_PREFIX}/${vga_program_dir}/lunacieca-vga")
 endif()
+if(IS_ABSOLUTE "${doc_dir}")
+  set(LUNACIECA_DOC_DIR "${doc_dir}")
+else()
+  set(LUNACIECA_DOC_DIR "${CMAKE_INSTALL_PREFIX}/${doc_dir}")
+endif()
+set(LUNACIECA_CONTACT "${contact}")
 set(PROJECT_VERSION "${version}")
 if(NOT IS_ABSOLUTE "${man_dir}")
   set(man_dir "${CMAKE_INSTALL_PREFIX}/${man_dir}")
