@@ -2,9 +2,11 @@
 #   make run    set up, build and start the reader on the sample issue
 #   make test   set up, build and run every test (release and sanitizers)
 #   make dos    the DOS program and the sample issue in build/release/dos
+#   make dos-floppy  those on a 1.44 MB floppy image, build/release/lunacieca.img
+#   make deb    the Debian package in build/deb
 #   make format the C++ files laid out as .clang-format says
 
-.PHONY: run test format check-format build build-asan build-fuzz test-release test-asan fuzz bench pictures clean web dos
+.PHONY: run test format check-format build build-asan build-fuzz test-release test-asan fuzz bench pictures clean web dos dos-floppy deb
 
 # Seconds each fuzz target runs in `make test`.
 FUZZ_SECONDS ?= 20
@@ -40,6 +42,18 @@ web:
 dos:
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release --target dos
+
+# The DOS program and the sample issue on a floppy image (mtools), for a
+# PC's drive or DOSBox's imgmount.
+dos-floppy:
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release --target dos-floppy
+
+# The Debian package, made by dpkg-buildpackage on a copy of the source
+# (scripts/make-deb): build/deb/lunacieca_<version>_<arch>.deb.
+deb:
+	@scripts/setup package
+	@scripts/make-deb build/deb
 
 test-release: build web
 	@ctest --preset release

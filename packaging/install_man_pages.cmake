@@ -1,21 +1,23 @@
-# Run at install time (cmake --install, cpack): writes the manual pages with
-# the place of the sample issue under the prefix they are installed to, and
+# Run at install time (cmake --install, and so the Debian package's build):
+# writes the manual pages with the places of the sample issue, the VGA
+# program and the documentation under the prefix they are installed to, and
 # installs them compressed, as Debian keeps manual pages.
-#   in:  man_source_dir, man_build_dir, man_dir, sample_issue_dir, vga_program_dir, version
-if(IS_ABSOLUTE "${sample_issue_dir}")
-  set(LUNACIECA_SAMPLE_ISSUE "${sample_issue_dir}")
-else()
-  set(LUNACIECA_SAMPLE_ISSUE "${CMAKE_INSTALL_PREFIX}/${sample_issue_dir}")
-endif()
-if(IS_ABSOLUTE "${vga_program_dir}")
-  set(LUNACIECA_VGA_PROGRAM "${vga_program_dir}/lunacieca-vga")
-else()
-  set(LUNACIECA_VGA_PROGRAM "${CMAKE_INSTALL_PREFIX}/${vga_program_dir}/lunacieca-vga")
-endif()
+#   in:  man_source_dir, man_build_dir, man_dir, sample_issue_dir, vga_program_dir,
+#        doc_dir, contact, version
+
+# absolute(VAR PATH): VAR is PATH, under the install prefix when relative.
+function(absolute var path)
+  if(NOT IS_ABSOLUTE "${path}")
+    set(path "${CMAKE_INSTALL_PREFIX}/${path}")
+  endif()
+  set(${var} "${path}" PARENT_SCOPE)
+endfunction()
+absolute(LUNACIECA_SAMPLE_ISSUE "${sample_issue_dir}")
+absolute(LUNACIECA_VGA_PROGRAM "${vga_program_dir}/lunacieca-vga")
+absolute(LUNACIECA_DOC_DIR "${doc_dir}")
+set(LUNACIECA_CONTACT "${contact}")
 set(PROJECT_VERSION "${version}")
-if(NOT IS_ABSOLUTE "${man_dir}")
-  set(man_dir "${CMAKE_INSTALL_PREFIX}/${man_dir}")
-endif()
+absolute(man_dir "${man_dir}")
 # A folder of its own for each destination, so that installs at once into
 # different places do not write the same files.
 string(MD5 destination "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")

@@ -4,10 +4,19 @@
 # Esc, which ends the program and DOSBox with it.  This is the test of the
 # BIOS keyboard service and port 60h.  Every step polls the window for the
 # picture it expects; with scaler=none the window has the size of the
-# video mode (320 x 200 in the intro, 640 x 400 in text mode).
-#   dos_window.sh DOS_DIR
+# video mode (320 x 200 in the intro, 640 x 400 in text mode).  With
+# --floppy the program starts from the floppy image of `make dos-floppy`,
+# mounted as drive A:, as a user would.
+#   dos_window.sh DOS_DIR | --floppy IMAGE
 . "$(dirname "$0")/dosbox_lib.sh"
-dos_dir=$1
+if [ "$1" = --floppy ]; then
+  [ -f "$2" ] || fail "no floppy image $2"
+  DRIVE_SETUP="imgmount a \"$2\" -t floppy
+a:"
+  dos_dir=
+else
+  dos_dir=$1
+fi
 for tool in Xvfb xdotool import convert xdpyinfo; do
   command -v $tool >/dev/null 2>&1 || {
     echo "SKIP: $tool is not installed (scripts/setup test installs it)"
@@ -45,7 +54,7 @@ export DISPLAY=":$(cat "$WORK/display")"
 wait_for 10 "Xvfb on $DISPLAY" xdpyinfo >/dev/null 2>&1
 
 mkdir -p "$WORK/c"
-cp "$dos_dir"/* "$WORK/c/"
+[ -z "$dos_dir" ] || cp "$dos_dir"/* "$WORK/c/"
 write_config "$WORK/dosbox.conf" LUNACIEC.COM
 sed -i 's/^usescancodes=true/usescancodes=false/; s/^output=surface/output=surface\nwindowresolution=original/' \
   "$WORK/dosbox.conf"

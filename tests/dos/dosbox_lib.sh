@@ -20,8 +20,14 @@ fail() {
   exit 1
 }
 
-# write_config FILE PROGRAM [CYCLES]: DOSBox mounts $WORK/c as C:, runs
-# PROGRAM there and exits; no sound, and no configuration of the user's.
+# The DOS commands that make the program's drive current: $WORK/c as C:,
+# unless a test sets another way (a floppy image as A:).
+DRIVE_SETUP="mount c \"$WORK/c\"
+c:"
+
+# write_config FILE PROGRAM [CYCLES]: DOSBox makes the program's drive
+# current (DRIVE_SETUP), runs PROGRAM there and exits; no sound, and no
+# configuration of the user's.
 write_config() {
   local file=$1 program=$2 cycles=${3:-auto}
   cat >"$file" <<CONF
@@ -48,8 +54,7 @@ gus=false
 mpu401=none
 mididevice=none
 [autoexec]
-mount c "$WORK/c"
-c:
+$DRIVE_SETUP
 $program
 exit
 CONF

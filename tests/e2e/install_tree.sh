@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # `cmake --install` into a fresh prefix puts every file in its place (and no
-# other), the manual pages format without warnings, and the installed reader,
-# started in a folder without article files, shows the sample issue.
+# other), the manual pages format without warnings, the desktop entry and
+# the AppStream metadata are valid, each icon has its size, and the
+# installed reader, started in a folder without article files, shows the
+# sample issue.
 #   install_tree.sh PROGRAM TESTS_DIR BUILD_DIR
 . "$(dirname "$0")/lib.sh"
 BUILD=$3
@@ -13,16 +15,21 @@ cmake --install "$BUILD" --prefix "$PREFIX" >"$EMPTY/install.log" 2>&1 ||
   fail "cmake --install failed: $(cat "$EMPTY/install.log")"
 rm "$EMPTY/install.log"
 
+icon_sizes=(16 32 48 64 128 256)
 expected=(
   bin/lunacieca
   bin/lunacieca-issue
   libexec/lunacieca/lunacieca-vga
   share/applications/lunacieca.desktop
+  share/doc/lunacieca/LICENSE
   share/doc/lunacieca/README.md
-  share/icons/hicolor/256x256/apps/lunacieca.png
   share/man/man1/lunacieca-issue.1.gz
   share/man/man1/lunacieca.1.gz
+  share/metainfo/invalid.lunacieca.reader.metainfo.xml
 )
+for size in "${icon_sizes[@]}"; do
+  expected+=("share/icons/hicolor/${size}x${size}/apps/lunacieca.png")
+done
 for name in F11 F12 F13 F14 F21 F22 F23 F24 F31 F32 F41 F42 F43 F44 F51 F52 F53 F54; do
   expected+=("share/lunacieca/issue/$name.lc")
 done
@@ -36,6 +43,8 @@ diff <(printf '%s\n' "${expected[@]}" | LC_ALL=C sort) \
   fail "the programs are not executable"
 cmp -s "$GOLDEN/../README.md" "$PREFIX/share/doc/lunacieca/README.md" ||
   fail "the installed README is not the README"
+cmp -s "$GOLDEN/../LICENSE" "$PREFIX/share/doc/lunacieca/LICENSE" ||
+  fail "the installed LICENSE is not the licence"
 "$PREFIX/bin/lunacieca-issue" check "$PREFIX/share/lunacieca/issue" >/dev/null ||
   fail "the installed sample issue does not pass the check"
 "$HERE/check_man_page.sh" "$PREFIX/share/man/man1/lunacieca.1.gz" \
@@ -48,17 +57,33 @@ if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$desktop" || fail "the desktop entry is not valid"
 fi
 grep -qx 'Icon=lunacieca' "$desktop" || fail "the desktop entry names no icon"
-grep -qE '^Exec=lunacieca( --window)?$' "$desktop" || fail "desktop entry: $(grep ^Exec "$desktop")"
-if grep -qx 'Exec=lunacieca --window' "$desktop"; then
+# A folder handed over (%f) is the issue's folder; no file type is claimed.
+grep -qE '^Exec=lunacieca( --window)? %f$' "$desktop" || fail "desktop entry: $(grep ^Exec "$desktop")"
+! grep -q '^MimeType=' "$desktop" || fail "the desktop entry claims $(grep ^MimeType "$desktop")"
+if grep -qx 'Exec=lunacieca --window %f' "$desktop"; then
   grep -qx 'Terminal=false' "$desktop" || fail "the window front end needs no terminal"
+  grep -qx 'StartupWMClass=lunacieca' "$desktop" || fail "the desktop entry names no window class"
 else
   grep -qx 'Terminal=true' "$desktop" || fail "the reader needs a terminal"
 fi
-icon=$PREFIX/share/icons/hicolor/256x256/apps/lunacieca.png
-[ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
-  fail "the icon is no PNG"
-[ "$(od -An -tu1 -j16 -N8 "$icon" | tr -s ' ')" = " 0 0 1 0 0 0 1 0" ] ||
-  fail "the icon is not 256 x 256"
+# Each icon is a PNG of its size (width and height in its header).
+for size in "${icon_sizes[@]}"; do
+  icon=$PREFIX/share/icons/hicolor/${size}x${size}/apps/lunacieca.png
+  [ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+    fail "the $size-pixel icon is no PNG"
+  [ "$(od -An -tu4 --endian=big -j16 -N8 "$icon" | tr -s ' ')" = " $size $size" ] ||
+    fail "the $size-pixel icon is $(od -An -tu4 --endian=big -j16 -N8 "$icon")"
+done
+# The AppStream metadata is valid and names this release and the entry.
+metainfo=$PREFIX/share/metainfo/invalid.lunacieca.reader.metainfo.xml
+command -v appstreamcli >/dev/null || fail "appstreamcli is missing (scripts/setup test installs it)"
+appstreamcli validate --no-net "$metainfo" >"$EMPTY/appstream.log" 2>&1 ||
+  fail "appstreamcli validate: $(cat "$EMPTY/appstream.log")"
+rm "$EMPTY/appstream.log"
+version=$("$PREFIX/bin/lunacieca" --version | sed 's/^lunacieca //')
+grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
+grep -q '<launchable type="desktop-id">lunacieca.desktop</launchable>' "$metainfo" ||
+  fail "the metainfo does not launch lunacieca.desktop"
 
 # From a folder without article files, the installed reader reads the
 # installed sample issue: the first article of the menus is its F11.

@@ -10,51 +10,9 @@
 set -eu
 
 PROGRAM=$1
-for tool in Xvfb xdotool import compare; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed (scripts/setup test installs it)"
-    exit 77
-  fi
-done
-
-WORK=$(mktemp -d)
-XVFB_PID=
-READER_PID=
-cleanup() {
-  [ -n "$READER_PID" ] && kill "$READER_PID" 2>/dev/null || true
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  [ -s "$WORK/err" ] && { echo "--- the reader said:"; cat "$WORK/err"; }
-  [ -f "$WORK/shot.png" ] && cp "$WORK/shot.png" "${TMPDIR:-/tmp}/lunacieca-window-failure.png" &&
-    echo "--- last screenshot kept as ${TMPDIR:-/tmp}/lunacieca-window-failure.png"
-  exit 1
-}
-
-# wait_until COMMAND...: polls the command until it succeeds (20 s at most).
-wait_until() {
-  local tries=0
-  until "$@"; do
-    tries=$((tries + 1))
-    [ $tries -lt 200 ] || fail "timed out waiting for: $*"
-    sleep 0.1
-  done
-}
-
-# A display of our own: Xvfb picks a free number and writes it to fd 3.  Key
-# repeat starts late, so that a held Enter types one Enter.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -ardelay 30000 \
-  3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-display_ready() { [ -s "$WORK/display" ]; }
-wait_until display_ready
-export DISPLAY=":$(head -n1 "$WORK/display")"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+. "$(dirname "$0")/x_display.sh"
+need_tools Xvfb xdotool import compare
+start_x_server
 
 # A small issue: the first article is a hundred numbered lines.
 ISSUE=$WORK/issue
@@ -72,34 +30,10 @@ reference() {
 
 HOME=$WORK XDG_CONFIG_HOME=$WORK "$PROGRAM" --window >"$WORK/out" 2>"$WORK/err" &
 READER_PID=$!
-window_shown() {
-  kill -0 "$READER_PID" 2>/dev/null || fail "the reader ended before its window showed"
-  WINDOW=$(xdotool search --name '^LUNA CIECA III$' 2>/dev/null | head -n1)
-  [ -n "$WINDOW" ]
-}
-wait_until window_shown
-# measure: the window's place on the X screen (X, Y, WIDTH, HEIGHT).
+find_window --name '^LUNA CIECA III$'
+# measure: the window's place on the X screen again (X, Y, WIDTH, HEIGHT).
 measure() { eval "$(xdotool getwindowgeometry --shell "$WINDOW")"; }
-measure
-# Keys go to the window that has the focus.
-xdotool windowfocus --sync "$WINDOW"
 xdotool mousemove --window "$WINDOW" 10 10
-
-# shot: the window's part of the X screen.
-shot() {
-  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$WORK/shot.png" 2>/dev/null
-}
-# shows NAME: the window shows reference picture NAME pixel for pixel.
-shows() {
-  shot || return 1
-  [ "$(compare -metric AE "$WORK/shot.png" "$WORK/$1.png" null: 2>&1)" = 0 ]
-}
-# The intro: the banner is white, and nothing else on a black screen is
-# before the first frames.
-intro_running() {
-  shot || return 1
-  [ "$(convert "$WORK/shot.png" -fill black +opaque white -format '%[fx:maxima>0]' info:)" = 1 ]
-}
 
 reference title Enter
 reference list "Enter Enter"
@@ -166,13 +100,7 @@ windowed() { measure && [ "${WIDTH}x${HEIGHT}" = 1000x750 ]; }
 wait_until windowed
 wait_until shows page-1000
 
-xdotool key Escape
-exited() { ! kill -0 "$READER_PID" 2>/dev/null; }
-wait_until exited
-status=0
-wait "$READER_PID" || status=$?
-READER_PID=
-[ "$status" = 0 ] || fail "exit status $status after Esc, not 0"
+esc_ends_reader
 [ ! -s "$WORK/out" ] || fail "wrote to standard output: $(head -c 200 "$WORK/out")"
 [ "$(cat "$WORK/err")" = "lunacieca: picture saved as $WORK/lunacieca-1.png" ] ||
   fail "standard error holds more than the picture's notice"

@@ -21,6 +21,10 @@
 namespace {
 
 constexpr const char kTitle[] = "LUNA CIECA III";
+// The window's class (X11) and application id (Wayland), by which docks
+// and task bars group the window with the desktop entry lunacieca.desktop
+// (its StartupWMClass); SDL would take the VGA program's file name.
+constexpr const char kWindowClass[] = "lunacieca";
 constexpr std::uint64_t kNsPerMs = 1'000'000;
 // How long a notice stays in the window's title, and in the window.
 constexpr std::uint64_t kNoticeNs = 5'000 * kNsPerMs;
@@ -117,6 +121,9 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& option
   if (has_x && (!driver_named || std::strcmp(named_driver, "x11") == 0)) {
     WatchForLostDisplay(x_display);
   }
+  // Read by SDL's video drivers as they start; one the user set stays.
+  ::setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+  ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
   if (Sdl().SDL_Init(SDL_INIT_VIDEO) != 0) {
     if (driver_named) {
       error = std::string("cannot open a window: ") + Sdl().SDL_GetError();

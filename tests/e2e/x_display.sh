@@ -1,0 +1,102 @@
+# Helpers of the tests of the window on a private X server (Xvfb): a work
+# folder, the reader's and the server's ends, polling, and the server.
+# Sourced by a test script, which sets READER_PID to the reader it starts.
+set -eu
+
+# need_tools TOOL...: skips the test (status 77) without one of them.
+need_tools() {
+  local tool
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "SKIP: $tool is not installed (scripts/setup test installs it)"
+      exit 77
+    fi
+  done
+}
+
+WORK=$(mktemp -d)
+XVFB_PID=
+READER_PID=
+cleanup() {
+  [ -n "$READER_PID" ] && kill "$READER_PID" 2>/dev/null || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# fail MESSAGE: what the reader said ($WORK/err) and the last screenshot
+# ($WORK/shot.png, kept), then the test fails.
+fail() {
+  echo "FAIL: $*"
+  [ -s "$WORK/err" ] && { echo "--- the reader said:"; cat "$WORK/err"; }
+  local kept="${TMPDIR:-/tmp}/lunacieca-$(basename "$0" .sh)-failure.png"
+  [ -f "$WORK/shot.png" ] && cp "$WORK/shot.png" "$kept" &&
+    echo "--- last screenshot kept as $kept"
+  exit 1
+}
+
+# wait_until COMMAND...: polls the command until it succeeds (20 s at most).
+wait_until() {
+  local tries=0
+  until "$@"; do
+    tries=$((tries + 1))
+    [ $tries -lt 200 ] || fail "timed out waiting for: $*"
+    sleep 0.1
+  done
+}
+
+# start_x_server: a display of our own as DISPLAY, and no other display or
+# video driver for SDL.  Xvfb picks a free number and writes it to fd 3.
+# Key repeat starts late, so that a held Enter types one Enter.
+start_x_server() {
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -ardelay 30000 \
+    3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  display_ready() { [ -s "$WORK/display" ]; }
+  wait_until display_ready
+  export DISPLAY=":$(head -n1 "$WORK/display")"
+  unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+}
+
+# find_window SEARCH...: waits for the reader's window, found by `xdotool
+# search SEARCH...`, as WINDOW with its place and size (X, Y, WIDTH,
+# HEIGHT), and gives it the focus, which keys go to.
+find_window() {
+  window_shown() {
+    kill -0 "$READER_PID" 2>/dev/null || fail "the reader ended before its window showed"
+    WINDOW=$(xdotool search "$@" 2>/dev/null | head -n1)
+    [ -n "$WINDOW" ]
+  }
+  wait_until window_shown "$@"
+  eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+  xdotool windowfocus --sync "$WINDOW"
+}
+
+# shot: the window's part of the X screen, as $WORK/shot.png.
+shot() {
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$WORK/shot.png" 2>/dev/null
+}
+# shows NAME: the window shows reference picture $WORK/NAME.png pixel for
+# pixel.
+shows() {
+  shot || return 1
+  [ "$(compare -metric AE "$WORK/shot.png" "$WORK/$1.png" null: 2>&1)" = 0 ]
+}
+# The intro: the banner is white, and nothing else on a black screen is
+# before the first frames.
+intro_running() {
+  shot || return 1
+  [ "$(convert "$WORK/shot.png" -fill black +opaque white -format '%[fx:maxima>0]' info:)" = 1 ]
+}
+
+# esc_ends_reader: Esc ends the reader, with status 0.
+esc_ends_reader() {
+  xdotool key Escape
+  exited() { ! kill -0 "$READER_PID" 2>/dev/null; }
+  wait_until exited
+  local status=0
+  wait "$READER_PID" || status=$?
+  READER_PID=
+  [ "$status" = 0 ] || fail "exit status $status after Esc, not 0"
+}
