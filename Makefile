@@ -2,7 +2,7 @@
 #   make run    set up, build and start the reader on the sample issue
 #   make test   set up, build and run every test (release and sanitizers)
 #   make dos    the DOS program and the sample issue in build/release/dos
-#   make dos-floppy  those on a 1.44 MB floppy image, build/release/lunacieca.img
+#   make dos-floppy  those on a 1.44 MB floppy image, build/release/lunacieca-dos.img
 #   make deb    the Debian package in build/deb
 #   make format the C++ files laid out as .clang-format says
 

@@ -31,6 +31,24 @@ std::string CodesetOfLocaleName(const char* lc_all, const char* lc_ctype, const 
   return std::string(codeset);
 }
 
+std::string LocaleCodeset(const char* lc_all, const char* lc_ctype, const char* lang,
+                          const char* (*load)()) {
+  std::string codeset = CodesetOfLocaleName(lc_all, lc_ctype, lang);
+  if (!codeset.empty()) return codeset;
+  const char* name = nullptr;
+  for (const char* value : {lc_all, lc_ctype, lang}) {
+    if (value != nullptr && *value != '\0') {
+      name = value;
+      break;
+    }
+  }
+  if (name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0) {
+    return "ANSI_X3.4-1968";
+  }
+  const char* loaded = load();
+  return loaded != nullptr ? loaded : "";
+}
+
 OutputStyle ChooseOutputStyle(const TerminalDescription& terminal, ColourChoice choice) {
   OutputStyle style = ChooseOutputStyle(terminal.codeset, terminal.colorterm);
   const auto ends_with = [](const char* value, const char* suffix) {

@@ -31,6 +31,17 @@ OutputStyle ChooseOutputStyle(const char* codeset, const char* colorterm);
 // expects the character set the name says.  Empty when no name gives one.
 std::string CodesetOfLocaleName(const char* lc_all, const char* lc_ctype, const char* lang);
 
+// The character set of the locale that LC_ALL, LC_CTYPE and LANG name (as
+// above), found without loading the locale wherever its name says it:
+// loading maps in the locale's character tables, some 150 KiB, which the
+// reader needs for nothing else.  It is the character set the name gives;
+// ASCII ("ANSI_X3.4-1968") for the C and POSIX locales and where no name
+// is set; and for a name that gives none (such as "it_IT"), what `load`
+// says, which loads the locale and returns its character set (null where
+// it cannot be loaded: then none, which is not UTF-8).
+std::string LocaleCodeset(const char* lc_all, const char* lc_ctype, const char* lang,
+                          const char* (*load)());
+
 // How many colours the user asked for: as the terminal says, or one of the
 // three ways whatever it says.
 enum class ColourChoice : std::uint8_t { kAsTerminalSays, k16, k256, k24Bit };

@@ -462,14 +462,11 @@ int RunInTerminal(void (*program)(), const TerminalOptions& options) {
     return 1;
   }
   TerminalDescription terminal;
-  std::string named_codeset;
-  if (std::setlocale(LC_CTYPE, "") != nullptr) {
-    terminal.codeset = nl_langinfo(CODESET);
-  } else {
-    named_codeset =
-        CodesetOfLocaleName(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
-    terminal.codeset = named_codeset.c_str();
-  }
+  const std::string codeset = LocaleCodeset(
+      std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"), []() -> const char* {
+        return std::setlocale(LC_CTYPE, "") != nullptr ? nl_langinfo(CODESET) : nullptr;
+      });
+  terminal.codeset = codeset.c_str();
   terminal.colorterm = std::getenv("COLORTERM");
   terminal.term = std::getenv("TERM");
   terminal.inside_tmux = EnvironmentHas("TMUX");

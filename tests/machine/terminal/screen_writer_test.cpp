@@ -348,6 +348,45 @@ TEST(ScreenWriterTest, CodesetOfALocaleNameThatCannotBeLoaded) {
           .utf8);
 }
 
+// The locale is loaded only where its name does not say its character set.
+TEST(ScreenWriterTest, LocaleCodesetLoadsOnlyWhatItsNameDoesNotTell) {
+  static int loads;
+  const auto loaded_latin1 = []() -> const char* {
+    ++loads;
+    return "ISO-8859-1";
+  };
+  const auto not_loadable = []() -> const char* {
+    ++loads;
+    return nullptr;
+  };
+  struct Case {
+    const char *lc_all, *lc_ctype, *lang;
+    const char* (*load)();
+    const char* codeset;
+    int loads;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, "en_US.UTF-8", loaded_latin1, "UTF-8", 0},
+      {"", "", "C.UTF-8", loaded_latin1, "UTF-8", 0},
+      {nullptr, "de_DE.ISO-8859-15", nullptr, loaded_latin1, "ISO-8859-15", 0},
+      {nullptr, nullptr, "C", loaded_latin1, "ANSI_X3.4-1968", 0},
+      {"POSIX", nullptr, "en_US.UTF-8", loaded_latin1, "ANSI_X3.4-1968", 0},
+      {nullptr, nullptr, nullptr, loaded_latin1, "ANSI_X3.4-1968", 0},
+      {"", "", "", loaded_latin1, "ANSI_X3.4-1968", 0},
+      {nullptr, nullptr, "it_IT", loaded_latin1, "ISO-8859-1", 1},
+      {nullptr, "it_IT@euro", "en_US.UTF-8", loaded_latin1, "ISO-8859-1", 1},
+      {nullptr, nullptr, "xx_YY", not_loadable, "", 1},
+  };
+  for (const Case& c : cases) {
+    loads = 0;
+    const std::string codeset = LocaleCodeset(c.lc_all, c.lc_ctype, c.lang, c.load);
+    EXPECT_EQ(codeset, c.codeset) << (c.lang ? c.lang : "-");
+    EXPECT_EQ(loads, c.loads) << (c.lang ? c.lang : "-");
+    EXPECT_EQ(ChooseOutputStyle(codeset.c_str(), nullptr).utf8, std::string(c.codeset) == "UTF-8")
+        << (c.lang ? c.lang : "-");
+  }
+}
+
 TEST(ScreenWriterTest, SizeNoticeFitsTheSmallTerminal) {
   struct Case {
     int columns, rows;
