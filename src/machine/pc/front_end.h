@@ -16,9 +16,11 @@ class VirtualPc;
 // The screen state a front end shows.
 struct ScreenView {
   std::uint8_t video_mode;
-  const std::uint8_t* colour_text;  // TextMemory::Size bytes
-  const std::uint8_t* mono_text;    // TextMemory::Size bytes
-  const std::uint8_t* graphics;     // 65,536 bytes
+  // The text memories: of each, the displayed TextMemory::DisplayedBytes
+  // are the screen (the rest may not be filled yet; see virtual_pc.h).
+  const std::uint8_t* colour_text;
+  const std::uint8_t* mono_text;
+  const std::uint8_t* graphics;  // 65,536 bytes
   std::uint8_t cursor_row;
   std::uint8_t cursor_column;
 

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,13 +27,6 @@ constexpr int kPollsBeforeLongPoll = 1000;
 // DOS hands out handles from 5 on; 0 to 4 are the standard devices.
 constexpr FileHandle kFirstHandle = 5;
 
-void FillText(std::array<std::uint8_t, TextMemory::Size>& memory) {
-  for (std::size_t i = 0; i < memory.size(); i += 2) {
-    memory[i] = 0x20;
-    memory[i + 1] = 0x07;
-  }
-}
-
 // A plain file name: no directory part, nothing that climbs out of the
 // directory.
 bool IsPlainName(const char* name) {
@@ -45,8 +39,12 @@ bool IsPlainName(const char* name) {
 }  // namespace
 
 VirtualPc::VirtualPc(FrontEnd& front_end) : front_end_(front_end) {
-  FillText(colour_text_);
-  FillText(mono_text_);
+  void* memory = ::mmap(nullptr, sizeof(VideoMemory), PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) throw std::bad_alloc();
+  video_ = static_cast<VideoMemory*>(memory);
+  colour_filled_ = TextMemory::DisplayedBytes;
+  Blank(video_->colour_text, 0, colour_filled_);
 }
 
 VirtualPc::~VirtualPc() {
@@ -54,16 +52,30 @@ VirtualPc::~VirtualPc() {
     if (fd > 0) ::close(fd - 1);
     fd = 0;
   }
+  ::munmap(video_, sizeof(VideoMemory));
+}
+
+void VirtualPc::Blank(std::uint8_t* memory, std::uint32_t from, std::uint32_t to) {
+  for (std::uint32_t i = from; i < to; i += 2) {
+    memory[i] = 0x20;
+    memory[i + 1] = 0x07;
+  }
 }
 
 void VirtualPc::SetVideoMode(std::uint8_t mode) {
   video_mode_ = mode;
   if (mode == GraphicsMode) {
-    graphics_.fill(0);
+    for (int page = 0; page < 16; ++page) {
+      if ((graphics_pages_written_ >> page & 1) != 0) {
+        std::memset(video_->graphics + (page << kPageShift), 0, 1u << kPageShift);
+      }
+    }
+    graphics_pages_written_ = 0;
   } else if (mode == MonoTextMode) {
-    FillText(mono_text_);
+    mono_filled_ = std::max<std::uint32_t>(mono_filled_, TextMemory::DisplayedBytes);
+    Blank(video_->mono_text, 0, mono_filled_);
   } else {
-    FillText(colour_text_);
+    Blank(video_->colour_text, 0, colour_filled_);
   }
   cursor_row_ = 0;
   cursor_column_ = 0;
@@ -138,11 +150,6 @@ void VirtualPc::TakeDueRelease() {
     latch_ = release_code_;
     release_due_.reset();
   }
-}
-
-void VirtualPc::StorePixel(std::uint16_t offset, std::uint8_t colour) {
-  graphics_[offset] = colour;
-  if (offset < GraphicsWidth * GraphicsHeight) dirty_ = true;
 }
 
 FileHandle VirtualPc::OpenFile(const char* name) {
@@ -248,8 +255,8 @@ void VirtualPc::DeliverKey(const KeyEvent& event) {
 }
 
 ScreenView VirtualPc::View() const {
-  return ScreenView{video_mode_,      colour_text_.data(), mono_text_.data(),
-                    graphics_.data(), cursor_row_,         cursor_column_};
+  return ScreenView{video_mode_,      video_->colour_text, video_->mono_text,
+                    video_->graphics, cursor_row_,         cursor_column_};
 }
 
 void VirtualPc::Present(bool force) {

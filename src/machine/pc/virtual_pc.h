@@ -15,6 +15,14 @@
 // busy wait, and when it polls port 60h.  At each of them the virtual PC
 // takes the key events that are due, presents the screen (always before it
 // blocks; at most about 60 times a second otherwise) and lets time pass.
+//
+// Memory.  The video memories (128 KiB) are mapped zeroed from the system
+// and come into the process page by page as they are used: the reader
+// writes the first 4,000 bytes of the colour text memory and never shows
+// the monochrome one, and a page of the graphics plane the intro never
+// draws on costs nothing.  What a program could observe is as on the PC: a
+// text memory's bytes beyond those filled with blanks so far are filled at
+// the first store or load there.
 #pragma once
 
 #include <array>
@@ -62,16 +70,19 @@ class VirtualPc {
   // screen code calls for every cell it draws, compile to plain stores.
   void StoreText(TextSegment segment, std::uint32_t offset, std::uint8_t value) {
     if (offset >= TextMemory::Size) return;
-    auto& memory = segment == TextSegment::kMono ? mono_text_ : colour_text_;
-    memory[offset] = value;
+    TextAt(segment, offset)[offset] = value;
     if (offset < TextMemory::DisplayedBytes) dirty_ = true;
   }
   std::uint8_t LoadText(TextSegment segment, std::uint32_t offset) const {
     if (offset >= TextMemory::Size) return 0xFF;  // nothing answers there
-    return (segment == TextSegment::kMono ? mono_text_ : colour_text_)[offset];
+    return TextAt(segment, offset)[offset];
   }
-  void StorePixel(std::uint16_t offset, std::uint8_t colour);
-  std::uint8_t LoadPixel(std::uint16_t offset) const { return graphics_[offset]; }
+  void StorePixel(std::uint16_t offset, std::uint8_t colour) {
+    video_->graphics[offset] = colour;
+    graphics_pages_written_ |= static_cast<std::uint16_t>(1u << (offset >> kPageShift));
+    if (offset < GraphicsWidth * GraphicsHeight) dirty_ = true;
+  }
+  std::uint8_t LoadPixel(std::uint16_t offset) const { return video_->graphics[offset]; }
   FileHandle OpenFile(const char* name);
   std::uint16_t ReadFile(FileHandle handle, std::uint16_t count, std::uint8_t* buffer);
   void CloseFile(FileHandle handle);
@@ -99,15 +110,43 @@ class VirtualPc {
  private:
   void TakeDueRelease();
   void WaitUntil(std::uint64_t deadline);
+  // The text memory of `segment`, filled with blanks at least up to
+  // `offset`.
+  std::uint8_t* TextAt(TextSegment segment, std::uint32_t offset) const {
+    const bool mono = segment == TextSegment::kMono;
+    std::uint8_t* memory = mono ? video_->mono_text : video_->colour_text;
+    std::uint32_t& filled = mono ? mono_filled_ : colour_filled_;
+    if (offset >= filled) {
+      Blank(memory, filled, TextMemory::Size);
+      filled = TextMemory::Size;
+    }
+    return memory;
+  }
+  // Blanks (0x20 on 0x07) from byte `from` to byte `to` of a text memory.
+  static void Blank(std::uint8_t* memory, std::uint32_t from, std::uint32_t to);
+
+  static constexpr int kPageShift = 12;  // 4 KiB, the host's page
+  struct VideoMemory {
+    std::uint8_t colour_text[TextMemory::Size];
+    std::uint8_t mono_text[TextMemory::Size];
+    std::uint8_t graphics[65536];
+  };
 
   FrontEnd& front_end_;
   std::filesystem::path directory_ = ".";
   std::uint8_t video_mode_ = ColourTextMode;
   std::uint8_t cursor_row_ = 0;
   std::uint8_t cursor_column_ = 0;
-  std::array<std::uint8_t, TextMemory::Size> colour_text_{};
-  std::array<std::uint8_t, TextMemory::Size> mono_text_{};
-  std::array<std::uint8_t, 65536> graphics_{};
+  // Mapped in the constructor, zeroed, and given back in the destructor.
+  VideoMemory* video_ = nullptr;
+  // Bytes of each text memory filled with blanks so far, from byte 0.  A
+  // mode set blanks what is filled; the rest is blank when it is first
+  // used.
+  mutable std::uint32_t colour_filled_ = 0;
+  mutable std::uint32_t mono_filled_ = 0;
+  // The 4 KiB pages of the graphics plane ever written, a bit each: a mode
+  // set clears those, the others still hold the system's zeros.
+  std::uint16_t graphics_pages_written_ = 0;
   // Nothing is shown until the program has drawn something: the first
   // presentation is then made at once.
   bool dirty_ = false;

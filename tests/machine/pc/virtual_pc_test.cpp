@@ -31,6 +31,56 @@ TEST(TextMemoryTest, StoresAnywhereInThe32KiBAndNowhereElse) {
   EXPECT_EQ(TextMemory::LoadByte(0), 0x20);
 }
 
+// The memories come into the process as they are used; a program sees
+// them as the PC's: blanks (0x20 on 0x07) wherever nothing was stored, a
+// mode set blanking the whole memory of its mode.
+TEST(TextMemoryTest, BlanksEverywhereTillStoredAndAgainAfterAModeSet) {
+  ReaderHarness harness(false);
+  struct Load {
+    std::uint32_t offset;
+    TextSegment segment;
+  };
+  const Load untouched[] = {{4000, TextSegment::kColour},   {0x5000, TextSegment::kColour},
+                            {0x7FFE, TextSegment::kColour}, {0, TextSegment::kMono},
+                            {0x4000, TextSegment::kMono},   {0x7FFE, TextSegment::kMono}};
+  for (const Load& load : untouched) {
+    EXPECT_EQ(TextMemory::LoadByte(load.offset, load.segment), 0x20) << load.offset;
+    EXPECT_EQ(TextMemory::LoadByte(load.offset + 1, load.segment), 0x07) << load.offset;
+  }
+  // A store beyond the displayed part, then a mode set: blank again, and the
+  // rest of that memory blank as before.
+  TextMemory::StoreCell(0x6000, Cell{'X', 0x4F});
+  TextMemory::StoreCell(0x6000, Cell{'Y', 0x1E}, TextSegment::kMono);
+  TextMemory::StoreCell(TextMemory::OffsetOf(3, 2), Cell{'Z', 0x1E});
+  EXPECT_EQ(TextMemory::LoadByte(0x6000), 'X');
+  SetVideoMode(ColourTextMode);
+  for (const std::uint32_t offset : {0x6000u, 0x6002u, 0x7FFEu, TextMemory::OffsetOf(3, 2)}) {
+    EXPECT_EQ(TextMemory::LoadCell(offset).character, 0x20) << offset;
+    EXPECT_EQ(TextMemory::LoadCell(offset).attribute, 0x07) << offset;
+  }
+  EXPECT_EQ(TextMemory::LoadByte(0x6000, TextSegment::kMono), 'Y');  // not its mode
+  SetVideoMode(MonoTextMode);
+  EXPECT_EQ(TextMemory::LoadByte(0x6000, TextSegment::kMono), 0x20);
+  // A mode set that shows the monochrome memory shows it blank.
+  EXPECT_EQ(TextMemory::LoadByte(0, TextSegment::kMono), 0x20);
+}
+
+TEST(GraphicsMemoryTest, EveryPageIsBlackAfterAModeSetWrittenOrNot) {
+  ReaderHarness harness(false);
+  SetVideoMode(GraphicsMode);
+  for (std::uint32_t offset = 0; offset < 65536; offset += 4096 + 7) {
+    GraphicsMemory::StorePixel(static_cast<std::uint16_t>(offset), 15);
+  }
+  SetVideoMode(ColourTextMode);
+  SetVideoMode(GraphicsMode);
+  for (std::uint32_t offset = 0; offset < 65536; ++offset) {
+    if (GraphicsMemory::LoadPixel(static_cast<std::uint16_t>(offset)) != 0) {
+      ADD_FAILURE() << "pixel " << offset << " not black";
+      break;
+    }
+  }
+}
+
 TEST(GraphicsMemoryTest, ModeSetBlacksThePlaneAndOffsetsWrap) {
   ReaderHarness harness(false);
   SetVideoMode(GraphicsMode);
