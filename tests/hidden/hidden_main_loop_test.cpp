@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "article/scramble.h"
 #include "hidden/hidden_support.h"
 #include "support/golden.h"
 
@@ -16,15 +15,6 @@ std::string Article(int lines, const std::string& prefix) {
   std::string text;
   for (int n = 0; n < lines; ++n) text += prefix + std::to_string(n) + "\r\n";
   return text + '\xF5';
-}
-
-// The hidden article as stored: byte i less ScrambleOffsets[i mod 10].
-std::string Scrambled(const std::string& text) {
-  std::string stored = text;
-  for (std::size_t i = 0; i < stored.size(); ++i) {
-    stored[i] = static_cast<char>(static_cast<std::uint8_t>(stored[i]) - ScrambleOffsets[i % 10]);
-  }
-  return stored;
 }
 
 void TypeRights(ReaderHarness& harness, int count) {

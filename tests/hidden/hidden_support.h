@@ -9,12 +9,22 @@
 #include <string>
 #include <vector>
 
+#include "article/scramble.h"
 #include "data/reader_state.h"
 #include "hidden/hidden.h"
 #include "screen/screen.h"
 #include "support/reader_harness.h"
 
 inline constexpr const char* kCode = "QUARZO";
+
+// The hidden article as stored: byte i less ScrambleOffsets[i mod 10].
+inline std::string Scrambled(const std::string& text) {
+  std::string stored = text;
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    stored[i] = static_cast<char>(static_cast<std::uint8_t>(stored[i]) - ScrambleOffsets[i % 10]);
+  }
+  return stored;
+}
 
 // The code entry over the title screen of the hidden category, as the
 // pull-down enters it.

@@ -32,6 +32,7 @@
 //   Shift and Caps Lock.
 #include "machine/terminal/input_parser.h"
 
+#include <algorithm>
 #include <array>
 
 #include "machine/cp437.h"
@@ -98,11 +99,12 @@ class Params {
     for (; i < size; ++i) {
       const std::uint8_t c = bytes[i];
       if (c >= 0x20 && c <= 0x2F) {
-        // Intermediate bytes end the parameters; none of ours has any.
-        intermediate_ = true;
+        // Intermediate bytes end the parameters; only replies have one.
+        intermediate_ = c;
         if (have_value || field > 0 || sub > 0) Store(field, sub, have_value);
         for (++i; i < size; ++i) {
           if (bytes[i] >= 0x30) malformed_ = true;  // parameter after intermediate
+          intermediate_ = kSeveralIntermediates;
         }
         return;
       }
@@ -127,7 +129,9 @@ class Params {
   }
 
   char prefix() const { return prefix_; }
-  bool intermediate() const { return intermediate_; }
+  bool intermediate() const { return intermediate_ != 0; }
+  // The intermediate byte, where there is exactly one.
+  std::uint8_t intermediate_byte() const { return intermediate_; }
   bool malformed() const { return malformed_; }
   // How many fields there are, counting empty ones.
   int fields() const { return fields_; }
@@ -156,8 +160,11 @@ class Params {
     }
   }
 
+  // More than one intermediate byte, which no sequence of ours has.
+  static constexpr std::uint8_t kSeveralIntermediates = 0xFF;
+
   char prefix_ = 0;
-  bool intermediate_ = false;
+  std::uint8_t intermediate_ = 0;  // 0: none
   bool malformed_ = false;
   int fields_ = 0;
   std::uint32_t current_ = 0;
@@ -350,6 +357,15 @@ void DecodeCsiSequence(const Params& params, std::uint8_t final_byte, bool alt, 
     } else if (final_byte == 'c') {
       // The first field is the terminal's class; the attributes follow.
       AddReply(out, TerminalInput::Kind::kDeviceAttributes, params.Lists(4, 1) ? 1 : 0);
+    }
+    return;
+  }
+  if (params.prefix() == '?' && params.intermediate_byte() == '$' && final_byte == 'y') {
+    // DECRPM: mode ; setting.
+    if (params.fields() == 2 && params.Has(0, 0)) {
+      const std::uint32_t mode = std::min<std::uint32_t>(params.Get(0, 0, 0), 0xFFFFFF);
+      const std::uint32_t setting = std::min<std::uint32_t>(params.Get(1, 0, 0), 0xFF);
+      AddReply(out, TerminalInput::Kind::kPrivateModeReport, mode << 8 | setting);
     }
     return;
   }

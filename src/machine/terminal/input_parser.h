@@ -22,6 +22,10 @@ struct TerminalInput {
     kKittyKeyboardFlags,  // reply to CSI ? u; `value` holds the flags
     kDeviceAttributes,    // reply to CSI c; `value` bit 0: sixel graphics offered
     kKittyGraphicsReply,  // reply to a graphics query; `value` 1 when it said OK
+    // DECRPM, the reply to CSI ? mode $ p: `value` is the mode's number
+    // times 256 plus its setting (0 not known, 1 set, 2 reset, 3 always set,
+    // 4 always reset).
+    kPrivateModeReport,
   };
 
   Kind kind = Kind::kKey;

@@ -5,7 +5,9 @@
 // terminals.  The session (terminal_session.h) saves the settings and takes
 // the terminal over; then the front end asks the terminal what it offers:
 // the kitty keyboard flags, kitty graphics (where such a query cannot show
-// as text) and the primary device attributes.  Nearly every terminal
+// as text), the left and right margin mode (where the terminal knows it,
+// the mode is set and the screen writer scrolls inside the reading
+// window's frame) and the primary device attributes.  Nearly every terminal
 // answers the last, so its reply ends the wait; a terminal that answers
 // nothing costs kDetectionTimeoutNs.  Keys typed meanwhile are kept and
 // handed on at the first wait.
@@ -68,6 +70,9 @@ namespace seq = terminal_sequence;
 
 // How long the front end waits at start for the terminal's answers.
 constexpr std::uint64_t kDetectionTimeoutNs = 250'000'000;
+
+// DEC private mode 69, DECLRMM: left and right margins.
+constexpr std::uint32_t kLeftRightMarginMode = 69;
 
 // The terminal cannot be written to or read from any more: the run ends.
 struct TerminalFailure {
@@ -211,12 +216,14 @@ void TerminalFrontEnd::Detect() {
                               !StartsWith(term, "tmux") && !StartsWith(term, "linux");
   std::string query(seq::kQueryKittyKeyboard);
   if (graphics_query) query += seq::kQueryKittyGraphics;
+  query += seq::kQueryLeftRightMarginMode;
   query += seq::kQueryDeviceAttributes;
   Send(query);
 
   bool kitty_keyboard = false;
   bool kitty_graphics = false;
   bool sixel = false;
+  bool margins = false;
   std::vector<TerminalInput> keys;
   const std::uint64_t end = Now() + kDetectionTimeoutNs;
   bool answered = false;
@@ -245,6 +252,13 @@ void TerminalFrontEnd::Detect() {
           sixel = (reply.value & 1) != 0;
           answered = true;
           break;
+        case TerminalInput::Kind::kPrivateModeReport:
+          // Set, reset or always set: the terminal has the margins.
+          if (reply.value >> 8 == kLeftRightMarginMode) {
+            const std::uint32_t setting = reply.value & 0xFF;
+            margins = setting >= 1 && setting <= 3;
+          }
+          break;
         case TerminalInput::Kind::kKey:
           keys.push_back(reply);
           break;
@@ -262,6 +276,12 @@ void TerminalFrontEnd::Detect() {
   if (kitty_keyboard) {
     if (!session_.EnableKittyKeyboard()) throw TerminalFailure{errno};
     kitty_keyboard_ = true;
+  }
+  if (margins) {
+    if (!session_.EnableLeftRightMargins()) throw TerminalFailure{errno};
+    OutputStyle style = text_.style();
+    style.left_right_margins = true;
+    text_ = ScreenWriter(style);
   }
 }
 
@@ -318,6 +338,11 @@ bool TerminalFrontEnd::ReadyToPresent() {
 void TerminalFrontEnd::Present(const ScreenView& screen) {
   out_.clear();
   const bool big_enough = BigEnough();
+  // Anything but the text writer's next write needs the whole terminal: the
+  // writer gives back the scroll region and margins it may have left set.
+  const bool text_write_only = !repaint_all_ && big_enough && !notice_shown_ && !graphics_shown_ &&
+                               screen.video_mode != GraphicsMode;
+  if (!text_write_only) text_.ReleaseMargins(out_);
   // The screen's place: centred, black all around.
   const int left = std::max(0, (graphics_info_.columns - TextColumns) / 2);
   const int top = std::max(0, (graphics_info_.rows - TextRows) / 2);

@@ -42,9 +42,21 @@ void AppendDecstbm(int top, int bottom, std::string& out) {
   out += 'r';
 }
 
+void AppendDecslrm(int left, int right, std::string& out) {
+  out += kCsi;
+  AppendNumber(left + 1, out);
+  out += ';';
+  AppendNumber(right + 1, out);
+  out += 's';
+}
+
 void AppendDl(int lines, std::string& out) { AppendWithCount(lines, 'M', out); }
 
 void AppendIl(int lines, std::string& out) { AppendWithCount(lines, 'L', out); }
+
+void AppendSu(int lines, std::string& out) { AppendWithCount(lines, 'S', out); }
+
+void AppendSd(int lines, std::string& out) { AppendWithCount(lines, 'T', out); }
 
 void AppendEch(int cells, std::string& out) {
   out += kCsi;

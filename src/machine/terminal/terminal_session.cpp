@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 #include "machine/terminal/terminal_sequences.h"
@@ -20,6 +21,7 @@ namespace seq = terminal_sequence;
 struct SessionState {
   volatile sig_atomic_t active = 0;    // the terminal is taken over
   volatile sig_atomic_t kitty = 0;     // the kitty keyboard flags are pushed
+  volatile sig_atomic_t margins = 0;   // the left and right margin mode is set
   volatile sig_atomic_t stopping = 0;  // SIGTSTP stops the process itself
   int input_fd = -1;
   int output_fd = -1;
@@ -27,17 +29,19 @@ struct SessionState {
   termios raw{};
   int pipe_read = -1;
   int pipe_write = -1;
-  // What gives the terminal back, with and without popping the kitty flags.
-  char leave[96] = {};
-  std::size_t leave_size = 0;
-  char leave_kitty[96] = {};
-  std::size_t leave_kitty_size = 0;
-  // What takes it over again after a stop.
-  char enter[64] = {};
-  std::size_t enter_size = 0;
-  char enter_kitty[64] = {};
-  std::size_t enter_kitty_size = 0;
+  // What gives the terminal back, and what takes it over again after a
+  // stop, for each Variant.
+  struct Bytes {
+    char data[96] = {};
+    std::size_t size = 0;
+  };
+  Bytes leave[4];
+  Bytes enter[4];
 };
+
+// The leave and enter strings for the kitty keyboard flags (pushed or to
+// push) and the margin mode (set).
+int Variant(bool kitty, bool margins) { return (kitty ? 1 : 0) | (margins ? 2 : 0); }
 
 SessionState g_session;
 
@@ -72,15 +76,10 @@ bool g_installed = false;
 constexpr char kResizedNote = 'W';
 constexpr char kResumedNote = 'C';
 
-// Appends `parts` to a fixed buffer; the buffers are large enough for them.
-template <std::size_t N>
-std::size_t Compose(char (&buffer)[N], std::initializer_list<std::string_view> parts) {
-  std::size_t size = 0;
-  for (std::string_view part : parts) {
-    std::memcpy(buffer + size, part.data(), part.size());
-    size += part.size();
-  }
-  return size;
+// Appends `part` to a fixed buffer; the buffers are large enough for them.
+void Append(SessionState::Bytes& bytes, std::string_view part) {
+  std::memcpy(bytes.data + bytes.size, part.data(), part.size());
+  bytes.size += part.size();
 }
 
 // The writes of the handlers: whatever fails, nothing more can be done.
@@ -104,21 +103,16 @@ void Note(char note) {
 void GiveBackFromHandler() {
   if (!g_session.active) return;
   g_session.active = 0;
-  if (g_session.kitty) {
-    WriteFromHandler(g_session.leave_kitty, g_session.leave_kitty_size);
-  } else {
-    WriteFromHandler(g_session.leave, g_session.leave_size);
-  }
+  const SessionState::Bytes& leave = g_session.leave[Variant(g_session.kitty, g_session.margins)];
+  WriteFromHandler(leave.data, leave.size);
   ::tcsetattr(g_session.input_fd, TCSAFLUSH, &g_session.saved);
 }
 
 void TakeOverFromHandler(bool push_kitty) {
   ::tcsetattr(g_session.input_fd, TCSAFLUSH, &g_session.raw);
-  if (push_kitty && g_session.kitty) {
-    WriteFromHandler(g_session.enter_kitty, g_session.enter_kitty_size);
-  } else {
-    WriteFromHandler(g_session.enter, g_session.enter_size);
-  }
+  const SessionState::Bytes& enter =
+      g_session.enter[Variant(push_kitty && g_session.kitty, g_session.margins)];
+  WriteFromHandler(enter.data, enter.size);
   g_session.active = 1;
 }
 
@@ -265,16 +259,34 @@ bool TerminalSession::Open(int input_fd, int output_fd) {
 
   // The kitty flags belong to the alternate screen: pop them before leaving
   // it.  The cancel comes first in case a handler cuts a sequence short.
-  s.leave_size = Compose(s.leave, {seq::kCancel, seq::kResetAttributes, seq::kAsciiCharset,
-                                   seq::kAutowrapOn, seq::kShowCursor, seq::kLeaveAlternateScreen});
-  s.leave_kitty_size =
-      Compose(s.leave_kitty,
-              {seq::kCancel, seq::kPopKittyKeyboard, seq::kResetAttributes, seq::kAsciiCharset,
-               seq::kAutowrapOn, seq::kShowCursor, seq::kLeaveAlternateScreen});
-  s.enter_size =
-      Compose(s.enter, {seq::kEnterAlternateScreen, seq::kAutowrapOff, seq::kHideCursor});
-  s.enter_kitty_size = Compose(s.enter_kitty, {seq::kEnterAlternateScreen, seq::kAutowrapOff,
-                                               seq::kHideCursor, seq::kPushKittyKeyboard});
+  // The screen writer may have left a scroll region and margins set: the
+  // region, the margins and their mode go back to the whole screen (the
+  // margins by themselves too, for a terminal whose mode is always set).
+  for (const bool kitty : {false, true}) {
+    for (const bool margins : {false, true}) {
+      SessionState::Bytes& leave = s.leave[Variant(kitty, margins)];
+      leave = {};
+      Append(leave, seq::kCancel);
+      if (kitty) Append(leave, seq::kPopKittyKeyboard);
+      if (margins) {
+        Append(leave, seq::kResetScrollRegion);
+        Append(leave, seq::kResetLeftRightMargins);
+        Append(leave, seq::kLeftRightMarginModeOff);
+      }
+      for (std::string_view part : {seq::kResetAttributes, seq::kAsciiCharset, seq::kAutowrapOn,
+                                    seq::kShowCursor, seq::kLeaveAlternateScreen}) {
+        Append(leave, part);
+      }
+      SessionState::Bytes& enter = s.enter[Variant(kitty, margins)];
+      enter = {};
+      for (std::string_view part :
+           {seq::kEnterAlternateScreen, seq::kAutowrapOff, seq::kHideCursor}) {
+        Append(enter, part);
+      }
+      if (kitty) Append(enter, seq::kPushKittyKeyboard);
+      if (margins) Append(enter, seq::kLeftRightMarginModeOn);
+    }
+  }
 
   Install();
   s.active = 1;
@@ -285,7 +297,8 @@ bool TerminalSession::Open(int input_fd, int output_fd) {
     errno = error;
     return false;
   }
-  return WriteFully(output_fd, s.enter, s.enter_size);
+  const SessionState::Bytes& enter = s.enter[Variant(false, false)];
+  return WriteFully(output_fd, enter.data, enter.size);
 }
 
 bool TerminalSession::EnableKittyKeyboard() {
@@ -294,15 +307,18 @@ bool TerminalSession::EnableKittyKeyboard() {
   return WriteFully(g_session.output_fd, push.data(), push.size());
 }
 
+bool TerminalSession::EnableLeftRightMargins() {
+  const std::string_view set = seq::kLeftRightMarginModeOn;
+  g_session.margins = 1;
+  return WriteFully(g_session.output_fd, set.data(), set.size());
+}
+
 void TerminalSession::Restore() {
   SessionState& s = g_session;
   if (!s.active) return;
   s.active = 0;
-  if (s.kitty) {
-    WriteFully(s.output_fd, s.leave_kitty, s.leave_kitty_size);
-  } else {
-    WriteFully(s.output_fd, s.leave, s.leave_size);
-  }
+  const SessionState::Bytes& leave = s.leave[Variant(s.kitty, s.margins)];
+  WriteFully(s.output_fd, leave.data, leave.size);
   ::tcsetattr(s.input_fd, TCSAFLUSH, &s.saved);
 }
 
@@ -314,6 +330,7 @@ TerminalSession::~TerminalSession() {
   if (s.pipe_write >= 0) ::close(s.pipe_write);
   s.pipe_read = s.pipe_write = -1;
   s.kitty = 0;
+  s.margins = 0;
 }
 
 TerminalSession::Notices TerminalSession::TakeNotices() {

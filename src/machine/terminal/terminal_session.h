@@ -1,9 +1,10 @@
 // The terminal as the program found it, and every way of giving it back.
 //
 // A session takes the terminal over (raw mode, alternate screen, autowrap
-// off, cursor hidden, and the kitty keyboard flags where the terminal offers
-// them) and gives it back exactly as it was: settings, cursor, main screen,
-// autowrap, colours, keyboard flags.  It does so when it ends, and also from
+// off, cursor hidden, and the kitty keyboard flags and the left and right
+// margin mode where the terminal offers them) and gives it back exactly as
+// it was: settings, cursor, main screen, autowrap, colours, keyboard flags,
+// margins and scroll region.  It does so when it ends, and also from
 // its signal handlers, with nothing but tcsetattr and one write of a reset
 // string made beforehand, so that it is safe at any moment:
 //
@@ -46,6 +47,12 @@ class TerminalSession {
 
   // Pushes the kitty keyboard flags; every way out pops them.
   bool EnableKittyKeyboard();
+
+  // Sets the left and right margin mode (DECLRMM), which lets the screen
+  // writer scroll inside margins it may leave set between its writes; every
+  // way out resets the scroll region, the margins and the mode, and taking
+  // the terminal over again after a stop sets the mode again.
+  bool EnableLeftRightMargins();
 
   // Gives the terminal back now.  Later calls do nothing.
   void Restore();

@@ -76,6 +76,7 @@ void CheckOutputs(const Inputs& out, std::size_t from) {
         Check(input.value <= 1);
         break;
       case TerminalInput::Kind::kKittyKeyboardFlags:
+      case TerminalInput::Kind::kPrivateModeReport:
         break;
       default:
         Check(false);

@@ -29,6 +29,9 @@ void PrintTo(const TerminalInput& input, std::ostream* os) {
     case TerminalInput::Kind::kKittyGraphicsReply:
       std::snprintf(text, sizeof text, "graphics reply %u", input.value);
       break;
+    case TerminalInput::Kind::kPrivateModeReport:
+      std::snprintf(text, sizeof text, "mode %u is %u", input.value >> 8, input.value & 0xFF);
+      break;
   }
   *os << text;
 }
@@ -300,6 +303,11 @@ const std::vector<Case>& Table() {
        "\033_Gi=31;ENOENT:no such file\033\\",
        {Reply(Kind::kKittyGraphicsReply, 0)}},
       {"graphics ok with BEL", "\033_Gi=1;OK\a", {Reply(Kind::kKittyGraphicsReply, 1)}},
+      {"margin mode reset", "\033[?69;2$y", {Reply(Kind::kPrivateModeReport, 69 << 8 | 2)}},
+      {"margin mode unknown", "\033[?69;0$y", {Reply(Kind::kPrivateModeReport, 69 << 8 | 0)}},
+      {"mode report then attributes",
+       "\033[?69;1$y\033[?62c",
+       {Reply(Kind::kPrivateModeReport, 69 << 8 | 1), Reply(Kind::kDeviceAttributes, 0)}},
 
       // Things that must not become keys.
       {"other apc", "\033_foo;OK\033\\x", Chars("x")},
@@ -308,7 +316,9 @@ const std::vector<Case>& Table() {
       {"osc with BEL", "\033]11;rgb:0000/0000/0000\a", {}},
       {"osc with ST", "\033]10;rgb:ffff/ffff/ffff\033\\", {}},
       {"secondary attributes", "\033[>1;4000;29c", {}},
-      {"mode report", "\033[?2026;2$y", {}},
+      {"mode report", "\033[?2026;2$y", {Reply(Kind::kPrivateModeReport, 2026 << 8 | 2)}},
+      {"mode report without a setting", "\033[?69$y\033[?69;2;1$y\033[?69;2 $y", {}},
+      {"ansi mode report", "\033[4;2$y", {}},
       {"cursor position report", "\033[12;40R", {}},
       {"x10 mouse", "\033[M !!\033[M#\xa0\xb0", {}},
       {"sgr mouse", "\033[<0;10;5M\033[<0;10;5m", {}},
