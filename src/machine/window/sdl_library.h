@@ -18,9 +18,11 @@
   X(SDL_DestroyRenderer)           \
   X(SDL_DestroyTexture)            \
   X(SDL_DestroyWindow)             \
+  X(SDL_GetCurrentDisplayMode)     \
   X(SDL_GetDisplayUsableBounds)    \
   X(SDL_GetError)                  \
   X(SDL_GetRendererOutputSize)     \
+  X(SDL_GetWindowDisplayIndex)     \
   X(SDL_GetWindowFlags)            \
   X(SDL_Init)                      \
   X(SDL_PollEvent)                 \
