@@ -691,6 +691,22 @@ SixelImage DecodeSixel(const std::string& dcs) {
   return image;
 }
 
+// That the sixel image in `out` is well formed, `width` x `height`, sets
+// `pixels` pixels, each once, and each in the colour `colour_at` gives.
+template <typename ColourAt>
+void ExpectSixel(const std::string& out, int width, int height, std::size_t pixels,
+                 ColourAt colour_at) {
+  const SixelImage image = DecodeSixel(out.substr(out.find("\x1bP")));
+  ASSERT_TRUE(image.well_formed);
+  EXPECT_EQ(image.width, width);
+  EXPECT_EQ(image.height, height);
+  EXPECT_EQ(image.pixels.size(), pixels);
+  for (const auto& [xy, reg] : image.pixels) {
+    ASSERT_EQ(image.registers.at(reg), colour_at(xy.first, xy.second))
+        << xy.first << "," << xy.second;
+  }
+}
+
 // Sixel: the first picture, on a terminal cleared black, sets only its
 // pixels that are not black, in the cell rows that hold them; after it a
 // one-pixel change sends one cell row's band, every pixel of it set once.
@@ -721,19 +737,10 @@ TEST(GraphicsWriterTest, SixelSendsTheChangedBandWellFormed) {
   writer.Write(plane.data(), t, out);
   EXPECT_LT(out.find("\x1b[?80l"), out.find("\x1bP"));
   ASSERT_NE(out.find("\x1b[15;9H\x1bP"), std::string::npos) << out.substr(0, 60);
-  {
-    const SixelImage first = DecodeSixel(out.substr(out.find("\x1bP")));
-    EXPECT_TRUE(first.well_formed);
-    EXPECT_EQ(first.width, 640);
-    EXPECT_EQ(first.height, 40);
-    EXPECT_EQ(first.pixels.size(), 40u * 24);
-    const Rgb blue{0, 0, 67};
-    for (const auto& [xy, reg] : first.pixels) {
-      ASSERT_TRUE(xy.first >= 20 && xy.first < 60 && xy.second >= 8 && xy.second < 32)
-          << xy.first << "," << xy.second;
-      ASSERT_EQ(first.registers.at(reg), blue);
-    }
-  }
+  ExpectSixel(out, 640, 40, 40u * 24, [](int x, int y) {
+    EXPECT_TRUE(x >= 20 && x < 60 && y >= 8 && y < 32);
+    return Rgb{0, 0, 67};
+  });
   Fill(plane, 10, 120, 30, 130, 0);
   out.clear();
   writer.Write(plane.data(), t, out);
@@ -744,16 +751,10 @@ TEST(GraphicsWriterTest, SixelSendsTheChangedBandWellFormed) {
   out.clear();
   writer.Write(plane.data(), t, out);
   ASSERT_EQ(out.rfind("\x1b[7;9H\x1bP", 0), 0u) << out.substr(0, 20);
-  const SixelImage band = DecodeSixel(out.substr(out.find("\x1bP")));
-  ASSERT_TRUE(band.well_formed);
-  EXPECT_EQ(band.width, 640);
-  EXPECT_EQ(band.height, 20);
-  EXPECT_EQ(band.pixels.size(), 640u * 20);
-  const Rgb yellow{100, 100, 0};
-  for (const auto& [xy, reg] : band.pixels) {
-    const bool lit = xy.first >= 200 && xy.first < 202 && xy.second < 3;
-    ASSERT_EQ(band.registers.at(reg), lit ? yellow : Rgb{}) << xy.first << "," << xy.second;
-  }
+  ExpectSixel(out, 640, 20, 640u * 20, [](int x, int y) {
+    const bool lit = x >= 200 && x < 202 && y < 3;
+    return lit ? Rgb{100, 100, 0} : Rgb{};
+  });
   out.clear();
   writer.Write(plane.data(), t, out);
   EXPECT_EQ(out, "");
