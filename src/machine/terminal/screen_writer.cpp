@@ -191,8 +191,8 @@ void ScreenWriter::ReleaseMargins(std::string& out) {
 // place (moved_rows.h): whole rows in a scroll region, or where the
 // terminal has margins and `inside_scrolls` asks for it, the inside of the
 // frame when a scroll of it saves cells.
-void ScreenWriter::ScrollMovedRows(const std::uint8_t* text, bool inside_scrolls,
-                                   std::string& out) {
+ScreenWriter::InsideScroll ScreenWriter::ScrollMovedRows(const std::uint8_t* text,
+                                                         bool inside_scrolls, std::string& out) {
   const bool fills = style_.erase_fills_background;
   MovedBand whole;
   // Without erasing in the right colours the rows brought in must be
@@ -223,9 +223,12 @@ void ScreenWriter::ScrollMovedRows(const std::uint8_t* text, bool inside_scrolls
   // Write decides by bytes which of the two to keep.
   if (inside.shift != 0) {
     if (fills) ChooseErasePen(text, inside, kInsideFirst, kInsideLast, false, out);
+    const bool kept = margins_set_ && region_top_ == inside.top && region_bottom_ == inside.bottom;
     ScrollInside(inside, out);
     NoteScrolled(inside, kInsideFirst, kInsideLast);
-  } else if (whole.shift != 0) {
+    return kept ? InsideScroll::kKept : InsideScroll::kSetUp;
+  }
+  if (whole.shift != 0) {
     ReleaseMargins(out);
     // The rows come in erased across the whole terminal: on a wider one,
     // black keeps what is around the screen as it is.
@@ -234,6 +237,7 @@ void ScreenWriter::ScrollMovedRows(const std::uint8_t* text, bool inside_scrolls
     ScrollRows(whole, out);
     NoteScrolled(whole, 0, TextColumns - 1);
   }
+  return InsideScroll::kNone;
 }
 
 // The rows brought in are erased in the current colours: those of the
@@ -376,15 +380,17 @@ void ScreenWriter::Write(const std::uint8_t* text, std::string& out) {
     WriteWith(text, false, out);
     return;
   }
-  // Where the terminal has margins, the write with a scroll inside them
-  // (where one saves cells) and the one with whole rows only (or no scroll)
-  // are both made, and the shorter kept: borders and their colours cost
-  // bytes that the finder's count of cells does not see.
+  // Where the terminal has margins and a scroll inside them saves cells,
+  // the write with it and the one with whole rows only (or no scroll) are
+  // both made, and the shorter kept: borders and their colours cost bytes
+  // that the finder's count of cells does not see.  Once the margins and
+  // the region are set for the rows that scroll, the scroll inside them
+  // costs a few bytes and is kept without the other write.
   ScreenWriter whole = *this;
+  const std::size_t start = out.size();
+  if (WriteWith(text, true, out) != InsideScroll::kSetUp) return;
   std::string whole_out;
   whole.WriteWith(text, false, whole_out);
-  const std::size_t start = out.size();
-  WriteWith(text, true, out);
   if (out.size() - start > whole_out.size()) {
     out.resize(start);
     out += whole_out;
@@ -392,7 +398,8 @@ void ScreenWriter::Write(const std::uint8_t* text, std::string& out) {
   }
 }
 
-void ScreenWriter::WriteWith(const std::uint8_t* text, bool inside_scrolls, std::string& out) {
+ScreenWriter::InsideScroll ScreenWriter::WriteWith(const std::uint8_t* text, bool inside_scrolls,
+                                                   std::string& out) {
   const bool full = !valid_;
   if (full) {
     // Anywhere on the screen: no margins.
@@ -404,10 +411,11 @@ void ScreenWriter::WriteWith(const std::uint8_t* text, bool inside_scrolls, std:
     cursor_known_ = false;
     row_known_ = false;
   }
+  InsideScroll scrolled = InsideScroll::kNone;
   if (full) {
     rewrite_row_.fill(true);
   } else {
-    ScrollMovedRows(text, inside_scrolls, out);
+    scrolled = ScrollMovedRows(text, inside_scrolls, out);
   }
   // The cells to write.
   std::array<bool, TextCellCount> pending{};
@@ -476,4 +484,5 @@ void ScreenWriter::WriteWith(const std::uint8_t* text, bool inside_scrolls, std:
   }
   std::memcpy(shown_.data(), text, shown_.size());
   valid_ = true;
+  return scrolled;
 }

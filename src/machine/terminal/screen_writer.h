@@ -82,13 +82,16 @@ class ScreenWriter {
     friend bool operator==(const Pen&, const Pen&) = default;
   };
 
+  // How a write scrolled: not inside the margins, inside them after setting
+  // them or the region, or inside them as they were.
+  enum class InsideScroll : std::uint8_t { kNone, kSetUp, kKept };
   // Write, with scrolls of whole rows only or also inside the margins.
-  void WriteWith(const std::uint8_t* text, bool inside_scrolls, std::string& out);
+  InsideScroll WriteWith(const std::uint8_t* text, bool inside_scrolls, std::string& out);
   void MoveTo(int row, int column, const std::uint8_t* text, std::string& out);
   void PutCell(std::uint8_t character, std::uint8_t attribute, std::string& out);
   void SetPen(const Pen& pen, std::string& out);
   // Scrolls a band of rows when that saves bytes; updates shown_.
-  void ScrollMovedRows(const std::uint8_t* text, bool inside_scrolls, std::string& out);
+  InsideScroll ScrollMovedRows(const std::uint8_t* text, bool inside_scrolls, std::string& out);
   // Sets the pen to the colours of the blanks most of the rows a scroll
   // brings in show, columns `first` to `last`, or to black.
   void ChooseErasePen(const std::uint8_t* text, const MovedBand& band, int first, int last,
