@@ -11,7 +11,9 @@
 //
 // BM_IntroPresentations/<columns>/<rows>/<method>/<seconds> runs the intro
 // on the scripted machine for that many virtual seconds and writes the picture at each of
-// its presentations, as the terminal front end would.
+// its presentations, as the terminal front end would: first_picture_bytes
+// is what its first presentation (the banner and the first outline on black)
+// writes, the rest are counted over the presentations after it.
 #include "intro/intro.h"
 
 #include <benchmark/benchmark.h>
@@ -97,7 +99,7 @@ void BM_IntroPresentations(benchmark::State& state) {
   const TerminalGraphics terminal = Terminal(state);
   const std::uint64_t run_ns = static_cast<std::uint64_t>(state.range(3)) * 1'000'000'000;
   double presentations_per_second = 0, frames_per_second = 0, bytes_per_presentation = 0,
-         bytes_per_second = 0;
+         bytes_per_second = 0, first_picture_bytes = 0;
   for (auto _ : state) {
     ReaderState = ReaderStateRecord{};
     ScriptedFrontEnd front_end;
@@ -116,6 +118,7 @@ void BM_IntroPresentations(benchmark::State& state) {
       // The first presentation paints everything; count the intro's frames.
       if (graphics_presentations++ == 0) {
         first = front_end.Now();
+        first_picture_bytes = static_cast<double>(out.size());
       } else {
         bytes += out.size();
         last = front_end.Now();
@@ -136,6 +139,7 @@ void BM_IntroPresentations(benchmark::State& state) {
   state.counters["frames_per_s"] = frames_per_second;
   state.counters["bytes_per_presentation"] = bytes_per_presentation;
   state.counters["bytes_per_s"] = bytes_per_second;
+  state.counters["first_picture_bytes"] = first_picture_bytes;
 }
 BENCHMARK(BM_IntroPresentations)
     ->ArgNames({"columns", "rows", "method", "seconds"})
@@ -149,6 +153,11 @@ BENCHMARK(BM_IntroPresentations)
     ->Args({240, 70, 1, 10})
     ->Args({240, 70, 0, 10})
     ->Args({80, 25, 2, 10})
+    ->Args({80, 25, 3, 1})
+    ->Args({120, 40, 1, 1})
+    ->Args({120, 40, 0, 1})
+    ->Args({120, 40, 2, 1})
+    ->Args({120, 40, 3, 1})
     ->Args({200, 60, 1, 10})
     ->Args({200, 60, 0, 10})
     ->Args({200, 60, 2, 10})

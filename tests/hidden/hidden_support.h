@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "article/scramble.h"
 #include "data/reader_state.h"
 #include "hidden/hidden.h"
 #include "screen/screen.h"
+#include "support/key_script.h"
 #include "support/reader_harness.h"
 
 inline constexpr const char* kCode = "QUARZO";

@@ -119,11 +119,20 @@ std::string StrayControlIn(std::string_view bytes, bool utf8) {
         i += 3;
         continue;
       }
+      if (next == 'M') {  // reverse index
+        i += 2;
+        continue;
+      }
       return where("unknown escape");
     }
-    // A carriage return and line feed together move the cursor down.
+    // A carriage return and line feed together move the cursor down, and so
+    // does a line feed alone.
     if (byte == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
       i += 2;
+      continue;
+    }
+    if (byte == '\n') {
+      ++i;
       continue;
     }
     if (byte < 0x20 || byte == 0x7F) return where("control byte");

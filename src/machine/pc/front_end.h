@@ -13,6 +13,10 @@
 
 class VirtualPc;
 
+// The shortest time between two presentations while the program runs,
+// unless the front end says otherwise: 60 a second.
+inline constexpr std::uint64_t kDefaultFrameIntervalNs = 1'000'000'000 / 60;
+
 // The screen state a front end shows.
 struct ScreenView {
   std::uint8_t video_mode;
@@ -53,6 +57,10 @@ class FrontEnd {
   // machine sends a key's release code to port 60h on its own, a fixed time
   // after the last press.
   virtual bool ReportsReleases() const { return false; }
+
+  // The time from one presentation to the next while the program keeps the
+  // screen changing: a frame of the display, where the front end knows it.
+  virtual std::uint64_t FrameIntervalNs() { return kDefaultFrameIntervalNs; }
 
   // Whether a presentation the program does not wait on should be made now.
   // A front end whose output is still queued says no; the machine tries

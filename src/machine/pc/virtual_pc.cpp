@@ -129,16 +129,16 @@ void VirtualPc::WaitUntil(std::uint64_t deadline) {
   for (;;) {
     TakeDueRelease();
     const std::uint64_t now = front_end_.Now();
-    if (dirty_ && (!presented_once_ || now - last_present_ >= kFrameIntervalNs)) {
+    if (dirty_ && (!presented_once_ || now >= next_present_)) {
       if (front_end_.ReadyToPresent()) {
         Present();
       } else {
-        last_present_ = now;  // the next try a frame later
+        next_present_ = now + front_end_.FrameIntervalNs();  // the next try a frame later
       }
     }
     if (now >= deadline) break;
     std::uint64_t until = deadline;
-    if (dirty_) until = std::min(until, last_present_ + kFrameIntervalNs);
+    if (dirty_) until = std::min(until, next_present_);
     if (release_due_) until = std::min(until, *release_due_);
     front_end_.WaitForInput(*this, std::max(until, now + 1), false);
   }
@@ -261,8 +261,15 @@ ScreenView VirtualPc::View() const {
 
 void VirtualPc::Present(bool force) {
   if (!dirty_ && !force) return;
+  const std::uint64_t start = front_end_.Now();
   front_end_.Present(View());
   dirty_ = false;
+  // The next one a frame after this one was due, so that the time the
+  // presentation takes does not slow the beat; a presentation made early
+  // (before a wait for a key) or more than a frame late starts a new beat.
+  const std::uint64_t interval = front_end_.FrameIntervalNs();
+  const bool on_beat =
+      presented_once_ && start >= next_present_ && start - next_present_ < interval;
+  next_present_ = (on_beat ? next_present_ : start) + interval;
   presented_once_ = true;
-  last_present_ = front_end_.Now();
 }

@@ -14,7 +14,9 @@
 // Waiting.  The program waits in three ways: for a keystroke, in a counted
 // busy wait, and when it polls port 60h.  At each of them the virtual PC
 // takes the key events that are due, presents the screen (always before it
-// blocks; at most about 60 times a second otherwise) and lets time pass.
+// blocks; otherwise once a frame of the front end's, 60 a second unless it
+// says otherwise, on a steady beat counted from when each presentation was
+// due, not from when the last one ended) and lets time pass.
 //
 // Memory.  The video memories (128 KiB) are mapped zeroed from the system
 // and come into the process page by page as they are used: the reader
@@ -42,8 +44,9 @@ class VirtualPc {
   // Release code sent this long after the last press where the front end
   // reports no releases.
   static constexpr std::uint64_t kSynthesisedReleaseNs = 120'000'000;
-  // Shortest time between two presentations while the program runs.
-  static constexpr std::uint64_t kFrameIntervalNs = 1'000'000'000 / 60;
+  // Time between two presentations while the program runs, unless the
+  // front end gives another (FrontEnd::FrameIntervalNs).
+  static constexpr std::uint64_t kFrameIntervalNs = kDefaultFrameIntervalNs;
   static constexpr int kKeyBufferSize = 15;
   static constexpr std::uint32_t kTimerHz = 1'193'182;
 
@@ -150,7 +153,8 @@ class VirtualPc {
   // Nothing is shown until the program has drawn something: the first
   // presentation is then made at once.
   bool dirty_ = false;
-  std::uint64_t last_present_ = 0;
+  // When the next presentation is due while the program runs.
+  std::uint64_t next_present_ = 0;
   bool presented_once_ = false;
 
   std::array<Keystroke, kKeyBufferSize> keys_{};

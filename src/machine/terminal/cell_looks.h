@@ -21,18 +21,20 @@ inline bool SameCell(const std::uint8_t* a, const std::uint8_t* b) {
   return a[1] == b[1];
 }
 
-// How many cells of two rows differ.
-inline int DifferingCells(const std::uint8_t* a, const std::uint8_t* b) {
-  if (std::memcmp(a, b, TextRowBytes) == 0) return 0;
+// How many cells of two rows differ, of columns `first` to `last`.
+inline int DifferingCells(const std::uint8_t* a, const std::uint8_t* b, int first = 0,
+                          int last = TextColumns - 1) {
+  if (last < first) return 0;
+  if (std::memcmp(a + first * 2, b + first * 2, (last - first + 1) * 2) == 0) return 0;
   int count = 0;
-  for (int c = 0; c < TextColumns; ++c) count += SameCell(a + c * 2, b + c * 2) ? 0 : 1;
+  for (int c = first; c <= last; ++c) count += SameCell(a + c * 2, b + c * 2) ? 0 : 1;
   return count;
 }
 
-// How many cells of a row are not blank: what a row costs that a scroll
-// brought in blank.
-inline int VisibleCells(const std::uint8_t* row) {
+// How many cells of a row are not blank, of columns `first` to `last`: what
+// a row costs that a scroll brought in blank.
+inline int VisibleCells(const std::uint8_t* row, int first = 0, int last = TextColumns - 1) {
   int count = 0;
-  for (int c = 0; c < TextColumns; ++c) count += Look(row[c * 2]) == 0x20 ? 0 : 1;
+  for (int c = first; c <= last; ++c) count += Look(row[c * 2]) == 0x20 ? 0 : 1;
   return count;
 }

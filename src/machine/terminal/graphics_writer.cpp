@@ -243,9 +243,10 @@ void GraphicsWriter::WriteHalfBlocks(const TerminalGraphics& terminal, std::stri
   const bool sixteen = method_ == Method::kHalfBlocks16;
   // Without UTF-8 no half block can be sent: a blank shows one colour.
   const bool blanks = !terminal.utf8;
-  const bool full = shown_.empty();
-  if (full) {
-    // The cells beside or below the picture show black.
+  if (shown_.empty()) {
+    // The whole terminal black, so that the cells beside or below the
+    // picture show black, and so do its own black cells: the first picture
+    // writes only what is not black.
     AppendBlackClear(terminal_, out);
     shown_.assign(static_cast<std::size_t>(p.columns) * p.rows * 2, 0);
   }
@@ -279,7 +280,7 @@ void GraphicsWriter::WriteHalfBlocks(const TerminalGraphics& terminal, std::stri
       const std::uint8_t upper = pixel(c, row * 2);
       const std::uint8_t lower = pixel(c, row * 2 + 1);
       std::uint8_t* seen = &shown_[(static_cast<std::size_t>(r) * p.columns + c) * 2];
-      if (!full && seen[0] == upper && seen[1] == lower) continue;
+      if (seen[0] == upper && seen[1] == lower) continue;
       seen[0] = upper;
       seen[1] = lower;
       const int column = p.column + c;
@@ -445,41 +446,41 @@ void GraphicsWriter::WriteKitty(const std::uint8_t* plane, std::string& out) {
 // A sixel image of the rows that changed, widened to whole cell rows so that
 // it can be placed at a cell; pixels of the last six-pixel band below the
 // image's height are left transparent and do not touch the row beneath.
+// The first picture goes onto a terminal cleared black: only its pixels
+// that are not black are set, in the rows that hold them.
 void GraphicsWriter::WriteSixel(std::string& out) {
   const Placement& p = placement_;
   const int width = p.width, height = p.height;
-  int first = 0, last = height - 1;
-  if (!shown_.empty()) {
-    first = height;
-    last = -1;
-    for (int y = 0; y < height; ++y) {
-      const std::size_t at = static_cast<std::size_t>(y) * width;
-      if (std::memcmp(&canvas_[at], &shown_[at], width) != 0) {
-        first = std::min(first, y);
-        last = y;
-      }
-    }
-    if (last < 0) return;
-    const int cell_h = terminal_.cell_height_px;
-    if (cell_h > 0) {
-      first = first / cell_h * cell_h;
-      last = std::min(height - 1, (last / cell_h + 1) * cell_h - 1);
-    } else {
-      first = 0;  // no cell size: only the whole picture has a known place
-      last = height - 1;
-    }
-  } else {
+  const bool first_picture = shown_.empty();
+  if (first_picture) {
     // Sixel display mode (set: images at the top left, never scrolling)
     // would put the picture in the corner: saved, reset, restored by Clear.
     out += seq::kSaveSixelDisplayMode;
     out += seq::kResetSixelDisplayMode;
     sixel_mode_saved_ = true;
     AppendBlackClear(terminal_, out);
+    shown_.assign(canvas_.size(), 0);
+  }
+  int first = height, last = -1;
+  for (int y = 0; y < height; ++y) {
+    const std::size_t at = static_cast<std::size_t>(y) * width;
+    if (std::memcmp(&canvas_[at], &shown_[at], width) != 0) {
+      first = std::min(first, y);
+      last = y;
+    }
+  }
+  if (last < 0) return;
+  const int cell_h = terminal_.cell_height_px;
+  if (cell_h > 0) {
+    first = first / cell_h * cell_h;
+    last = std::min(height - 1, (last / cell_h + 1) * cell_h - 1);
+  } else {
+    first = 0;  // no cell size: only the whole picture has a known place
+    if (!first_picture) last = height - 1;
   }
   shown_ = canvas_;
   const int band_height = last - first + 1;
-  const int cell_h = terminal_.cell_height_px > 0 ? terminal_.cell_height_px : 1;
-  seq::AppendCup(p.row + (terminal_.cell_height_px > 0 ? first / cell_h : 0), p.column, out);
+  seq::AppendCup(p.row + (cell_h > 0 ? first / cell_h : 0), p.column, out);
 
   // Colour registers are given out afresh for each image, in order of use.
   std::array<int, 256> reg;
@@ -489,6 +490,7 @@ void GraphicsWriter::WriteSixel(std::string& out) {
   for (int y = first; y <= last; ++y) {
     const std::uint8_t* row = &canvas_[static_cast<std::size_t>(y) * width];
     for (int x = 0; x < width; ++x) {
+      if (first_picture && row[x] == 0) continue;  // black already
       if (reg[row[x]] < 0) {
         reg[row[x]] = registers;
         reg_colour[registers++] = row[x];
@@ -528,6 +530,7 @@ void GraphicsWriter::WriteSixel(std::string& out) {
     for (int x = 0; x < width; ++x) {
       for (int i = 0; i < 6 && band + i <= last; ++i) {
         const std::uint8_t c = canvas_[static_cast<std::size_t>(band + i) * width + x];
+        if (first_picture && c == 0) continue;
         auto& columns = band_columns_[c];
         if (columns.empty()) used_order[used++] = c;
         if (!columns.empty() && columns.back().first == x) {

@@ -8,14 +8,16 @@
 //    terminal changes them in place; the terminal scales the picture to the
 //    cells given.
 //  - sixel: the picture scaled to the terminal's pixels; of each change only
-//    the band of cell rows that holds changed pixels is sent.
+//    the band of cell rows that holds changed pixels is sent, and of the
+//    first picture only the pixels that are not black.
 //  - half blocks in true colour, in the xterm 256-colour palette, or in the
 //    16 standard colours: every cell shows two pixels, the upper one as the
 //    foreground of U+2580 and the lower one as its background, or U+2584,
 //    U+2588 or a blank where that needs fewer colour changes; only cells
-//    that changed are written.  Where the terminal takes no UTF-8 a cell is
-//    a blank in the colour of its upper pixel, or of the lower one where the
-//    upper is black.
+//    that changed are written, and of the first picture only the cells that
+//    are not black.  Where the terminal takes no UTF-8 a cell is a blank in
+//    the colour of its upper pixel, or of the lower one where the upper is
+//    black.
 //
 // Neither image protocol is used inside tmux, which passes neither through,
 // nor where the user chose the 16 colours.
@@ -28,6 +30,11 @@
 // outlines into dashes of two colours that change with every frame.  The
 // bright colours go in the foreground where the cell allows it, since the
 // Linux console shows bright backgrounds dim.
+//
+// The first picture (and the first after Invalidate or a change of the
+// terminal's size) begins by clearing the whole terminal to the picture's
+// black, so that black needs no writing: the intro's first picture, a
+// banner on black, goes out in a few hundred bytes at any size.
 //
 // Scaling.  The picture keeps the 4:3 shape a VGA monitor gives it (its
 // pixels are 1.2 times as tall as wide) and fills as much of the terminal

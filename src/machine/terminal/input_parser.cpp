@@ -32,6 +32,7 @@
 //   Shift and Caps Lock.
 #include "machine/terminal/input_parser.h"
 
+#include <algorithm>
 #include <array>
 
 #include "machine/cp437.h"
@@ -98,13 +99,12 @@ class Params {
     for (; i < size; ++i) {
       const std::uint8_t c = bytes[i];
       if (c >= 0x20 && c <= 0x2F) {
-        // Intermediate bytes end the parameters; of the replies read, only
-        // the mode report has one.
-        intermediate_byte_ = c;
-        intermediate_ = true;
+        // Intermediate bytes end the parameters; only replies have one.
+        intermediate_ = c;
         if (have_value || field > 0 || sub > 0) Store(field, sub, have_value);
         for (++i; i < size; ++i) {
           if (bytes[i] >= 0x30) malformed_ = true;  // parameter after intermediate
+          intermediate_ = kSeveralIntermediates;
         }
         return;
       }
@@ -129,9 +129,9 @@ class Params {
   }
 
   char prefix() const { return prefix_; }
-  bool intermediate() const { return intermediate_; }
-  // The first intermediate byte, 0 when there is none.
-  std::uint8_t intermediate_byte() const { return intermediate_byte_; }
+  bool intermediate() const { return intermediate_ != 0; }
+  // The intermediate byte, where there is exactly one.
+  std::uint8_t intermediate_byte() const { return intermediate_; }
   bool malformed() const { return malformed_; }
   // How many fields there are, counting empty ones.
   int fields() const { return fields_; }
@@ -160,9 +160,11 @@ class Params {
     }
   }
 
+  // More than one intermediate byte, which no sequence of ours has.
+  static constexpr std::uint8_t kSeveralIntermediates = 0xFF;
+
   char prefix_ = 0;
-  bool intermediate_ = false;
-  std::uint8_t intermediate_byte_ = 0;
+  std::uint8_t intermediate_ = 0;  // 0: none
   bool malformed_ = false;
   int fields_ = 0;
   std::uint32_t current_ = 0;

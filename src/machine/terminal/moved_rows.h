@@ -3,13 +3,16 @@
 // that the screen writer can scroll them inside the terminal and write only
 // what is new.
 //
-// It tries every distance that some changed row really moved by, and for
-// each every band of rows, and keeps the band and distance that leave the
-// fewest cells to write: the rows scrolled into place cost the cells that
-// still differ, the rows a scroll brings in cost what they show beyond
-// blanks (or all their cells, where the terminal does not erase in the
-// current colours), and the scroll itself costs kScrollCostCells.  A band
-// is chosen only when it saves more than that.
+// A scroll moves whole rows, or where the terminal has left and right
+// margins, only the columns between them (the inside of the reading
+// window's frame), the rest of each row staying where it is.  For the
+// columns given, the finder tries every distance that some changed row
+// really moved by, and for each every band of rows, and keeps the band and
+// distance that leave the fewest cells to write: the rows scrolled into
+// place cost the cells that still differ, the rows a scroll brings in cost
+// what they show beyond blanks (or all their cells, where the terminal does
+// not erase in the current colours), and the scroll itself costs what the
+// caller says.  A band is chosen only when it saves more than that.
 #pragma once
 
 #include <array>
@@ -17,8 +20,8 @@
 
 #include "machine/machine.h"
 
-// What a scroll costs, counted in cells written: the region, a move, the
-// line command and the reset, about 16 bytes.
+// What a scroll of whole rows costs, counted in cells written: the region,
+// a move, the line command and the reset, about 16 bytes.
 inline constexpr int kScrollCostCells = 12;
 
 struct MovedBand {
@@ -27,11 +30,28 @@ struct MovedBand {
   int shift = 0;
   int top = 0;
   int bottom = 0;
+  // The cells the scroll saves, its own cost taken off.
+  int saving = 0;
 
   // The rows the scroll brings in blank: the last `shift` of the band when
   // scrolled up, the first ones when down.
   int first_new_row() const { return shift > 0 ? bottom - shift + 1 : top; }
   int distance() const { return shift > 0 ? shift : -shift; }
+};
+
+// The columns a scroll moves (from 0) and what it costs in cells: `cells`,
+// or `kept_cells` for the band of rows kept_top..kept_bottom, the region a
+// terminal may already have set.
+struct ScrollCost {
+  int first_column = 0;
+  int last_column = TextColumns - 1;
+  int cells = kScrollCostCells;
+  int kept_top = -1;
+  int kept_bottom = -1;
+  int kept_cells = kScrollCostCells;
+  // Of bands that save the same, the one of the most rows; else the first
+  // found, the one of the fewest.
+  bool prefer_wider = true;
 };
 
 // The band worth scrolling to bring the terminal from `shown` to `text`
@@ -40,4 +60,5 @@ struct MovedBand {
 // `erase_fills` says that rows brought in arrive blank in the colours the
 // writer chooses.
 MovedBand FindMovedBand(const std::uint8_t* shown, const std::uint8_t* text,
-                        const std::array<bool, TextRows>& rewrite_row, bool erase_fills);
+                        const std::array<bool, TextRows>& rewrite_row, bool erase_fills,
+                        const ScrollCost& cost = {});

@@ -15,6 +15,10 @@ struct OutputStyle {
   // background colour, as xterm, VTE, kitty, tmux, rxvt and the Linux
   // console do; GNU screen by default fills them with its own.
   bool erase_fills_background = true;
+  // The terminal has DEC left and right margins (DECLRMM and DECSLRM, found
+  // out at start and their mode set): an article's scroll moves only the
+  // inside of its frame.
+  bool left_right_margins = false;
 
   friend bool operator==(const OutputStyle&, const OutputStyle&) = default;
 };

@@ -28,6 +28,17 @@ constexpr int kMinErasedRunAtRowEnd = 5;
 // all that is left in one.
 constexpr int kMaxPasses = 6;
 
+// The columns a scroll inside the margins moves: the inside of the frame.
+constexpr int kInsideFirst = 1;
+constexpr int kInsideLast = TextColumns - 2;
+
+// What a scroll inside the margins costs, in cells: setting the margins
+// and the region and the scroll command (about 20 bytes); with the margins
+// set, the region and the command; with both as they are, the command.
+constexpr int kInsideScrollCostCells = 15;
+constexpr int kInsideRegionCostCells = 9;
+constexpr int kInsideScrollKeptCostCells = 3;
+
 }  // namespace
 
 void ScreenWriter::SetPen(const Pen& pen, std::string& out) {
@@ -81,11 +92,18 @@ void ScreenWriter::PutCell(std::uint8_t character, std::uint8_t attribute, std::
   }
   // With autowrap off the cursor stays on the last column of a narrow
   // terminal and moves on in a wider one: after column 79 it is not known.
+  // A glyph on the right margin leaves it there on some terminals and moves
+  // it on in others.
+  if (margins_set_ && cursor_column_ == kInsideLast) cursor_known_ = false;
   if (++cursor_column_ >= TextColumns) cursor_known_ = false;
 }
 
 void ScreenWriter::MoveTo(int row, int column, const std::uint8_t* text, std::string& out) {
-  if (cursor_known_ && cursor_row_ == row) {
+  // Across the right margin only CUP and CHA move the cursor alike on every
+  // terminal: CUF stops at the margin on some.
+  const bool across_margin =
+      margins_set_ && cursor_known_ && cursor_column_ <= kInsideLast && column > kInsideLast;
+  if (cursor_known_ && cursor_row_ == row && !across_margin) {
     if (cursor_column_ == column) return;
     const int gap = column - cursor_column_;
     if (gap > 0 && gap <= kMaxRewrittenGap) {
@@ -119,13 +137,34 @@ void ScreenWriter::MoveTo(int row, int column, const std::uint8_t* text, std::st
   }
   std::string position;
   seq::AppendCup(origin_row_ + row, origin_column_ + column, position);
-  if (row_known_ && row == cursor_row_ + 1) {
-    // The next row down: a carriage return and a line feed, and a move
-    // along, may cost less.  The cursor is on a row of the screen above its
-    // last, so the line feed never scrolls.
-    std::string down = "\r\n";
-    if (origin_column_ + column > 0) seq::AppendCuf(origin_column_ + column, down);
-    if (down.size() < position.size()) position = down;
+  const auto consider = [&position](const std::string& other) {
+    if (other.size() < position.size()) position = other;
+  };
+  if (row_known_ && row == cursor_row_) {
+    std::string along;
+    seq::AppendCha(origin_column_ + column, along);
+    consider(along);
+  }
+  // The next row down: a line feed, and a move along, may cost less.  The
+  // cursor is on a row of the screen above its last, so the line feed never
+  // scrolls, except on the bottom row of a scroll region left set.
+  if (row_known_ && row == cursor_row_ + 1 && !(margins_set_ && cursor_row_ == region_bottom_)) {
+    if (!margins_set_) {
+      // A carriage return lands in column 0 while no margins are set.
+      std::string down = "\r\n";
+      if (origin_column_ + column > 0) seq::AppendCuf(origin_column_ + column, down);
+      consider(down);
+    }
+    std::string down(seq::kLineFeed);
+    if (!cursor_known_ || cursor_column_ != column) {
+      seq::AppendCha(origin_column_ + column, down);
+      if (cursor_known_ && column > cursor_column_ && !across_margin) {
+        std::string forward(seq::kLineFeed);
+        seq::AppendCuf(column - cursor_column_, forward);
+        if (forward.size() < down.size()) down = forward;
+      }
+    }
+    consider(down);
   }
   out += position;
   cursor_known_ = true;
@@ -142,81 +181,175 @@ void ScreenWriter::Place(int column, int row, int terminal_columns, int rows_sho
   valid_ = false;
 }
 
+void ScreenWriter::ReleaseMargins(std::string& out) {
+  if (!margins_set_) return;
+  // Both resets home the cursor.
+  out += seq::kResetScrollRegion;
+  out += seq::kResetLeftRightMargins;
+  margins_set_ = false;
+  cursor_known_ = origin_row_ == 0 && origin_column_ == 0;
+  row_known_ = cursor_known_;
+  cursor_row_ = 0;
+  cursor_column_ = 0;
+}
+
 // Scrolls the band of rows that moved, when that beats writing them in
-// place (moved_rows.h), in a scroll region; the rows it brings in are erased
-// in the colours of the blanks most of them show.
-void ScreenWriter::ScrollMovedRows(const std::uint8_t* text, std::string& out) {
-  // Without erasing in the right colours the rows brought in must be
-  // written whole, and the margins of a wider terminal would change colour.
+// place (moved_rows.h): whole rows in a scroll region, or where the
+// terminal has margins and `inside_scrolls` asks for it, the inside of the
+// frame when a scroll of it saves cells.
+ScreenWriter::InsideScroll ScreenWriter::ScrollMovedRows(const std::uint8_t* text,
+                                                         bool inside_scrolls, std::string& out) {
   const bool fills = style_.erase_fills_background;
-  if (!fills && terminal_columns_ != TextColumns) return;
-  const MovedBand band = FindMovedBand(shown_.data(), text, rewrite_row_, fills);
-  // A band that reaches below the rows shown has no region to scroll in.
-  if (band.shift == 0 || band.bottom >= rows_shown_) return;
-
-  const int distance = band.distance();
-  const int new_first = band.first_new_row();
-  // The rows brought in are erased in the current colours: choose those of
-  // the blanks that most of them show.
-  if (fills) {
-    std::array<int, 128> votes{};
-    for (int r = new_first; r < new_first + distance; ++r) {
-      const std::uint8_t* row = text + r * TextRowBytes;
-      for (int c = 0; c < TextColumns; ++c) {
-        if (Look(row[c * 2]) == 0x20 && (row[c * 2 + 1] & 0x80) == 0) ++votes[row[c * 2 + 1]];
-      }
-    }
-    int attribute = -1;
-    for (int a = 0; a < 128; ++a) {
-      if (votes[a] > 0 && (attribute < 0 || votes[a] > votes[attribute])) attribute = a;
-    }
-    Pen pen = pen_;
-    if (terminal_columns_ > TextColumns) {
-      // The rows come in erased across the whole terminal: black keeps the
-      // margins as they are.
-      attribute = 0x07;
-    }
-    if (attribute >= 0) {
-      pen.foreground = static_cast<std::uint8_t>(attribute & 0x0F);
-      pen.background = static_cast<std::uint8_t>(attribute >> 4 & 0x07);
-    }
-    if (pen.foreground == Pen::kUnknown) pen.foreground = 7;
-    if (pen.background == Pen::kUnknown || pen.background > 7) pen.background = 0;
-    pen.blink = false;
-    SetPen(pen, out);
+  MovedBand whole;
+  // Without erasing in the right colours the rows brought in must be
+  // written whole, and the black around the screen on a wider terminal
+  // would change colour.
+  if (fills || terminal_columns_ == TextColumns) {
+    ScrollCost cost;
+    // With margins set, a scroll of whole rows resets them first.
+    if (margins_set_) cost.cells = cost.kept_cells = kScrollCostCells + 2;
+    whole = FindMovedBand(shown_.data(), text, rewrite_row_, fills, cost);
+    // A band that reaches below the rows shown has no region to scroll in.
+    if (whole.bottom >= rows_shown_) whole = {};
   }
+  MovedBand inside;
+  if (inside_scrolls && style_.left_right_margins) {
+    ScrollCost cost;
+    cost.first_column = kInsideFirst;
+    cost.last_column = kInsideLast;
+    cost.cells = margins_set_ ? kInsideRegionCostCells : kInsideScrollCostCells;
+    // Of bands that cost the same, the one of the fewest rows: its last row
+    // is more often where the cursor already is for a line feed.
+    cost.prefer_wider = false;
+    if (margins_set_) {
+      cost.kept_top = region_top_;
+      cost.kept_bottom = region_bottom_;
+      cost.kept_cells = kInsideScrollKeptCostCells;
+    }
+    inside = FindMovedBand(shown_.data(), text, rewrite_row_, fills, cost);
+    if (inside.bottom >= rows_shown_) inside = {};
+  }
+  // Write decides by bytes which of the two to keep.
+  if (inside.shift != 0) {
+    if (fills) ChooseErasePen(text, inside, kInsideFirst, kInsideLast, false, out);
+    const bool kept = margins_set_ && region_top_ == inside.top && region_bottom_ == inside.bottom;
+    ScrollInside(inside, out);
+    NoteScrolled(inside, kInsideFirst, kInsideLast);
+    return kept ? InsideScroll::kKept : InsideScroll::kSetUp;
+  }
+  if (whole.shift != 0) {
+    ReleaseMargins(out);
+    // The rows come in erased across the whole terminal: on a wider one,
+    // black keeps what is around the screen as it is.
+    if (fills)
+      ChooseErasePen(text, whole, 0, TextColumns - 1, terminal_columns_ > TextColumns, out);
+    ScrollRows(whole, out);
+    NoteScrolled(whole, 0, TextColumns - 1);
+  }
+  return InsideScroll::kNone;
+}
 
-  // The region, the line command at its top, the region reset (which homes
-  // the cursor).
+// The rows brought in are erased in the current colours: those of the
+// blanks that most of them show.
+void ScreenWriter::ChooseErasePen(const std::uint8_t* text, const MovedBand& band, int first,
+                                  int last, bool black, std::string& out) {
+  const int new_first = band.first_new_row();
+  std::array<int, 128> votes{};
+  for (int r = new_first; r < new_first + band.distance(); ++r) {
+    const std::uint8_t* row = text + r * TextRowBytes;
+    for (int c = first; c <= last; ++c) {
+      if (Look(row[c * 2]) == 0x20 && (row[c * 2 + 1] & 0x80) == 0) ++votes[row[c * 2 + 1]];
+    }
+  }
+  int attribute = -1;
+  for (int a = 0; a < 128; ++a) {
+    if (votes[a] > 0 && (attribute < 0 || votes[a] > votes[attribute])) attribute = a;
+  }
+  if (black) attribute = 0x07;
+  Pen pen = pen_;
+  if (attribute >= 0) {
+    pen.foreground = static_cast<std::uint8_t>(attribute & 0x0F);
+    pen.background = static_cast<std::uint8_t>(attribute >> 4 & 0x07);
+  }
+  if (pen.foreground == Pen::kUnknown) pen.foreground = 7;
+  if (pen.background == Pen::kUnknown || pen.background > 7) pen.background = 0;
+  pen.blink = false;
+  SetPen(pen, out);
+}
+
+// The region, the line command at its top, the region reset (which homes
+// the cursor).
+void ScreenWriter::ScrollRows(const MovedBand& band, std::string& out) {
   seq::AppendDecstbm(origin_row_ + band.top, origin_row_ + band.bottom, out);
   seq::AppendCup(origin_row_ + band.top, 0, out);
   if (band.shift > 0) {
-    seq::AppendDl(distance, out);
+    seq::AppendDl(band.distance(), out);
   } else {
-    seq::AppendIl(distance, out);
+    seq::AppendIl(band.distance(), out);
   }
   out += seq::kResetScrollRegion;
   cursor_known_ = origin_row_ == 0 && origin_column_ == 0;
   row_known_ = cursor_known_;
   cursor_row_ = 0;
   cursor_column_ = 0;
+}
 
-  // What the terminal shows now.
+// The margins and the region where they are not yet as needed (each of
+// them homes the cursor), then the region scrolled where the cursor is: by
+// a line feed on its bottom row or a reverse index on its top row when the
+// cursor is there inside the margins, else by SU or SD.  The region and the
+// margins stay set.
+void ScreenWriter::ScrollInside(const MovedBand& band, std::string& out) {
+  if (!margins_set_) {
+    seq::AppendDecslrm(origin_column_ + kInsideFirst, origin_column_ + kInsideLast, out);
+    cursor_known_ = row_known_ = false;
+  }
+  if (!margins_set_ || region_top_ != band.top || region_bottom_ != band.bottom) {
+    seq::AppendDecstbm(origin_row_ + band.top, origin_row_ + band.bottom, out);
+    cursor_known_ = row_known_ = false;
+  }
+  margins_set_ = true;
+  region_top_ = band.top;
+  region_bottom_ = band.bottom;
+  const int distance = band.distance();
+  const int edge = band.shift > 0 ? band.bottom : band.top;
+  const bool on_edge = cursor_known_ && cursor_row_ == edge && cursor_column_ >= kInsideFirst &&
+                       cursor_column_ <= kInsideLast;
+  if (band.shift > 0) {
+    if (on_edge && distance <= 2) {
+      for (int i = 0; i < distance; ++i) out += seq::kLineFeed;
+    } else {
+      seq::AppendSu(distance, out);
+    }
+  } else if (on_edge && distance == 1) {
+    out += seq::kReverseIndex;
+  } else {
+    seq::AppendSd(distance, out);
+  }
+}
+
+void ScreenWriter::NoteScrolled(const MovedBand& band, int first, int last) {
+  const bool fills = style_.erase_fills_background;
+  const int distance = band.distance();
+  const int new_first = band.first_new_row();
+  const std::size_t span = static_cast<std::size_t>(last - first + 1) * 2;
   std::array<std::uint8_t, TextMemory::DisplayedBytes> before;
   std::memcpy(before.data(), shown_.data(), shown_.size());
-  std::array<bool, TextRows> rewrite_before = rewrite_row_;
+  const std::array<bool, TextRows> rewrite_before = rewrite_row_;
   for (int r = band.top; r <= band.bottom; ++r) {
     const int from = r + band.shift;
     std::uint8_t* row = shown_.data() + r * TextRowBytes;
     if (r >= new_first && r < new_first + distance) {
-      rewrite_row_[r] = !fills;
-      for (int c = 0; c < TextColumns; ++c) {
+      // Blank in the pen's colours; where they are not the terminal's own,
+      // the whole row is written.
+      rewrite_row_[r] = !fills || (rewrite_before[r] && span < TextRowBytes);
+      for (int c = first; c <= last; ++c) {
         row[c * 2] = 0x20;
         row[c * 2 + 1] = static_cast<std::uint8_t>(pen_.foreground | pen_.background << 4);
       }
     } else {
-      std::memcpy(row, before.data() + from * TextRowBytes, TextRowBytes);
-      rewrite_row_[r] = rewrite_before[from];
+      std::memcpy(row + first * 2, before.data() + from * TextRowBytes + first * 2, span);
+      rewrite_row_[r] = rewrite_before[from] || (rewrite_before[r] && span < TextRowBytes);
     }
   }
 }
@@ -226,8 +359,10 @@ int ScreenWriter::EraseBlanks(int row, int column, const std::uint8_t* text, std
   const std::uint8_t* cell = text + (row * TextColumns + column) * 2;
   const std::uint8_t attribute = cell[1];
   if (Look(cell[0]) != 0x20 || (attribute & 0x80) != 0) return 0;
+  // Not across the right margin, which some terminals may keep erases in.
+  const int limit = margins_set_ && column <= kInsideLast ? kInsideLast + 1 : TextColumns;
   int end = column + 1;
-  while (end < TextColumns) {
+  while (end < limit) {
     const std::uint8_t* next = text + (row * TextColumns + end) * 2;
     if (Look(next[0]) != 0x20 || next[1] != attribute) break;
     ++end;
@@ -250,8 +385,34 @@ int ScreenWriter::EraseBlanks(int row, int column, const std::uint8_t* text, std
 }
 
 void ScreenWriter::Write(const std::uint8_t* text, std::string& out) {
+  if (!valid_ || !style_.left_right_margins) {
+    WriteWith(text, false, out);
+    return;
+  }
+  // Where the terminal has margins and a scroll inside them saves cells,
+  // the write with it and the one with whole rows only (or no scroll) are
+  // both made, and the shorter kept: borders and their colours cost bytes
+  // that the finder's count of cells does not see.  Once the margins and
+  // the region are set for the rows that scroll, the scroll inside them
+  // costs a few bytes and is kept without the other write.
+  ScreenWriter whole = *this;
+  const std::size_t start = out.size();
+  if (WriteWith(text, true, out) != InsideScroll::kSetUp) return;
+  std::string whole_out;
+  whole.WriteWith(text, false, whole_out);
+  if (out.size() - start > whole_out.size()) {
+    out.resize(start);
+    out += whole_out;
+    *this = whole;
+  }
+}
+
+ScreenWriter::InsideScroll ScreenWriter::WriteWith(const std::uint8_t* text, bool inside_scrolls,
+                                                   std::string& out) {
   const bool full = !valid_;
   if (full) {
+    // Anywhere on the screen: no margins.
+    ReleaseMargins(out);
     out += seq::kResetAttributes;
     out += seq::kAsciiCharset;
     pen_ = Pen{};
@@ -259,10 +420,11 @@ void ScreenWriter::Write(const std::uint8_t* text, std::string& out) {
     cursor_known_ = false;
     row_known_ = false;
   }
+  InsideScroll scrolled = InsideScroll::kNone;
   if (full) {
     rewrite_row_.fill(true);
   } else {
-    ScrollMovedRows(text, out);
+    scrolled = ScrollMovedRows(text, inside_scrolls, out);
   }
   // The cells to write.
   std::array<bool, TextCellCount> pending{};
@@ -331,4 +493,5 @@ void ScreenWriter::Write(const std::uint8_t* text, std::string& out) {
   }
   std::memcpy(shown_.data(), text, shown_.size());
   valid_ = true;
+  return scrolled;
 }

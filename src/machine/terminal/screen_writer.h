@@ -22,6 +22,19 @@
 // fills erased cells with the current background, runs of blanks are erased rather than written,
 // and the rows a scroll brings in arrive blank in the colours they need.
 //
+// Margins.  Where the terminal has left and right margins (the style says
+// so), a scroll may move only the inside of the reading window's frame,
+// columns 1 to 78: the frame's borders stay, so the rows brought in need
+// neither borders nor their colours, and on a larger terminal the black
+// around the screen stays untouched.  Of that and a scroll of whole rows
+// (or none) the writer keeps what costs fewer bytes.  It leaves the region
+// and the margins set after such a write, so that the next scroll of the
+// same rows costs only a move and the line command, and writes every other
+// cell with moves that land alike on every terminal whatever the margins
+// (CUP and CHA across them; no CR, which some terminals take to the left
+// margin and others to column 0).  ReleaseMargins gives the whole terminal
+// back before anything else writes to it.
+//
 // The writer assumes autowrap is off.  The screen's top-left cell sits at
 // the origin given to Place (the top left of the terminal unless told); a
 // terminal too short for the whole screen shows the rows Place says, and
@@ -33,6 +46,7 @@
 #include <string>
 
 #include "machine/machine.h"
+#include "machine/terminal/moved_rows.h"
 #include "machine/terminal/output_style.h"
 
 class ScreenWriter {
@@ -56,6 +70,10 @@ class ScreenWriter {
   // screen's first `rows_shown` rows.  Invalidates.
   void Place(int column, int row, int terminal_columns, int rows_shown = TextRows);
 
+  // Appends what resets the scroll region and the margins a write left set
+  // (nothing if none are), so that others may write anywhere.
+  void ReleaseMargins(std::string& out);
+
  private:
   // The colours and blink a cell is written with.  kUnknown stands for a
   // colour the terminal may have from before.
@@ -67,11 +85,26 @@ class ScreenWriter {
     friend bool operator==(const Pen&, const Pen&) = default;
   };
 
+  // How a write scrolled: not inside the margins, inside them after setting
+  // them or the region, or inside them as they were.
+  enum class InsideScroll : std::uint8_t { kNone, kSetUp, kKept };
+  // Write, with scrolls of whole rows only or also inside the margins.
+  InsideScroll WriteWith(const std::uint8_t* text, bool inside_scrolls, std::string& out);
   void MoveTo(int row, int column, const std::uint8_t* text, std::string& out);
   void PutCell(std::uint8_t character, std::uint8_t attribute, std::string& out);
   void SetPen(const Pen& pen, std::string& out);
   // Scrolls a band of rows when that saves bytes; updates shown_.
-  void ScrollMovedRows(const std::uint8_t* text, std::string& out);
+  InsideScroll ScrollMovedRows(const std::uint8_t* text, bool inside_scrolls, std::string& out);
+  // Sets the pen to the colours of the blanks most of the rows a scroll
+  // brings in show, columns `first` to `last`, or to black.
+  void ChooseErasePen(const std::uint8_t* text, const MovedBand& band, int first, int last,
+                      bool black, std::string& out);
+  // Scrolls `band` of whole rows, or of the inside of the frame.
+  void ScrollRows(const MovedBand& band, std::string& out);
+  void ScrollInside(const MovedBand& band, std::string& out);
+  // What the terminal shows after `band` was scrolled in columns `first` to
+  // `last`.
+  void NoteScrolled(const MovedBand& band, int first, int last);
   // Erases the run of blanks that starts at (row, column) when that costs
   // fewer bytes than writing it; returns the cells erased (0 if none).
   int EraseBlanks(int row, int column, const std::uint8_t* text, std::string& out);
@@ -95,4 +128,9 @@ class ScreenWriter {
   bool row_known_ = false;
   int cursor_row_ = 0;
   int cursor_column_ = 0;
+  // The terminal's left and right margins are at the inside of the frame,
+  // and its scroll region holds rows region_top_ to region_bottom_.
+  bool margins_set_ = false;
+  int region_top_ = 0;
+  int region_bottom_ = 0;
 };

@@ -5,15 +5,17 @@
 // terminals.  The session (terminal_session.h) saves the settings and takes
 // the terminal over; then the front end asks the terminal what it offers:
 // the kitty keyboard flags, kitty graphics (where such a query cannot show
-// as text), the setting of the wheel's alternate scroll mode and the
-// primary device attributes.  Nearly every terminal answers the last, so
-// its reply ends the wait; a terminal that answers nothing costs
-// kDetectionTimeoutNs.  Keys typed meanwhile are kept and handed on at the
-// first wait.  Where the terminal reported alternate scroll mode reset, the
-// session sets it, so that the wheel sends Up and Down as the keys do; a
-// terminal that does not say leaves it as it is.  The terminal's titles are
-// pushed on its title stack, except on the Linux console and in GNU screen,
-// which have none.
+// as text), the setting of the wheel's alternate scroll mode, the left and
+// right margin mode and the primary device attributes.  Nearly every
+// terminal answers the last, so its reply ends the wait; a terminal that
+// answers nothing costs kDetectionTimeoutNs.  Keys typed meanwhile are kept
+// and handed on at the first wait.  Where the terminal reported alternate
+// scroll mode reset, the session sets it, so that the wheel sends Up and
+// Down as the keys do; a terminal that does not say leaves it as it is.
+// Where the terminal knows the margin mode, the session sets it and the
+// screen writer scrolls inside the reading window's frame.  The terminal's
+// titles are pushed on its title stack, except on the Linux console and in
+// GNU screen, which have none.
 //
 // Running.  Time is the monotonic clock.  A wait for input polls standard
 // input and the session's notice pipe until a key event is due, the
@@ -76,6 +78,9 @@ namespace seq = terminal_sequence;
 
 // How long the front end waits at start for the terminal's answers.
 constexpr std::uint64_t kDetectionTimeoutNs = 250'000'000;
+
+// DEC private mode 69, DECLRMM: left and right margins.
+constexpr std::uint32_t kLeftRightMarginMode = 69;
 
 // The terminal cannot be written to or read from any more: the run ends.
 struct TerminalFailure {
@@ -256,11 +261,15 @@ void TerminalFrontEnd::Detect() {
   // and the Linux console may print it: no graphics query there.
   const bool graphics_query = !graphics_info_.inside_tmux && !StartsWith(term, "screen") &&
                               !StartsWith(term, "tmux") && !StartsWith(term, "linux");
-  // The Linux console has no mouse wheel and no mode to ask about.
-  const bool wheel_query = !StartsWith(term, "linux");
+  // The Linux console has no mouse wheel, no margins and no modes to ask
+  // about.
+  const bool mode_queries = !StartsWith(term, "linux");
   std::string query(seq::kQueryKittyKeyboard);
   if (graphics_query) query += seq::kQueryKittyGraphics;
-  if (wheel_query) query += seq::kQueryAlternateScroll;
+  if (mode_queries) {
+    query += seq::kQueryAlternateScroll;
+    query += seq::kQueryLeftRightMarginMode;
+  }
   query += seq::kQueryDeviceAttributes;
   Send(query);
 
@@ -268,6 +277,7 @@ void TerminalFrontEnd::Detect() {
   bool kitty_graphics = false;
   bool sixel = false;
   bool wheel_reset = false;
+  bool margins = false;
   std::vector<TerminalInput> keys;
   const std::uint64_t end = Now() + kDetectionTimeoutNs;
   bool answered = false;
@@ -298,6 +308,8 @@ void TerminalFrontEnd::Detect() {
           break;
         case TerminalInput::Kind::kModeReport:
           if (reply.mode == kAlternateScrollMode) wheel_reset = reply.value == kModeReset;
+          // Set, reset or always set: the terminal has the margins.
+          if (reply.mode == kLeftRightMarginMode) margins = reply.value >= 1 && reply.value <= 3;
           break;
         case TerminalInput::Kind::kKey:
           keys.push_back(reply);
@@ -318,6 +330,12 @@ void TerminalFrontEnd::Detect() {
     kitty_keyboard_ = true;
   }
   if (wheel_reset && !session_.EnableAlternateScroll()) throw TerminalFailure{errno};
+  if (margins) {
+    if (!session_.EnableLeftRightMargins()) throw TerminalFailure{errno};
+    OutputStyle style = text_.style();
+    style.left_right_margins = true;
+    text_ = ScreenWriter(style);
+  }
   if (HasTitleStack(term, graphics_info_.inside_tmux)) {
     if (!session_.PushTitle()) throw TerminalFailure{errno};
     titles_ = true;
@@ -380,6 +398,11 @@ void TerminalFrontEnd::Present(const ScreenView& screen) {
   out_.clear();
   UpdateTitle(screen);
   const bool big_enough = BigEnough();
+  // Anything but the text writer's next write needs the whole terminal: the
+  // writer gives back the scroll region and margins it may have left set.
+  const bool text_write_only = !repaint_all_ && big_enough && !notice_shown_ && !graphics_shown_ &&
+                               screen.video_mode != GraphicsMode;
+  if (!text_write_only) text_.ReleaseMargins(out_);
   // The screen's place: centred, black all around; on 24 rows from the top
   // row, without the last row of the screen.
   const int rows_shown = std::min(graphics_info_.rows, TextRows);

@@ -12,6 +12,15 @@ void AppendWithCount(int count, char final_byte, std::string& out) {
   out += final_byte;
 }
 
+// A sequence of two positions counted from 0, sent counted from 1.
+void AppendRange(int first, int last, char final_byte, std::string& out) {
+  out += kCsi;
+  AppendNumber(first + 1, out);
+  out += ';';
+  AppendNumber(last + 1, out);
+  out += final_byte;
+}
+
 }  // namespace
 
 void AppendNumber(int value, std::string& out) {
@@ -34,17 +43,17 @@ void AppendCuf(int columns, std::string& out) { AppendWithCount(columns, 'C', ou
 
 void AppendCha(int column, std::string& out) { AppendWithCount(column + 1, 'G', out); }
 
-void AppendDecstbm(int top, int bottom, std::string& out) {
-  out += kCsi;
-  AppendNumber(top + 1, out);
-  out += ';';
-  AppendNumber(bottom + 1, out);
-  out += 'r';
-}
+void AppendDecstbm(int top, int bottom, std::string& out) { AppendRange(top, bottom, 'r', out); }
+
+void AppendDecslrm(int left, int right, std::string& out) { AppendRange(left, right, 's', out); }
 
 void AppendDl(int lines, std::string& out) { AppendWithCount(lines, 'M', out); }
 
 void AppendIl(int lines, std::string& out) { AppendWithCount(lines, 'L', out); }
+
+void AppendSu(int lines, std::string& out) { AppendWithCount(lines, 'S', out); }
+
+void AppendSd(int lines, std::string& out) { AppendWithCount(lines, 'T', out); }
 
 void AppendEch(int cells, std::string& out) {
   out += kCsi;

@@ -43,6 +43,13 @@ inline constexpr std::string_view kShowCursor = "\x1b[?25h";
 inline constexpr std::string_view kSetAlternateScroll = "\x1b[?1007h";
 inline constexpr std::string_view kResetAlternateScroll = "\x1b[?1007l";
 
+// DECSET/DECRST 69 - DECLRMM, left and right margin mode: while it is set,
+// DECSLRM gives the scroll region left and right margins (and CSI s is
+// DECSLRM, no longer a cursor save).  Resetting it resets the margins.  Set
+// only where the terminal said it knows the mode.
+inline constexpr std::string_view kLeftRightMarginModeOn = "\x1b[?69h";
+inline constexpr std::string_view kLeftRightMarginModeOff = "\x1b[?69l";
+
 // --- the window title ----------------------------------------------------
 // XTWINOPS 22;0 and 23;0 - the icon and window titles pushed on the
 // terminal's title stack and popped back (xterm, VTE, kitty, tmux).
@@ -69,6 +76,16 @@ inline constexpr std::string_view kCancel = "\x18";
 // DECSTBM without parameters: the scroll region back to the whole screen
 // (which also homes the cursor).
 inline constexpr std::string_view kResetScrollRegion = "\x1b[r";
+// DECSLRM without parameters, while DECLRMM is set: the left and right
+// margins back to the whole width (which also homes the cursor).
+inline constexpr std::string_view kResetLeftRightMargins = "\x1b[s";
+// LF - Line Feed: the cursor a row down in its column, sent as it is in raw
+// mode; on the scroll region's bottom row the region scrolls up a row
+// instead (inside the left and right margins, where the cursor is in them).
+inline constexpr std::string_view kLineFeed = "\n";
+// RI - Reverse Index: the cursor a row up; on the region's top row the
+// region scrolls down a row instead (inside the margins, as LF does).
+inline constexpr std::string_view kReverseIndex = "\x1bM";
 
 // A decimal parameter.
 void AppendNumber(int value, std::string& out);
@@ -82,12 +99,25 @@ void AppendCha(int column, std::string& out);
 // DECSTBM - Set Top and Bottom Margins: the scroll region from row `top` to
 // row `bottom`, counted from 0.
 void AppendDecstbm(int top, int bottom, std::string& out);
+// DECSLRM - Set Left and Right Margins, while DECLRMM is set: the scroll
+// region's columns from `left` to `right`, counted from 0; homes the cursor.
+// Cursor moves other than CUP and CHA behave differently from one terminal
+// to the next across these margins (CR, CUF, a glyph written on the right
+// margin), so the writers use only CUP and CHA to cross them.
+void AppendDecslrm(int left, int right, std::string& out);
 // DL - Delete Line: `lines` lines at the cursor's row go, the region's rows
 // below move up and blank lines come in at its bottom (CSI M for one).
 void AppendDl(int lines, std::string& out);
 // IL - Insert Line: `lines` blank lines come in at the cursor's row and the
 // region's rows below move down (CSI L for one).
 void AppendIl(int lines, std::string& out);
+// SU - Scroll Up: the scroll region's rows (inside the margins) move up by
+// `lines`, blank lines come in at its bottom; the cursor stays (CSI S for
+// one).
+void AppendSu(int lines, std::string& out);
+// SD - Scroll Down: the same the other way, blank lines coming in at the
+// top (CSI T for one).
+void AppendSd(int lines, std::string& out);
 // ECH - Erase Character: `cells` cells from the cursor on become blanks in
 // the current background; the cursor stays.
 void AppendEch(int cells, std::string& out);
@@ -107,6 +137,10 @@ inline constexpr std::string_view kQueryKittyGraphics =
 // tmux and screen answer nothing.  Not sent to the Linux console, which has
 // neither the mode nor a mouse wheel.
 inline constexpr std::string_view kQueryAlternateScroll = "\x1b[?1007$p";
+// DECRQM - the setting of DEC private mode 69 (DECLRMM, left and right
+// margins), answered with DECRPM (CSI ? 69 ; Ps $ y) by terminals that know
+// the request: xterm, libvterm and others.
+inline constexpr std::string_view kQueryLeftRightMarginMode = "\x1b[?69$p";
 // DA1 - Primary Device Attributes: answered by nearly every terminal, so its
 // reply ends the wait for the others.  Attribute 4 in the reply offers sixel.
 inline constexpr std::string_view kQueryDeviceAttributes = "\x1b[c";

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 #include "machine/terminal/terminal_sequences.h"
@@ -22,6 +23,7 @@ struct SessionState {
   volatile sig_atomic_t kitty = 0;     // the kitty keyboard flags are pushed
   volatile sig_atomic_t wheel = 0;     // alternate scroll mode set by us
   volatile sig_atomic_t title = 0;     // the title stack pushed
+  volatile sig_atomic_t margins = 0;   // the left and right margin mode is set
   volatile sig_atomic_t stopping = 0;  // SIGTSTP stops the process itself
   int input_fd = -1;
   int output_fd = -1;
@@ -96,10 +98,12 @@ std::string_view If(bool condition, std::string_view part) {
 std::size_t ComposeLeave(char (&buffer)[kSequencesSize]) {
   const SessionState& s = g_session;
   return Compose(
-      buffer, {seq::kCancel, If(s.kitty, seq::kPopKittyKeyboard),
-               If(s.wheel, seq::kResetAlternateScroll), seq::kResetAttributes, seq::kAsciiCharset,
-               seq::kCursorHome, seq::kClearScreen, seq::kAutowrapOn, seq::kShowCursor,
-               If(s.title, seq::kPopTitle), seq::kLeaveAlternateScreen});
+      buffer,
+      {seq::kCancel, If(s.kitty, seq::kPopKittyKeyboard), If(s.wheel, seq::kResetAlternateScroll),
+       seq::kResetScrollRegion, If(s.margins, seq::kResetLeftRightMargins),
+       If(s.margins, seq::kLeftRightMarginModeOff), seq::kResetAttributes, seq::kAsciiCharset,
+       seq::kCursorHome, seq::kClearScreen, seq::kAutowrapOn, seq::kShowCursor,
+       If(s.title, seq::kPopTitle), seq::kLeaveAlternateScreen});
 }
 
 // What takes the terminal over: at the start, and again after a stop, when
@@ -109,7 +113,7 @@ std::size_t ComposeEnter(char (&buffer)[kSequencesSize], bool again) {
   return Compose(
       buffer, {seq::kEnterAlternateScreen, seq::kAutowrapOff, seq::kHideCursor,
                If(again && s.kitty, seq::kPushKittyKeyboard), If(s.wheel, seq::kSetAlternateScroll),
-               If(again && s.title, seq::kPushTitle)});
+               If(s.margins, seq::kLeftRightMarginModeOn), If(again && s.title, seq::kPushTitle)});
 }
 
 // The writes of the handlers: whatever fails, nothing more can be done.
@@ -331,6 +335,10 @@ bool TerminalSession::EnableAlternateScroll() {
 
 bool TerminalSession::PushTitle() { return Take(g_session.title, seq::kPushTitle); }
 
+bool TerminalSession::EnableLeftRightMargins() {
+  return Take(g_session.margins, seq::kLeftRightMarginModeOn);
+}
+
 void TerminalSession::Restore() {
   SessionState& s = g_session;
   if (!s.active) return;
@@ -350,6 +358,7 @@ TerminalSession::~TerminalSession() {
   s.kitty = 0;
   s.wheel = 0;
   s.title = 0;
+  s.margins = 0;
 }
 
 TerminalSession::Notices TerminalSession::TakeNotices() {

@@ -1,14 +1,15 @@
 // The terminal as the program found it, and every way of giving it back.
 //
 // A session takes the terminal over (raw mode, alternate screen, autowrap
+// A session takes the terminal over (raw mode, alternate screen, autowrap
 // off, cursor hidden; where the front end asks, the kitty keyboard flags,
-// the wheel's alternate scroll mode and the title stack) and gives it back
-// exactly as it was: settings, cursor, main screen, autowrap, colours,
-// keyboard flags, scroll mode, title.  Where the terminal has no alternate
-// screen, what the reader drew is cleared and the cursor left at the top
-// left.  It does so when it ends, and also from its signal handlers, with
-// nothing but tcsetattr, memcpy and one write, so that it is safe at any
-// moment:
+// the wheel's alternate scroll mode, the left and right margin mode and the
+// title stack) and gives it back exactly as it was: settings, cursor, main
+// screen, autowrap, colours, keyboard flags, scroll mode, margins and scroll
+// region, title.  Where the terminal has no alternate screen, what the
+// reader drew is cleared and the cursor left at the top left.  It does so
+// when it ends, and also from its signal handlers, with nothing but
+// tcsetattr, memcpy and one write, so that it is safe at any moment:
 //
 //   SIGTERM, SIGHUP, SIGINT, SIGQUIT  give back, then die of the signal
 //   SIGSEGV, SIGBUS, SIGFPE, SIGILL,  with its default action (a core
@@ -56,6 +57,12 @@ class TerminalSession {
   // Pushes the terminal's titles on its title stack; every way out pops
   // them, so that the titles the reader sets go with it.
   bool PushTitle();
+
+  // Sets the left and right margin mode (DECLRMM), which lets the screen
+  // writer scroll inside margins it may leave set between its writes; every
+  // way out resets the scroll region, the margins and the mode, and taking
+  // the terminal over again after a stop sets the mode again.
+  bool EnableLeftRightMargins();
 
   // Gives the terminal back now.  Later calls do nothing.
   void Restore();

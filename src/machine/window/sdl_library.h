@@ -20,6 +20,7 @@
   X(SDL_DestroyTexture)            \
   X(SDL_DestroyWindow)             \
   X(SDL_GetDisplayBounds)          \
+  X(SDL_GetCurrentDisplayMode)     \
   X(SDL_GetDisplayUsableBounds)    \
   X(SDL_GetError)                  \
   X(SDL_GetRendererOutputSize)     \

@@ -32,6 +32,9 @@ constexpr std::uint64_t kWindowNoticeNs = 2'000 * kNsPerMs;
 // The smallest window, where the text is still legible.
 constexpr int kSmallestWidth = 360;
 constexpr int kSmallestHeight = 270;
+// The most pictures a second the VGA sent the monitor (70 Hz in its text
+// modes and in mode 13h).
+constexpr int kVgaRefreshHz = 70;
 // The keys the window keeps for itself.
 constexpr SDL_Scancode kFullscreenKey = SDL_SCANCODE_F11;
 constexpr SDL_Scancode kScreenshotKey = SDL_SCANCODE_F12;
@@ -83,6 +86,11 @@ std::uint64_t NextTurn(std::uint64_t ns, std::uint64_t cycle) {
 }
 
 }  // namespace
+
+std::uint64_t FrameIntervalForRefreshRate(int hz) {
+  if (hz <= 0) return kDefaultFrameIntervalNs;
+  return 1'000'000'000 / static_cast<std::uint64_t>(std::min(hz, kVgaRefreshHz));
+}
 
 WindowFrontEnd::WindowFrontEnd(const WindowOptions& options, VgaFont font)
     : options_(options), font_(std::move(font)), keyboard_(std::make_unique<WindowKeyboard>()) {}
@@ -167,6 +175,7 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& option
   }
   front_end->scaled_ = std::make_unique<ScaledPicture>(front_end->renderer_, format);
   front_end->start_ns_ = MonotonicNs();
+  front_end->MeasureRefresh();
   // Black until the program first presents.
   Sdl().SDL_SetRenderDrawColor(front_end->renderer_, 0, 0, 0, 255);
   Sdl().SDL_RenderClear(front_end->renderer_);
@@ -263,9 +272,15 @@ bool WindowFrontEnd::HandleWindowEvent(VirtualPc& /*pc*/, const SDL_Event& event
         case SDL_WINDOWEVENT_SHOWN:
           redraw_due_ = presented_;
           break;
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:  // moved to another display
+          MeasureRefresh();
+          break;
         default:
           break;
       }
+      return true;
+    case SDL_DISPLAYEVENT:  // a display's mode changed, or one came or went
+      MeasureRefresh();
       return true;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -299,6 +314,13 @@ void WindowFrontEnd::Present(const ScreenView& screen) {
   cursor_blinks_ = cursor;
   characters_blink_ = characters;
   Draw();
+}
+
+void WindowFrontEnd::MeasureRefresh() {
+  SDL_DisplayMode mode{};
+  const int display = Sdl().SDL_GetWindowDisplayIndex(window_);
+  const bool known = display >= 0 && Sdl().SDL_GetCurrentDisplayMode(display, &mode) == 0;
+  frame_interval_ns_ = FrameIntervalForRefreshRate(known ? mode.refresh_rate : 0);
 }
 
 std::optional<std::uint64_t> WindowFrontEnd::NextBlinkChange() const {

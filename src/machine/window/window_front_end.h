@@ -15,11 +15,15 @@
 // pictures written).
 //
 // Time is the monotonic clock.  The picture is drawn when the virtual PC
-// presents (at most about 60 times a second while the program runs, always
-// before it blocks), when the window changes size or is uncovered, and at
-// every change of the blink phase while something on the text screen
-// blinks.  Each drawing scales the renderer's native picture into the
-// window by `--scale`'s rule through SDL's renderer (scaled_picture.h), so
+// presents (while the program runs, once a refresh of the display the
+// window is on, as SDL reports its rate, up to the VGA's 70 a second, and
+// 60 a second where SDL reports none; always before it blocks), when the
+// window changes size or is uncovered, and at every change of the blink
+// phase while something on the text screen blinks.  The presentation does
+// not wait for the display's vertical blank: that wait would hold up the
+// program's busy waits.  Each drawing scales the renderer's native picture
+// into the window by `--scale`'s rule through SDL's renderer
+// (scaled_picture.h), so
 // the window shows exactly what --picture at the window's size writes.
 // Closing the window ends the program with status 0, as Esc on the main
 // screen does.
@@ -45,6 +49,11 @@ union SDL_Event;
 class ScaledPicture;
 class WindowKeyboard;
 
+// The time between two presentations on a display that refreshes `hz`
+// times a second (0 or less: not known): a refresh, but no more than the
+// VGA's 70 a second; 60 a second where the rate is not known.
+std::uint64_t FrameIntervalForRefreshRate(int hz);
+
 class WindowFrontEnd final : public FrontEnd {
  public:
   // Opens the window.  Nothing (and `error` set to one line) when there is
@@ -60,6 +69,7 @@ class WindowFrontEnd final : public FrontEnd {
                     bool for_keystroke) override;
   void Present(const ScreenView& screen) override;
   bool ReportsReleases() const override { return true; }
+  std::uint64_t FrameIntervalNs() override { return frame_interval_ns_; }
 
   // --- for tests and measurements -----------------------------------------
   // Called at the start of every wait, before the window's events are read.
@@ -93,6 +103,8 @@ class WindowFrontEnd final : public FrontEnd {
   void Draw();
   // When the picture next changes by itself (blink); nothing if never.
   std::optional<std::uint64_t> NextBlinkChange() const;
+  // Asks SDL how often the window's display refreshes.
+  void MeasureRefresh();
 
   WindowOptions options_;
   VgaFont font_;
@@ -107,6 +119,7 @@ class WindowFrontEnd final : public FrontEnd {
   std::function<void()> on_keys_;
 
   std::uint64_t start_ns_ = 0;
+  std::uint64_t frame_interval_ns_ = kDefaultFrameIntervalNs;
   bool presented_ = false;
   bool redraw_due_ = false;  // the window changed: draw the picture again
   // What blinks on the screen shown, and when it was drawn.

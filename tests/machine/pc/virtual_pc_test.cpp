@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "machine/pc/machine_scope.h"
@@ -183,6 +185,62 @@ TEST(PresentationTest, SkippedWhileTheTerminalIsBehindAndMadeAFrameLater) {
   ASSERT_EQ(times.size(), 1u);
   EXPECT_GE(times[0], start + 2 * VirtualPc::kFrameIntervalNs);
   EXPECT_LT(times[0], start + 3 * VirtualPc::kFrameIntervalNs);
+}
+
+// A display whose presentations take `present_ns` of its own clock, with a
+// frame of `interval_ns`; time passes only while the program waits.
+class SlowDisplay : public FrontEnd {
+ public:
+  SlowDisplay(std::uint64_t interval_ns, std::uint64_t present_ns)
+      : interval_ns_(interval_ns), present_ns_(present_ns) {}
+  std::uint64_t Now() override { return now_; }
+  void WaitForInput(VirtualPc&, std::optional<std::uint64_t> deadline, bool) override {
+    if (!deadline) throw ScriptEnded{};
+    now_ = std::max(now_, *deadline);
+  }
+  void Present(const ScreenView&) override {
+    times.push_back(now_);
+    now_ += present_ns_;
+  }
+  std::uint64_t FrameIntervalNs() override { return interval_ns_; }
+  std::vector<std::uint64_t> times;
+
+ private:
+  std::uint64_t interval_ns_, present_ns_;
+  std::uint64_t now_ = 0;
+};
+
+// While the program keeps the screen changing, the presentations come once
+// a frame of the front end's, on a beat that the time each takes does not
+// slow, and its busy waits end when they should.
+TEST(PresentationTest, FollowTheFrontEndsFrameWhateverAPresentationTakes) {
+  constexpr std::uint64_t kMs = 1'000'000;
+  struct Case {
+    std::uint64_t interval_ns, present_ns;
+  };
+  const Case cases[] = {
+      {1'000'000'000 / 70, 3 * kMs}, {1'000'000'000 / 60, 5 * kMs}, {1'000'000'000 / 50, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.interval_ns);
+    SlowDisplay display(c.interval_ns, c.present_ns);
+    VirtualPc pc(display);
+    MachineScope scope(pc);
+    SetVideoMode(GraphicsMode);
+    // The intro's rhythm: a drawing, then a pause of 5 ms, for a second.
+    std::uint64_t late = 0;
+    for (int i = 0; i < 200; ++i) {
+      GraphicsMemory::StorePixel(static_cast<std::uint16_t>(i), 15);
+      const std::uint64_t start = display.Now();
+      BusyWait(1000, 50);
+      late = std::max(late, display.Now() - start - 5 * kMs);
+    }
+    ASSERT_GT(display.times.size(), 40u);
+    for (std::size_t k = 1; k < display.times.size(); ++k) {
+      ASSERT_EQ(display.times[k] - display.times[0], k * c.interval_ns) << "presentation " << k;
+    }
+    // A pause ends on time, or as soon as a presentation begun in it is made.
+    EXPECT_LE(late, c.present_ns);
+  }
 }
 
 TEST(BusyWaitTest, CountsTurnIntoVirtualTime) {

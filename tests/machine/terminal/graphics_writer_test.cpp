@@ -266,6 +266,29 @@ int CellsWritten(const std::string& out) {
          Count(out, " ");
 }
 
+// The cells of the half-block picture of `plane` on `t` that show anything
+// but black.
+int NonBlackCells(const Plane& plane, const TerminalGraphics& t) {
+  const auto method = t.truecolour ? GraphicsWriter::Method::kHalfBlocksTrueColour
+                                   : GraphicsWriter::Method::kHalfBlocks256;
+  const auto p = GraphicsWriter::PlacementFor(method, t);
+  const std::vector<std::uint8_t> canvas = ExpectedCanvas(plane, p);
+  int cells = 0;
+  for (int row = 0; row < t.rows; ++row) {
+    for (int column = p.column; column < p.column + p.width; ++column) {
+      bool shown = false;
+      for (int half = 0; half < 2; ++half) {
+        const int y = row * 2 + half - p.top;
+        if (y >= 0 && y < p.height) {
+          shown = shown || canvas[static_cast<std::size_t>(y) * p.width + column - p.column] != 0;
+        }
+      }
+      cells += shown ? 1 : 0;
+    }
+  }
+  return cells;
+}
+
 // A picture of one-pixel lines like the intro's, decoded by a terminal
 // emulator: each terminal pixel shows the colour most of its block's
 // non-black pixels have, and the cells around the picture are black.
@@ -397,7 +420,11 @@ TEST(GraphicsWriterTest, HalfBlocksWriteOnlyChangedCells) {
   std::string out;
   writer.Write(plane.data(), t, out);
   term.Feed(out);
-  EXPECT_EQ(CellsWritten(out), 66 * 25);
+  // The first picture on a terminal cleared black: its cells that are not
+  // black.
+  EXPECT_TRUE(ShowsPicture(term, plane, t));
+  EXPECT_EQ(CellsWritten(out), NonBlackCells(plane, t));
+  EXPECT_GT(NonBlackCells(plane, t), 0);
 
   out.clear();
   writer.Write(plane.data(), t, out);
@@ -419,14 +446,23 @@ TEST(GraphicsWriterTest, HalfBlocksWriteOnlyChangedCells) {
   EXPECT_TRUE(ShowsPicture(term, plane, t));
   EXPECT_LT(out.size(), 100u);  // two cursor moves, two colour pairs, two cells
 
-  // After Invalidate, or a new terminal size, everything again.
+  // After Invalidate, or a new terminal size, all that is not black again,
+  // on a terminal cleared black.
   writer.Invalidate();
   out.clear();
   writer.Write(plane.data(), t, out);
-  EXPECT_EQ(CellsWritten(out), 66 * 25);
+  EXPECT_EQ(CellsWritten(out), NonBlackCells(plane, t));
+  Emulator again(25, 80);
+  again.Feed("\x1b[41mleft over");
+  again.Feed(out);
+  EXPECT_TRUE(ShowsPicture(again, plane, t));
   out.clear();
-  writer.Write(plane.data(), HalfBlocks(100, 30, true), out);
-  EXPECT_EQ(CellsWritten(out), 80 * 30);
+  const TerminalGraphics larger = HalfBlocks(100, 30, true);
+  writer.Write(plane.data(), larger, out);
+  EXPECT_EQ(CellsWritten(out), NonBlackCells(plane, larger));
+  Emulator resized(30, 100);
+  resized.Feed(out);
+  EXPECT_TRUE(ShowsPicture(resized, plane, larger));
 }
 
 // Without UTF-8 every byte is plain ASCII: blanks in the colour of the
@@ -608,7 +644,8 @@ TEST(GraphicsWriterTest, KittyImagesAreWellFormed) {
   out.clear();
   writer.Write(plane.data(), t, out);
   EXPECT_EQ(out.find("\x1b_G"), std::string::npos);
-  EXPECT_EQ(CellsWritten(out), 66 * 25);
+  EXPECT_EQ(CellsWritten(out), NonBlackCells(plane, t));
+  EXPECT_GT(CellsWritten(out), 0);
 }
 
 // The kitty output of a run of changing pictures, decoded and applied as a
@@ -736,8 +773,25 @@ SixelImage DecodeSixel(const std::string& dcs) {
   return image;
 }
 
-// Sixel: after the first picture a one-pixel change sends one cell row's
-// band, every pixel of it set once.
+// That the sixel image in `out` is well formed, `width` x `height`, sets
+// `pixels` pixels, each once, and each in the colour `colour_at` gives.
+template <typename ColourAt>
+void ExpectSixel(const std::string& out, int width, int height, std::size_t pixels,
+                 ColourAt colour_at) {
+  const SixelImage image = DecodeSixel(out.substr(out.find("\x1bP")));
+  ASSERT_TRUE(image.well_formed);
+  EXPECT_EQ(image.width, width);
+  EXPECT_EQ(image.height, height);
+  EXPECT_EQ(image.pixels.size(), pixels);
+  for (const auto& [xy, reg] : image.pixels) {
+    ASSERT_EQ(image.registers.at(reg), colour_at(xy.first, xy.second))
+        << xy.first << "," << xy.second;
+  }
+}
+
+// Sixel: the first picture, on a terminal cleared black, sets only its
+// pixels that are not black, in the cell rows that hold them; after it a
+// one-pixel change sends one cell row's band, every pixel of it set once.
 TEST(GraphicsWriterTest, SixelSendsTheChangedBandWellFormed) {
   TerminalGraphics t;
   t.sixel = true;
@@ -755,13 +809,23 @@ TEST(GraphicsWriterTest, SixelSendsTheChangedBandWellFormed) {
   EXPECT_EQ(p.height, 480);
   EXPECT_EQ(p.column, 8);
   EXPECT_EQ(p.row, 0);
-  EXPECT_NE(out.find("\x1b[?80s\x1b[?80l"), std::string::npos);
+  EXPECT_EQ(out, "\x1b[?80s\x1b[?80l\x1b[0;48;5;16m\x1b[2J");  // all black: the clear
+
+  // A blue block at x 10..29, y 120..129: terminal pixels x 20..59, y
+  // 288..311, in cell rows 14 and 15.
+  Fill(plane, 10, 120, 30, 130, 1);
+  writer.Invalidate();
+  out.clear();
+  writer.Write(plane.data(), t, out);
   EXPECT_LT(out.find("\x1b[?80l"), out.find("\x1bP"));
-  {
-    const SixelImage whole = DecodeSixel(out.substr(out.find("\x1bP")));
-    EXPECT_TRUE(whole.well_formed);
-    EXPECT_EQ(whole.pixels.size(), 640u * 480);
-  }
+  ASSERT_NE(out.find("\x1b[15;9H\x1bP"), std::string::npos) << out.substr(0, 60);
+  ExpectSixel(out, 640, 40, 40u * 24, [](int x, int y) {
+    EXPECT_TRUE(x >= 20 && x < 60 && y >= 8 && y < 32);
+    return Rgb{0, 0, 67};
+  });
+  Fill(plane, 10, 120, 30, 130, 0);
+  out.clear();
+  writer.Write(plane.data(), t, out);
 
   // Pixel (100, 50) becomes terminal pixels x 200..201, y 120..122: cell
   // row 6.
@@ -769,16 +833,10 @@ TEST(GraphicsWriterTest, SixelSendsTheChangedBandWellFormed) {
   out.clear();
   writer.Write(plane.data(), t, out);
   ASSERT_EQ(out.rfind("\x1b[7;9H\x1bP", 0), 0u) << out.substr(0, 20);
-  const SixelImage band = DecodeSixel(out.substr(out.find("\x1bP")));
-  ASSERT_TRUE(band.well_formed);
-  EXPECT_EQ(band.width, 640);
-  EXPECT_EQ(band.height, 20);
-  EXPECT_EQ(band.pixels.size(), 640u * 20);
-  const Rgb yellow{100, 100, 0};
-  for (const auto& [xy, reg] : band.pixels) {
-    const bool lit = xy.first >= 200 && xy.first < 202 && xy.second < 3;
-    ASSERT_EQ(band.registers.at(reg), lit ? yellow : Rgb{}) << xy.first << "," << xy.second;
-  }
+  ExpectSixel(out, 640, 20, 640u * 20, [](int x, int y) {
+    const bool lit = x >= 200 && x < 202 && y < 3;
+    return lit ? Rgb{100, 100, 0} : Rgb{};
+  });
   out.clear();
   writer.Write(plane.data(), t, out);
   EXPECT_EQ(out, "");

@@ -314,6 +314,9 @@ const std::vector<Case>& Table() {
       {"mode report then attributes",
        "\033[?1007;4$y\033[?62;22c",
        {ModeReport(1007, 4), Reply(Kind::kDeviceAttributes, 0)}},
+      {"margin mode reset and unknown",
+       "\033[?69;2$y\033[?69;0$y",
+       {ModeReport(69, 2), ModeReport(69, 0)}},
 
       // Things that must not become keys.
       {"other apc", "\033_foo;OK\033\\x", Chars("x")},
@@ -323,6 +326,7 @@ const std::vector<Case>& Table() {
       {"osc with ST", "\033]10;rgb:ffff/ffff/ffff\033\\", {}},
       {"secondary attributes", "\033[>1;4000;29c", {}},
       {"mode report without a setting", "\033[?1007$y\033[?;2$y", {}},
+      {"mode report with too many fields or intermediates", "\033[?69;2;1$y\033[?69;2 $y", {}},
       {"ansi mode report", "\033[4;2$y", {}},
       {"mode report with another intermediate", "\033[?1007;2 y", {}},
       {"cursor position report", "\033[12;40R", {}},

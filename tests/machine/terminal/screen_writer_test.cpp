@@ -5,15 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "hidden/hidden_support.h"
 #include "machine/cp437.h"
 #include "machine/terminal/cell_glyphs.h"
 #include "machine/terminal/screen_surround.h"
 #include "machine/terminal/terminal_colours.h"
 #include "machine/terminal/terminal_sequences.h"
+#include "support/key_script.h"
+#include "support/margin_cursor.h"
 #include "support/vterm_decoder.h"
 
 namespace {
@@ -112,7 +117,17 @@ char32_t DecLineDrawing(char c) {
 std::unique_ptr<VtermDecoder> Terminal(const OutputStyle& style, int columns = 80, int rows = 25) {
   auto decoder = std::make_unique<VtermDecoder>(columns, rows, style.utf8);
   decoder->Feed(terminal_sequence::kAutowrapOff);
+  if (style.left_right_margins) decoder->Feed(terminal_sequence::kLeftRightMarginModeOn);
   return decoder;
+}
+
+// Where glyphs land on terminals that keep the cursor in the margins and
+// on those that do not, from the state Terminal leaves.
+std::unique_ptr<MarginCursorCheck> CursorCheck(const OutputStyle& style, int columns = 80,
+                                               int rows = 25) {
+  auto check = std::make_unique<MarginCursorCheck>(columns, rows);
+  if (style.left_right_margins) check->Feed(terminal_sequence::kLeftRightMarginModeOn);
+  return check;
 }
 
 Screen Filled(std::uint8_t character, std::uint8_t attribute) {
@@ -160,6 +175,10 @@ TEST(ScreenWriterTest, ControlCharactersNeverReachTheTerminal) {
     std::string out;
     writer.Write(screen.data(), out);
     EXPECT_EQ(StrayControlIn(out, style.utf8), "") << Name(style);
+    // A control byte that slipped through would move the glyphs after it.
+    auto terminal = Terminal(style);
+    terminal->Feed(out);
+    EXPECT_TRUE(ShowsScreen(*terminal, screen, style)) << Name(style);
   }
 }
 
@@ -453,11 +472,19 @@ constexpr OutputStyle kScrollStyles[] = {
     {.utf8 = false, .truecolour = false},
     {.utf8 = true, .truecolour = true, .erase_fills_background = false},
     {.utf8 = false, .truecolour = false, .erase_fills_background = false},
+    {.utf8 = true, .truecolour = true, .left_right_margins = true},
+    {.utf8 = true, .truecolour = false, .xterm256 = true, .left_right_margins = true},
+    {.utf8 = false, .truecolour = false, .left_right_margins = true},
+    {.utf8 = true,
+     .truecolour = false,
+     .erase_fills_background = false,
+     .left_right_margins = true},
 };
 
 std::string ScrollName(const OutputStyle& style) {
   return Name(style) + (style.xterm256 ? " 256" : "") +
-         (style.erase_fills_background ? "" : " no-fill");
+         (style.erase_fills_background ? "" : " no-fill") +
+         (style.left_right_margins ? " margins" : "");
 }
 
 // A reading screen: a frame, a window of 20 lines of words and blanks in
@@ -506,14 +533,15 @@ TEST(ScreenWriterTest, ScrolledArticlesShowExactlyTheTextMemory) {
   for (const OutputStyle& style : kScrollStyles) {
     for (const int columns : {80, 100}) {
       SCOPED_TRACE(ScrollName(style) + " on " + std::to_string(columns) + " columns");
-      std::mt19937 random(static_cast<unsigned>(columns + style.utf8 * 3 + style.truecolour * 5 +
-                                                style.xterm256 * 7 +
-                                                style.erase_fills_background * 11));
+      std::mt19937 random(static_cast<unsigned>(
+          columns + style.utf8 * 3 + style.truecolour * 5 + style.xterm256 * 7 +
+          style.erase_fills_background * 11 + style.left_right_margins * 13));
       const ArticleScreen article = RandomArticle(random, 200);
       ScreenWriter writer(style);
       int width = columns, height = 29;
       int left = (width - TextColumns) / 2, top = 2;
       auto terminal = Terminal(style, width, height);
+      auto check = CursorCheck(style, width, height);
       std::string out;
       WriteBlackSurround(width, height, left, top, TextColumns, TextRows, style, out);
       writer.Place(left, top, width);
@@ -521,6 +549,7 @@ TEST(ScreenWriterTest, ScrolledArticlesShowExactlyTheTextMemory) {
       Screen screen = article.Draw(first);
       writer.Write(screen.data(), out);
       terminal->Feed(out);
+      ASSERT_EQ(check->Feed(out), "");
 
       const auto shows = [&](const Screen& want) {
         for (int row = 0; row < TextRows; ++row) {
@@ -562,11 +591,14 @@ TEST(ScreenWriterTest, ScrolledArticlesShowExactlyTheTextMemory) {
           left = (width - TextColumns) / 2;
           top = 1;
           terminal = Terminal(style, width, height);
+          check = CursorCheck(style, width, height);
           out.clear();
+          writer.ReleaseMargins(out);
           WriteBlackSurround(width, height, left, top, TextColumns, TextRows, style, out);
           writer.Place(left, top, width);
           writer.Write(screen.data(), out);
           terminal->Feed(out);
+          ASSERT_EQ(check->Feed(out), "") << "after the resize";
           ASSERT_TRUE(shows(screen)) << "after the resize";
         }
         // Up, Down, PgUp, PgDn (an Up at line 0 changes nothing), now and
@@ -595,6 +627,7 @@ TEST(ScreenWriterTest, ScrolledArticlesShowExactlyTheTextMemory) {
         ASSERT_EQ(StrayControlIn(out, style.utf8), "") << "step " << step;
         terminal->Feed(out);
         ASSERT_TRUE(shows(screen)) << "step " << step << " key " << key;
+        ASSERT_EQ(check->Feed(out), "") << "step " << step << " key " << key;
       }
     }
   }
@@ -705,6 +738,191 @@ TEST(ScreenWriterTest, TextColoursIn256ColoursComeFromTheCube) {
   EXPECT_EQ(NearestXtermTextColour(15), 231);
   EXPECT_EQ(NearestXtermTextColour(1), 19);  // 0000AA -> 0000AF
   for (int c = 0; c < 16; ++c) EXPECT_GE(NearestXtermTextColour(static_cast<std::uint8_t>(c)), 16);
+}
+
+// Where the terminal has margins, a scroll moves only the inside of the
+// frame: the rows it brings in need neither the borders nor their colours.
+TEST(ScreenWriterTest, ScrollInsideTheFrameWritesNoBorders) {
+  std::mt19937 random(9);
+  const ArticleScreen article = RandomArticle(random, 100);
+  // The reading window's frame, in a colour of its own.
+  const auto framed = [&](int first) {
+    Screen screen = article.Draw(first);
+    for (int r = 2; r < 24; ++r) {
+      for (const int c : {0, 79}) {
+        screen[TextMemory::OffsetOf(r, c)] = 0xBA;
+        screen[TextMemory::OffsetOf(r, c) + 1] = 0x1A;
+      }
+    }
+    return screen;
+  };
+  for (const bool truecolour : {true, false}) {
+    const OutputStyle style{.utf8 = true, .truecolour = truecolour, .left_right_margins = true};
+    SCOPED_TRACE(ScrollName(style));
+    ScreenWriter writer(style);
+    ScreenWriter plain({.utf8 = true, .truecolour = truecolour});
+    auto terminal = Terminal(style);
+    auto check = CursorCheck(style);
+    std::string out, plain_out;
+    writer.Write(framed(10).data(), out);
+    plain.Write(framed(10).data(), plain_out);
+    terminal->Feed(out);
+    check->Feed(out);
+    // Down, Down, PgDn, Up, PgUp.
+    for (const int first : {11, 12, 20, 19, 11}) {
+      out.clear();
+      plain_out.clear();
+      const Screen screen = framed(first);
+      writer.Write(screen.data(), out);
+      plain.Write(screen.data(), plain_out);
+      terminal->Feed(out);
+      ASSERT_TRUE(ShowsScreen(*terminal, screen, style)) << "line " << first;
+      ASSERT_EQ(check->Feed(out), "") << "line " << first;
+      EXPECT_EQ(out.find("\xE2\x95\x91"), std::string::npos) << "line " << first << ": " << out;
+      EXPECT_LT(out.size(), plain_out.size()) << "line " << first;
+    }
+  }
+  // Once set, the margins and the region stay: the next line costs the
+  // scroll and the line's text.
+  const OutputStyle style{.utf8 = true, .truecolour = true, .left_right_margins = true};
+  ScreenWriter writer(style);
+  std::string out;
+  writer.Write(framed(30).data(), out);
+  writer.Write(framed(31).data(), out);
+  out.clear();
+  writer.Write(framed(32).data(), out);
+  EXPECT_FALSE(std::regex_search(out, std::regex("\x1b\\[[0-9;]*[rs]"))) << out;
+  EXPECT_LE(out.size(), article.lines[51].size() + 12) << out;
+  // ReleaseMargins gives the whole terminal back.
+  out.clear();
+  writer.ReleaseMargins(out);
+  EXPECT_EQ(out, "\x1b[r\x1b[s");
+  out.clear();
+  writer.ReleaseMargins(out);
+  EXPECT_EQ(out, "");
+}
+
+// The reader itself, with articles whose long lines run over the frame's
+// borders, its pull-downs over an article, a resize and the hidden
+// article: after every presentation the terminal the margin writer wrote
+// shows, cell for cell, what a full repaint of the same screen shows.
+TEST(ScreenWriterTest, MarginScrollsOfTheReaderShowWhatAFullRepaintShows) {
+  // Lines of every length up to 90, some with blanks at their ends.
+  std::string text;
+  std::mt19937 random(23);
+  for (int n = 0; n < 160; ++n) {
+    const int length = n % 13 == 5 ? 78 + static_cast<int>(random() % 12) : random() % 78;
+    std::string line;
+    while (static_cast<int>(line.size()) < length) {
+      line += static_cast<char>(random() % 6 == 0 ? ' ' : 'a' + random() % 26);
+    }
+    text += line + "\r\n";
+  }
+  text += kEndMarkText;
+
+  constexpr OutputStyle kMarginStyles[] = {
+      {.utf8 = true, .truecolour = true, .left_right_margins = true},
+      {.utf8 = true, .truecolour = false, .xterm256 = true, .left_right_margins = true},
+      {.utf8 = true, .truecolour = false, .left_right_margins = true},
+      {.utf8 = false, .truecolour = false, .left_right_margins = true},
+      {.utf8 = true,
+       .truecolour = true,
+       .erase_fills_background = false,
+       .left_right_margins = true},
+  };
+  for (const OutputStyle& style : kMarginStyles) {
+    SCOPED_TRACE(ScrollName(style));
+    ReaderHarness harness;
+    harness.WriteFile("F11.lc", text);
+    harness.WriteFile("F99.LC", Scrambled(text));
+    // An article scrolled every way, a pull-down over it and closed again,
+    // then the hidden category, where the game opens the hidden article.
+    TypeKeys(harness, "E E DDDD N D N N U P DD NNNNNNNNNNNNNNNNN U D P D");
+    TypeKeys(harness, "R E X L E DD X D N U");
+    TypeKeys(harness, "RRRRR E");
+    harness.TypeText(kCode);
+    GamePlayer player(harness.script());
+    for (const char key : std::string("DDNDNNUPUDNNNNNU")) player.Then(KeyOf(key));
+
+    int width = 80, height = 25, left = 0, top = 0;
+    auto terminal = Terminal(style, width, height);
+    auto check = CursorCheck(style, width, height);
+    ScreenWriter writer(style);
+    std::string all;
+    int presentations = 0;
+    bool graphics = false;
+    ::testing::AssertionResult same = ::testing::AssertionSuccess();
+    harness.script().SetOnPresent([&](const ScreenView& view) {
+      if (!same) return;
+      std::string out;
+      if (view.video_mode == GraphicsMode) {
+        writer.ReleaseMargins(out);
+        terminal->Feed(out);
+        check->Feed(out);
+        graphics = true;
+        return;
+      }
+      ++presentations;
+      if (presentations == 60) {
+        // The terminal grows: cleared, the screen centred anew.
+        width = 97;
+        height = 30;
+        left = (width - TextColumns) / 2;
+        top = (height - TextRows) / 2;
+        terminal = Terminal(style, width, height);
+        check = CursorCheck(style, width, height);
+        graphics = true;
+      }
+      if (graphics) {
+        writer.ReleaseMargins(out);
+        WriteBlackSurround(width, height, left, top, TextColumns, TextRows, style, out);
+        writer.Place(left, top, width);
+        graphics = false;
+      }
+      writer.Write(view.displayed_text(), out);
+      all += out;
+      terminal->Feed(out);
+      if (const std::string fault = check->Feed(out); !fault.empty()) {
+        same = ::testing::AssertionFailure() << "presentation " << presentations << ": " << fault;
+        return;
+      }
+      // The same screen repainted whole on a fresh terminal.
+      auto repainted = Terminal(style, width, height);
+      std::string whole;
+      WriteBlackSurround(width, height, left, top, TextColumns, TextRows, style, whole);
+      ScreenWriter fresh(style);
+      fresh.Place(left, top, width);
+      fresh.Write(view.displayed_text(), whole);
+      repainted->Feed(whole);
+      for (int row = 0; row < height && same; ++row) {
+        for (int column = 0; column < width && same; ++column) {
+          const DecodedCell a = terminal->CellAt(row, column);
+          const DecodedCell b = repainted->CellAt(row, column);
+          const char32_t ca = a.character == 0 ? U' ' : a.character;
+          const char32_t cb = b.character == 0 ? U' ' : b.character;
+          const bool blank = cb == U' ';
+          if (ca != cb || a.background_default != b.background_default ||
+              a.background_indexed != b.background_indexed ||
+              a.background_index != b.background_index || a.background_rgb != b.background_rgb ||
+              a.blink != b.blink ||
+              (!blank && (a.foreground_indexed != b.foreground_indexed ||
+                          a.foreground_index != b.foreground_index ||
+                          a.foreground_rgb != b.foreground_rgb))) {
+            same = ::testing::AssertionFailure()
+                   << "presentation " << presentations << ": cell " << row << ", " << column;
+          }
+        }
+      }
+    });
+    harness.RunReader();
+    EXPECT_TRUE(same);
+    EXPECT_EQ(ReaderState.ArticleShown, 1);
+    EXPECT_EQ(ReaderState.CurrentCategory, 6);  // the hidden article at the end
+    EXPECT_GT(presentations, 60);
+    // The margins were used, before the resize and after it.
+    EXPECT_NE(all.find("\x1b[2;79s"), std::string::npos);
+    EXPECT_NE(all.find("\x1b[10;87s"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -251,11 +251,16 @@ bool SameSettings(const termios& a, const termios& b) {
 }
 
 // What gives the terminal back, for what the session took: the kitty
-// flags, the wheel's scroll mode, the title stack.
-std::string Leave(bool kitty, bool wheel = false, bool title = true) {
+// flags, the wheel's scroll mode, the title stack, the margin mode.  The
+// scroll region is always given back whole.
+std::string Leave(bool kitty, bool wheel = false, bool title = true, bool margins = false) {
   std::string leave(seq::kCancel);
   if (kitty) leave += seq::kPopKittyKeyboard;
   if (wheel) leave += seq::kResetAlternateScroll;
+  leave += seq::kResetScrollRegion;
+  if (margins) {
+    leave += std::string(seq::kResetLeftRightMargins) + std::string(seq::kLeftRightMarginModeOff);
+  }
   leave += std::string(seq::kResetAttributes) + std::string(seq::kAsciiCharset) +
            std::string(seq::kCursorHome) + std::string(seq::kClearScreen) +
            std::string(seq::kAutowrapOn) + std::string(seq::kShowCursor);
@@ -689,6 +694,71 @@ TEST(TerminalFrontEndTest, TwentyFourRowsShowAllButTheLastRow) {
   EXPECT_TRUE(terminal.ReadUntilContains("100 x 23."));
   terminal.Type("q");
   EXPECT_EQ(terminal.Wait(), 7);
+}
+
+// The left and right margin mode is asked for before the device attributes
+// and set where the terminal says it knows it (set, reset or always set);
+// every way out resets the region, the margins and the mode, and a stop
+// and continue sets the mode again.
+TEST(TerminalFrontEndTest, MarginModeIsSetWhereTheTerminalHasItAndResetOnEveryWayOut) {
+  struct Case {
+    const char* reply;
+    bool margins;
+  };
+  const Case cases[] = {
+      {"\x1b[?69;2$y", true},  {"\x1b[?69;1$y", true},  {"\x1b[?69;3$y", true},
+      {"\x1b[?69;0$y", false}, {"\x1b[?69;4$y", false}, {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply[0] != '\0' ? c.reply + 1 : "no reply");
+    PtyTerminal terminal(EchoProgram);
+    ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+    const std::string start = terminal.output();
+    const auto query = start.find(seq::kQueryLeftRightMarginMode);
+    ASSERT_NE(query, std::string::npos);
+    EXPECT_LT(query, start.find(seq::kQueryDeviceAttributes));
+    terminal.Type(std::string(c.reply) + "\x1b[?62c");
+    ASSERT_TRUE(terminal.ReadUntilContains("READY"));
+    const std::string& out = terminal.output();
+    const auto set = out.find(seq::kLeftRightMarginModeOn);
+    EXPECT_EQ(set != std::string::npos, c.margins);
+    if (c.margins) {
+      EXPECT_LT(set, out.find("READY"));
+    }
+    // Stopped and continued from outside: the mode is set again.
+    ::kill(terminal.child(), SIGTSTP);
+    ASSERT_TRUE(terminal.ReadUntilContains(Leave(false, false, true, c.margins)));
+    ASSERT_TRUE(terminal.WaitUntilStopped());
+    const std::size_t stopped_at = out.size();
+    ::kill(terminal.child(), SIGCONT);
+    ASSERT_TRUE(terminal.ReadUntil([&](const std::string& now) {
+      return now.find("READY", stopped_at) != std::string::npos;
+    }));
+    EXPECT_EQ(out.find(seq::kLeftRightMarginModeOn, stopped_at) != std::string::npos, c.margins);
+    terminal.Type("q");
+    EXPECT_EQ(terminal.Wait(), 7);
+    const std::string leave = Leave(false, false, true, c.margins);
+    ASSERT_GE(out.size(), leave.size());
+    EXPECT_EQ(out.substr(out.size() - leave.size()), leave);
+    EXPECT_TRUE(SameSettings(terminal.Now(), terminal.before()));
+  }
+}
+
+TEST(TerminalFrontEndTest, SignalsResetTheMarginsAndTheirMode) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGSEGV}) {
+    SCOPED_TRACE(::sigabbrev_np(signal));
+    PtyTerminal terminal(EchoProgram);
+    ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+    terminal.Type("\x1b[?0u\x1b[?69;2$y\x1b[?62;4c");
+    ASSERT_TRUE(terminal.ReadUntilContains("READY"));
+    ASSERT_EQ(::kill(terminal.child(), signal), 0);
+    EXPECT_EQ(terminal.Wait(), 128 + signal);
+    const std::string& out = terminal.output();
+    const std::string leave = Leave(true, false, true, true);
+    ASSERT_GE(out.size(), leave.size());
+    EXPECT_EQ(out.substr(out.size() - leave.size()), leave);
+    EXPECT_TRUE(SameSettings(terminal.Now(), terminal.before()));
+  }
 }
 
 }  // namespace

@@ -83,6 +83,21 @@ class WindowFrontEndTest : public testing::Test {
   std::unique_ptr<MachineScope> scope_;
 };
 
+// A presentation a refresh of the display, up to the VGA's 70 a second;
+// 60 a second where SDL does not know the rate (its dummy display).
+TEST(WindowFrameTest, PresentationsComeAtTheDisplaysRefreshUpToTheVgas) {
+  struct Case {
+    int hz;
+    std::uint64_t interval_ns;
+  };
+  const Case cases[] = {
+      {0, 1'000'000'000 / 60},  {-1, 1'000'000'000 / 60},  {60, 1'000'000'000 / 60},
+      {50, 1'000'000'000 / 50}, {59, 1'000'000'000 / 59},  {70, 1'000'000'000 / 70},
+      {75, 1'000'000'000 / 70}, {144, 1'000'000'000 / 70}, {30, 1'000'000'000 / 30},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FrameIntervalForRefreshRate(c.hz), c.interval_ns) << c.hz;
+}
+
 TEST_F(WindowFrontEndTest, EnterSendsItsMakeCodeWhenPressedAndItsBreakCodeWhenReleased) {
   EXPECT_TRUE(front_end_->ReportsReleases());
   PushKey(SDL_KEYDOWN, SDL_SCANCODE_RETURN);
