@@ -1,10 +1,9 @@
 #include "machine/terminal/graphics_writer.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 
+#include "machine/terminal/kitty_packer.h"
 #include "machine/terminal/terminal_colours.h"
 #include "machine/terminal/terminal_sequences.h"
 
@@ -355,7 +354,7 @@ void GraphicsWriter::WriteHalfBlocks(const TerminalGraphics& terminal, std::stri
 
 // The first picture goes out whole; after it only the rectangle around the
 // changed pixels, as an edit of the image's one frame.  Pixels go out as
-// 24-bit RGB, compressed with zlib.
+// 24-bit RGB, compressed with zlib (kitty_packer.h).
 void GraphicsWriter::WriteKitty(const std::uint8_t* plane, std::string& out) {
   const Placement& p = placement_;
   const bool whole = !painted_ || !kitty_image_shown_;
@@ -393,15 +392,12 @@ void GraphicsWriter::WriteKitty(const std::uint8_t* plane, std::string& out) {
     }
   }
   std::memcpy(kitty_shown_.data(), plane, kPixels);
-  uLongf packed_size = compressBound(static_cast<uLong>(kitty_rgb_.size()));
-  kitty_packed_.resize(packed_size);
-  if (compress2(kitty_packed_.data(), &packed_size, kitty_rgb_.data(),
-                static_cast<uLong>(kitty_rgb_.size()), 6) != Z_OK) {
-    return;
-  }
+  // Compressed where zlib can be had, else as they are.
+  const bool packed = PackForKitty(kitty_rgb_.data(), kitty_rgb_.size(), kitty_packed_);
+  const std::vector<std::uint8_t>& data = packed ? kitty_packed_ : kitty_rgb_;
   std::string& payload = kitty_payload_;
   payload.clear();
-  AppendBase64(payload, kitty_packed_.data(), packed_size);
+  AppendBase64(payload, data.data(), data.size());
 
   if (whole) {
     AppendBlackClear(terminal_, out);
@@ -415,7 +411,7 @@ void GraphicsWriter::WriteKitty(const std::uint8_t* plane, std::string& out) {
     out += seq::kKittyGraphicsCommand;
     if (at == 0) {
       if (whole) {
-        out += "a=T,f=24,o=z,s=320,v=200,i=";
+        out += packed ? "a=T,f=24,o=z,s=320,v=200,i=" : "a=T,f=24,s=320,v=200,i=";
         seq::AppendNumber(kKittyImageId, out);
         out += ",p=1,c=";
         seq::AppendNumber(p.columns, out);
@@ -423,7 +419,7 @@ void GraphicsWriter::WriteKitty(const std::uint8_t* plane, std::string& out) {
         seq::AppendNumber(p.rows, out);
         out += ",C=1,q=2,";
       } else {
-        out += "a=f,r=1,f=32,o=z,i=";
+        out += packed ? "a=f,r=1,f=32,o=z,i=" : "a=f,r=1,f=32,i=";
         seq::AppendNumber(kKittyImageId, out);
         out += ",x=";
         seq::AppendNumber(left, out);
