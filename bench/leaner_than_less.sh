@@ -6,8 +6,10 @@
 # and 24-bit colour (TERM=xterm, TERM=xterm-256color, and that with
 # COLORTERM=truecolor).  Each key is sent as the terminal sends it in the
 # mode the program has set, and a key that does not move a program's text
-# stops the run.  SIZES="80x25 120x40" and COLOURS="16 256 24bit" are the
-# default runs; either may name fewer.
+# stops the run.  Each runs on a terminal that says it has DEC left and
+# right margins, which the reader then scrolls inside, and on one that does
+# not.  MARGINS="margins none", SIZES="80x25 120x40" and COLOURS="16 256
+# 24bit" are the default runs; any may name fewer.
 #   bench/leaner_than_less.sh [BUILD]   (default build/release)
 # Needs the release build (make build) and less.
 set -eu
@@ -44,11 +46,13 @@ awk 'BEGIN {
   "${TOOL:-$build/src/tool/lunacieca-issue}" build "$work/src" "$work/issue" | grep -v warning
 
 echo "Article: $(wc -c <"$work/src/F11.txt") bytes, $(wc -l <"$work/src/F11.txt") lines"
-for size in ${SIZES:-80x25 120x40}; do
-  for colours in ${COLOURS:-16 256 24bit}; do
-    echo
-    echo "== $colours colours"
-    "${SIDE_BY_SIDE:-$build/bench/side_by_side}" "${READER:-$build/src/lunacieca}" \
-      "$work/issue" "$work/src/F11.txt" "$colours" "$size"
+for margins in ${MARGINS:-margins none}; do
+  for size in ${SIZES:-80x25 120x40}; do
+    for colours in ${COLOURS:-16 256 24bit}; do
+      echo
+      echo "== $colours colours"
+      "${SIDE_BY_SIDE:-$build/bench/side_by_side}" "${READER:-$build/src/lunacieca}" \
+        "$work/issue" "$work/src/F11.txt" "$colours" "$size" "$margins"
+    done
   done
 done

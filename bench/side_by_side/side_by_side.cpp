@@ -118,10 +118,12 @@ class ArticleLines {
 
 class Session {
  public:
-  // `colours`: 16, 256 or 24 (bit).
+  // `colours`: 16, 256 or 24 (bit); `margins`: the terminal says it has DEC
+  // left and right margins when asked (libvterm, which reads the output
+  // back, has them).
   Session(const std::string& name, const std::vector<std::string>& argv, const char* directory,
-          int colours, int columns, int rows)
-      : name_(name), decoder_(columns, rows), columns_(columns), rows_(rows) {
+          int colours, int columns, int rows, bool margins = false)
+      : name_(name), decoder_(columns, rows), columns_(columns), rows_(rows), margins_(margins) {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns);
     size.ws_row = static_cast<unsigned short>(rows);
@@ -153,7 +155,8 @@ class Session {
     close(master_);
   }
 
-  // Reads what comes within `wait`; answers the device attributes query.
+  // Reads what comes within `wait`; answers the query of the margin mode
+  // (where the terminal has margins) and the device attributes query.
   // Returns whether anything came.
   bool ReadFor(Clock::duration wait) {
     pollfd fd{master_, POLLIN, 0};
@@ -167,6 +170,7 @@ class Session {
     const std::string chunk(buffer, static_cast<std::size_t>(got));
     output_ += chunk;
     decoder_.Feed(chunk);
+    if (margins_ && chunk.find("\x1b[?69$p") != std::string::npos) Type("\x1b[?69;2$y");
     if (chunk.find("\x1b[c") != std::string::npos) Type("\x1b[?62;22c");
     return true;
   }
@@ -299,6 +303,7 @@ class Session {
   VtermDecoder decoder_;
   int columns_;
   int rows_;
+  bool margins_;
   int master_ = -1;
   pid_t pid_ = -1;
   std::string output_;
@@ -355,7 +360,8 @@ bool Measure(Session& s, int page_lines, const ArticleLines& article, Figures& f
 int main(int argc, char** argv) {
   if (argc < 4) {
     std::fprintf(stderr,
-                 "usage: side_by_side READER ISSUE_DIR TEXT [16|256|24bit] [COLUMNSxROWS]\n");
+                 "usage: side_by_side READER ISSUE_DIR TEXT [16|256|24bit] [COLUMNSxROWS] "
+                 "[margins]\n");
     return 2;
   }
   const int colours = argc <= 4 || std::strcmp(argv[4], "16") == 0 ? 16
@@ -368,6 +374,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "side_by_side: %s is no size of 80x25 or more\n", argv[5]);
     return 2;
   }
+  const bool margins = argc > 6 && std::strcmp(argv[6], "margins") == 0;
   char reader[4096];
   if (realpath(argv[1], reader) == nullptr) {
     std::perror(argv[1]);
@@ -382,7 +389,7 @@ int main(int argc, char** argv) {
   Figures reader_figures, paged_less_figures, less_figures;
   std::map<std::string, std::string> reader_sent, less_sent;
   {
-    Session lc("the reader", {reader}, argv[2], colours, columns, rows);
+    Session lc("the reader", {reader}, argv[2], colours, columns, rows, margins);
     // The intro: its first picture, then Enter; the title screen; the first
     // article of the first category.
     reader_figures.first_screen_ms = lc.FirstScreenMs(std::chrono::seconds(5));
@@ -416,7 +423,8 @@ int main(int argc, char** argv) {
   const Figures& r = reader_figures;
   const Figures& z = paged_less_figures;
   const Figures& l = less_figures;
-  std::printf("%d x %d\n", columns, rows);
+  std::printf("%d x %d, a terminal %s left and right margins\n", columns, rows,
+              margins ? "with" : "without");
   std::printf("%-32s %12s %12s %12s\n", "", "lunacieca", "less -z8", "less");
   std::printf("%-32s %12d %12d %12d\n", "PgDn: lines moved", r.pgdn_lines, z.pgdn_lines,
               l.pgdn_lines);

@@ -13,6 +13,21 @@ constexpr const std::array<Rgb, 256>& kPalette = kDefaultPalette;
 
 namespace seq = terminal_sequence;
 
+// A row's 320 pixels as 64 bits, eight at a time: each step is one-to-one
+// in the hash for a given word, so two rows that differ in one word never
+// share a hash, and rows that differ more do with a chance of 2^-64.
+std::uint64_t RowHash(const std::uint8_t* row) {
+  std::uint64_t hash = 0x9E3779B97F4A7C15u;
+  for (int x = 0; x < 320; x += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, row + x, sizeof word);
+    hash ^= word;
+    hash *= 0xBF58476D1CE4E5B9u;
+    hash ^= hash >> 31;
+  }
+  return hash;
+}
+
 constexpr char kUpperHalfBlock[] = "\xE2\x96\x80";  // U+2580
 constexpr char kLowerHalfBlock[] = "\xE2\x96\x84";  // U+2584
 constexpr char kFullBlock[] = "\xE2\x96\x88";       // U+2588
@@ -140,7 +155,6 @@ void GraphicsWriter::Write(const std::uint8_t* plane, const TerminalGraphics& te
       terminal.cell_height_px != terminal_.cell_height_px) {
     painted_ = false;
   }
-  if (painted_ && std::memcmp(plane, last_plane_.data(), kPixels) == 0) return;
   if (!painted_) {
     method_ = method;
     terminal_ = terminal;
@@ -149,11 +163,15 @@ void GraphicsWriter::Write(const std::uint8_t* plane, const TerminalGraphics& te
   }
   // Which pixels changed, row by row, as the span from the first to the
   // last changed one (an empty span is lo > hi).
+  const bool kitty_shown = method == Method::kKitty && kitty_image_shown_ &&
+                           kitty_shown_.size() == static_cast<std::size_t>(kPixels);
+  bool changed = !painted_;
   for (int y = 0; y < 200; ++y) {
     const std::uint8_t* now = plane + y * 320;
-    const std::uint8_t* before = last_plane_.data() + y * 320;
+    const std::uint64_t hash = RowHash(now);
     std::int16_t lo = 0, hi = 319;
-    if (painted_) {
+    if (painted_ && kitty_shown) {
+      const std::uint8_t* before = kitty_shown_.data() + y * 320;
       lo = 320;
       hi = -1;
       if (std::memcmp(now, before, 320) != 0) {
@@ -162,12 +180,17 @@ void GraphicsWriter::Write(const std::uint8_t* plane, const TerminalGraphics& te
         hi = 319;
         while (now[hi] == before[hi]) --hi;
       }
+    } else if (painted_ && hash == row_hashes_[y]) {
+      lo = 320;
+      hi = -1;
     }
+    row_hashes_[y] = hash;
     changed_lo_[y] = lo;
     changed_hi_[y] = hi;
+    changed = changed || lo <= hi;
   }
+  if (!changed) return;
   const bool full = !painted_;
-  std::memcpy(last_plane_.data(), plane, kPixels);
   if (terminal.columns <= 0 || terminal.rows <= 0 || placement_.width <= 0 ||
       placement_.height <= 0) {
     return;

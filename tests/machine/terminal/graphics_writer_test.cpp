@@ -465,6 +465,32 @@ TEST(GraphicsWriterTest, HalfBlocksWriteOnlyChangedCells) {
   EXPECT_TRUE(ShowsPicture(resized, plane, larger));
 }
 
+// The writer keeps no copy of the plane, only a hash of each row: a change
+// of any single pixel is found wherever it lies in its row, one after the
+// other.
+TEST(GraphicsWriterTest, EverySinglePixelChangeIsFound) {
+  // 320 x 240 half-block pixels: every pixel of the plane shows.
+  const TerminalGraphics t = HalfBlocks(320, 120, true);
+  Plane plane = BlackPlane();
+  GraphicsWriter writer;
+  Emulator term(120, 320);
+  std::string out;
+  writer.Write(plane.data(), t, out);
+  term.Feed(out);
+  std::uint8_t colour = 1;
+  for (const int y : {0, 1, 99, 198, 199}) {
+    for (const int x : {0, 7, 8, 159, 312, 319}) {
+      plane[y * 320 + x] = colour;
+      colour = static_cast<std::uint8_t>(colour % 15 + 1);
+      out.clear();
+      writer.Write(plane.data(), t, out);
+      EXPECT_GT(CellsWritten(out), 0) << x << "," << y;
+      term.Feed(out);
+      ASSERT_TRUE(ShowsPicture(term, plane, t)) << x << "," << y;
+    }
+  }
+}
+
 // Without UTF-8 every byte is plain ASCII: blanks in the colour of the
 // upper pixel, or of the lower one where the upper is black.
 TEST(GraphicsWriterTest, HalfBlocksWithoutUtf8AreColouredBlanks) {
