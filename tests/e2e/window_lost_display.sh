@@ -9,31 +9,19 @@
 set -u
 
 PROGRAM=$1
-for tool in Xvfb xdotool; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed (scripts/setup test installs it)"
-    exit 77
-  fi
-done
-
-WORK=$(mktemp -d)
-XVFB_PID=
-READER_PID=
-cleanup() {
-  [ -n "$READER_PID" ] && kill "$READER_PID" 2>/dev/null
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/x_display.sh"
+need_tools Xvfb xdotool
+# Each case is tried and counted: a failure does not stop the others.
+set +e
 failures=0
 fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
 }
 
-# wait_until COMMAND...: polls the command until it succeeds (20 s at most).
-wait_until() {
+# poll_until COMMAND...: polls the command until it succeeds (20 s at
+# most); false when it never did.
+poll_until() {
   local tries=0
   until "$@"; do
     tries=$((tries + 1))
@@ -54,7 +42,7 @@ open_window() {
   rm -f "$WORK/display"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
   XVFB_PID=$!
-  wait_until test -s "$WORK/display" || return 1
+  poll_until test -s "$WORK/display" || return 1
   DISPLAY=":$(head -n1 "$WORK/display")"
   export DISPLAY
   HOME=$WORK/home XDG_CONFIG_HOME=$WORK/config "$PROGRAM" --window >"$WORK/out" 2>"$WORK/err" &
@@ -64,7 +52,7 @@ open_window() {
     WINDOW=$(xdotool search --name '^LUNA CIECA III' 2>/dev/null | head -n1)
     [ -n "$WINDOW" ]
   }
-  wait_until window_shown
+  poll_until window_shown
 }
 
 # ended STATUS: the reader ended with STATUS, writing nothing to standard
@@ -72,7 +60,7 @@ open_window() {
 ended() {
   local want=$1 status=0
   exited() { ! kill -0 "$READER_PID" 2>/dev/null; }
-  wait_until exited || {
+  poll_until exited || {
     fail "$case: the reader is still running"
     return
   }
@@ -114,7 +102,7 @@ mkfifo "$WORK/config/user-dirs.dirs"
 if open_window; then
   xdotool windowfocus --sync "$WINDOW" key F12
   saved() { [ -s "$WORK/home/lunacieca-1.png" ]; }
-  wait_until saved || fail "$case: no picture saved in the home folder"
+  poll_until saved || fail "$case: no picture saved in the home folder"
   xdotool windowclose "$WINDOW" 2>/dev/null
   ended 1
   grep -qxF "lunacieca: $WORK/config/user-dirs.dirs: is a FIFO, not a file; passed over" \
