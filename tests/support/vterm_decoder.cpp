@@ -156,7 +156,7 @@ std::string StrayControlIn(std::string_view bytes, bool utf8) {
   return {};
 }
 
-std::string SgrOutsideTheSixteenColours(std::string_view bytes) {
+std::string SgrOutsideTheSixteenColours(std::string_view bytes, bool console) {
   bool bold = false;  // as the Linux console keeps it
   for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos;
        at = bytes.find("\x1b[", at + 2)) {
@@ -179,7 +179,7 @@ std::string SgrOutsideTheSixteenColours(std::string_view bytes) {
       } else if (value >= 90 && value <= 97) {
         bold = true;
       } else if (value >= 30 && value <= 37) {
-        if (bold) return "a dim foreground left bright by the one before: " + where;
+        if (bold && console) return "a dim foreground left bright by the one before: " + where;
       } else if (!(value >= 40 && value <= 47) && !(value >= 100 && value <= 107) && value != 5 &&
                  value != 25) {
         return where;

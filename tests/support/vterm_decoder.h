@@ -74,8 +74,8 @@ std::string StrayControlIn(std::string_view bytes, bool utf8);
 
 // Why `bytes` sets, in an SGR sequence, anything but the 16 standard colours
 // (30-37, 40-47, 90-97, 100-107), blink, or a reset of all attributes or of
-// intensity: a 256-colour or 24-bit colour, for one.  Also why a dim
-// foreground would show bright on the Linux console, where a bright one
-// (90-97) sets bold too and only SGR 0 or 22 clears it.  Empty when there is
-// nothing wrong.
-std::string SgrOutsideTheSixteenColours(std::string_view bytes);
+// intensity: a 256-colour or 24-bit colour, for one.  With `console`, also
+// why a dim foreground would show bright on the Linux console, where a
+// bright one (90-97) sets bold too and only SGR 0 or 22 clears it.  Empty
+// when there is nothing wrong.
+std::string SgrOutsideTheSixteenColours(std::string_view bytes, bool console = true);

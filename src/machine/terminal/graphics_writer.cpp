@@ -352,7 +352,8 @@ void GraphicsWriter::WriteHalfBlocks(const TerminalGraphics& terminal, std::stri
         }
         if (fg != pen_fg || bg != pen_bg) {
           out += seq::kCsi;
-          if (sixteen && fg != pen_fg && DimmingNeedsNormalIntensity(pen_fg, fg)) {
+          if (sixteen && terminal.bright_means_bold && fg != pen_fg &&
+              DimmingNeedsNormalIntensity(pen_fg, fg)) {
             out += kNormalIntensity;
             out += ';';
           }

@@ -58,12 +58,13 @@
 
 // What the terminal can do for graphics, found out at start.
 struct TerminalGraphics {
-  bool kitty = false;       // kitty graphics protocol
-  bool sixel = false;       // sixel graphics
-  bool truecolour = false;  // 24-bit colour in SGR
-  bool colours16 = false;   // not 24-bit: the 16 standard colours, not the 256
-  bool images = true;       // kitty and sixel pictures may be used where offered
-  bool utf8 = true;         // the terminal takes UTF-8 (else plain bytes only)
+  bool kitty = false;              // kitty graphics protocol
+  bool sixel = false;              // sixel graphics
+  bool truecolour = false;         // 24-bit colour in SGR
+  bool colours16 = false;          // not 24-bit: the 16 standard colours, not the 256
+  bool bright_means_bold = false;  // as on the Linux console (output_style.h)
+  bool images = true;              // kitty and sixel pictures may be used where offered
+  bool utf8 = true;                // the terminal takes UTF-8 (else plain bytes only)
   bool inside_tmux = false;
   int columns = 80;  // terminal size in cells
   int rows = 25;

@@ -76,6 +76,8 @@ OutputStyle ChooseOutputStyle(const TerminalDescription& terminal, ColourChoice 
   // GNU screen fills erased cells with its own background unless told
   // otherwise; tmux, which sets TERM=screen too, does not.
   const bool screen = terminal.term != nullptr && std::strncmp(terminal.term, "screen", 6) == 0;
+  style.bright_means_bold =
+      terminal.term != nullptr && std::strncmp(terminal.term, "linux", 5) == 0;
   if (terminal.inside_tmux) {
     style.erase_fills_background = true;
   } else if (terminal.terminfo_erase_fills >= 0) {

@@ -15,6 +15,11 @@ struct OutputStyle {
   // background colour, as xterm, VTE, kitty, tmux, rxvt and the Linux
   // console do; GNU screen by default fills them with its own.
   bool erase_fills_background = true;
+  // The Linux console shows a bright foreground (SGR 90-97) bold and keeps
+  // it bold for a dim one after it: there a dim foreground after a bright one
+  // needs normal intensity (SGR 22) first.  Other terminals need no bytes
+  // for it.
+  bool bright_means_bold = false;
   // The terminal has DEC left and right margins (DECLRMM and DECSLRM, found
   // out at start and their mode set): an article's scroll moves only the
   // inside of its frame.

@@ -51,7 +51,7 @@ void ScreenWriter::SetPen(const Pen& pen, std::string& out) {
   };
   if (pen.foreground != pen_.foreground) {
     separate();
-    if (!style_.truecolour && !style_.xterm256 &&
+    if (style_.bright_means_bold && !style_.truecolour && !style_.xterm256 &&
         DimmingNeedsNormalIntensity(pen_.foreground, pen.foreground)) {
       out += kNormalIntensity;
       out += ';';

@@ -120,6 +120,7 @@ class TerminalFrontEnd final : public FrontEnd {
       : session_(session), input_fd_(input_fd), output_fd_(output_fd), text_(style) {
     graphics_info_.truecolour = style.truecolour;
     graphics_info_.colours16 = !style.truecolour && !style.xterm256;
+    graphics_info_.bright_means_bold = style.bright_means_bold;
     graphics_info_.images = images;
     graphics_info_.utf8 = style.utf8;
     graphics_info_.inside_tmux = EnvironmentHas("TMUX");

@@ -362,6 +362,7 @@ TEST(GraphicsWriterTest, HalfBlocksIn16ColoursSendOnlyThoseColours) {
   for (const bool utf8 : {true, false}) {
     TerminalGraphics t = HalfBlocks(80, 24, false, true);
     t.utf8 = utf8;
+    t.bright_means_bold = true;  // the Linux console
     GraphicsWriter writer;
     std::string out;
     writer.Write(plane.data(), t, out);

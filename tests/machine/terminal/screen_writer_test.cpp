@@ -30,11 +30,13 @@ constexpr OutputStyle kStyles[] = {
     {.utf8 = true, .truecolour = false},
     {.utf8 = false, .truecolour = true},
     {.utf8 = false, .truecolour = false},
+    {.utf8 = true, .truecolour = false, .bright_means_bold = true},  // the Linux console
 };
 
 std::string Name(const OutputStyle& style) {
   return std::string(style.utf8 ? "UTF-8" : "ASCII") +
-         (style.truecolour ? " 24-bit" : " 16-colour");
+         (style.truecolour ? " 24-bit" : " 16-colour") +
+         (style.bright_means_bold ? " (Linux console)" : "");
 }
 
 // The Unicode character libvterm shows for a DEC line drawing byte.
@@ -239,7 +241,8 @@ TEST(ScreenWriterTest, RandomScreensAndPartialUpdates) {
         // In the 16 colours nothing else, and what the Linux console shows
         // right too.
         if (!style.truecolour) {
-          ASSERT_EQ(SgrOutsideTheSixteenColours(out), "") << "step " << step;
+          ASSERT_EQ(SgrOutsideTheSixteenColours(out, style.bright_means_bold), "")
+              << "step " << step;
         }
         terminal->Feed(out);
         ASSERT_TRUE(ShowsScreen(*terminal, screen, style)) << "step " << step;
@@ -731,6 +734,13 @@ TEST(ScreenWriterTest, ColourChoiceFollowsTermColortermAndTheOption) {
   EXPECT_TRUE(ChooseOutputStyle(xterm, kAuto).erase_fills_background);
   xterm.terminfo_erase_fills = 0;
   EXPECT_FALSE(ChooseOutputStyle(xterm, kAuto).erase_fills_background);
+  // Only the Linux console shows bright foregrounds bold and keeps them so.
+  EXPECT_FALSE(ChooseOutputStyle(xterm, kAuto).bright_means_bold);
+  TerminalDescription console;
+  console.term = "linux";
+  EXPECT_TRUE(ChooseOutputStyle(console, kAuto).bright_means_bold);
+  console.term = "linux-16color";
+  EXPECT_TRUE(ChooseOutputStyle(console, ColourChoice::k16).bright_means_bold);
 }
 
 TEST(ScreenWriterTest, TextColoursIn256ColoursComeFromTheCube) {
