@@ -5,7 +5,8 @@
 # list, an article and PgDn look as --picture draws them after the same
 # keys, at the size the window opened at, at 1000 x 750 and in full screen
 # (F11, with no window manager); F12 saves the picture and shows a notice
-# for two seconds; Esc ends the program with status 0.
+# for two seconds; Esc ends the program with status 0; --fullscreen starts
+# on the whole screen.
 #   window.sh PROGRAM
 set -eu
 
@@ -94,6 +95,7 @@ xdotool key F11
 full_screen() { measure && [ "${X},${Y},${WIDTH}x${HEIGHT}" = 0,0,1024x768 ]; }
 wait_until full_screen
 reference page-full "Enter Enter Enter PgDn"
+reference title-full Enter
 wait_until shows page-full
 xdotool key F11
 windowed() { measure && [ "${WIDTH}x${HEIGHT}" = 1000x750 ]; }
@@ -104,4 +106,16 @@ esc_ends_reader
 [ ! -s "$WORK/out" ] || fail "wrote to standard output: $(head -c 200 "$WORK/out")"
 [ "$(cat "$WORK/err")" = "lunacieca: picture saved as $WORK/lunacieca-1.png" ] ||
   fail "standard error holds more than the picture's notice"
+
+# --fullscreen starts on the whole screen, though no window manager makes
+# the window so, and shows the title screen as --picture draws it there.
+HOME=$WORK XDG_CONFIG_HOME=$WORK "$PROGRAM" --window --fullscreen >"$WORK/out" 2>"$WORK/err" &
+READER_PID=$!
+find_window --name '^LUNA CIECA III$'
+wait_until full_screen
+wait_until intro_running
+xdotool keydown Return
+wait_until shows title-full
+xdotool keyup Return
+esc_ends_reader
 echo PASS

@@ -146,8 +146,7 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& option
   std::unique_ptr<WindowFrontEnd> front_end(new WindowFrontEnd(options, std::move(font)));
   int width = 0, height = 0;
   FirstWindowSize(options.scale, width, height);
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   front_end->window_ = Sdl().SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED,
                                               SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (front_end->window_ == nullptr) {
@@ -159,6 +158,9 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& option
   front_end->windowed_x_ = front_end->windowed_y_ = SDL_WINDOWPOS_CENTERED;
   front_end->windowed_width_ = width;
   front_end->windowed_height_ = height;
+  // In full screen as F11 puts it there, so that the window is the screen's
+  // size also where no window manager makes it so.
+  if (options.fullscreen) front_end->SwitchFullScreen();
   front_end->renderer_ = Sdl().SDL_CreateRenderer(front_end->window_, -1, 0);
   if (front_end->renderer_ == nullptr) {
     front_end->renderer_ = Sdl().SDL_CreateRenderer(front_end->window_, -1, SDL_RENDERER_SOFTWARE);
