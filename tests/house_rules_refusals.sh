@@ -29,6 +29,7 @@ case_of machine_includes_tool src/machine/terminal/x.h '#include "tool/issue_tex
 case_of bench_includes_tool bench/x.cpp '#include "tool/issue_text.h"\n'
 case_of raw_escape src/machine/terminal/screen_writer.cpp 'out += "\x1b[r";\n'
 case_of raw_escape_in_script scripts/setup 'echo "\x1b[0m"\n'
+case_of nul_byte src/menu/a.cpp 'int x;\0\n'
 # And a tree that keeps every rule passes.
 mkdir -p "$work/clean/src/menu" "$work/clean/src/machine/pc"
 printf '#include "machine/machine.h"\nconst char* k = "\\x1b[r";\n' >"$work/clean/src/menu/a.cpp"

@@ -36,20 +36,6 @@ bool OnProc(const fs::path& folder) {
 // Whether an open or a write interrupted by a signal should give up.
 bool GivesUp(const volatile std::sig_atomic_t* stop) { return stop != nullptr && *stop != 0; }
 
-// Writes all of `bytes` to `fd`; false with errno set on failure.
-bool WriteAll(int fd, std::string_view bytes, const volatile std::sig_atomic_t* stop) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR && !GivesUp(stop)) continue;
-    if (written <= 0) {
-      if (written == 0) errno = EIO;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 // A new temporary file in `folder` for a file named `name`, open for
 // writing; its path goes to `temporary`.  -1 with errno set on failure.
 int CreateTemporary(const fs::path& folder, const std::string& name, fs::path& temporary) {
@@ -106,6 +92,19 @@ bool WriteTemporary(const fs::path& folder, const std::string& name, std::string
 }
 
 }  // namespace
+
+bool WriteAll(int fd, std::string_view bytes, const volatile std::sig_atomic_t* stop) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR && !GivesUp(stop)) continue;
+    if (written <= 0) {
+      if (written == 0) errno = EIO;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
 
 OutputFile::OutputFile(OutputFile&& other) noexcept { *this = std::move(other); }
 

@@ -13,9 +13,10 @@
 //    which leads through /proc): the bytes are written straight into it,
 //    where nothing can be replaced;
 //  - "-": standard output.
-// A folder cannot be written.  Temporary files are named .NAME.PID.tmp,
-// with NAME cut short where the whole would be longer than the folder
-// allows, so that every name the system accepts can be written.
+// A folder cannot be written.  Temporary files are named .NAME.PID.tmp
+// (.NAME.PID-N.tmp where that is taken), with NAME cut short where the
+// whole would be longer than the folder allows, so that every name the
+// system accepts can be written.
 #pragma once
 
 #include <csignal>
@@ -29,6 +30,10 @@ namespace files {
 // then committed (put in place) or abandoned.  Several can be prepared
 // before any is committed, so that a set of files is written only when all
 // of them could be.
+// Writes all of `bytes` to `fd`, again where a signal interrupts it unless
+// `*stop` is set; false with errno set on failure.
+bool WriteAll(int fd, std::string_view bytes, const volatile std::sig_atomic_t* stop = nullptr);
+
 class OutputFile {
  public:
   OutputFile() = default;

@@ -82,6 +82,7 @@ int Cp437GlyphUtf8(std::uint8_t byte, char out[4]) {
 }
 
 std::size_t DecodeUtf8(const char* text, std::size_t size, char32_t& code_point) {
+  if (size == 0) return 0;
   const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
   const std::uint8_t lead = byte(0);
   if (lead < 0x80) {

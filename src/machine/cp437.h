@@ -23,7 +23,7 @@ int Cp437GlyphUtf8(std::uint8_t byte, char out[4]);
 int EncodeUtf8(char32_t code_point, char out[4]);
 
 // Decodes one UTF-8 sequence at the start of the `size` bytes at `text`.
-// Returns its length, or 0 for a byte that does not begin a well-formed
-// sequence (overlong forms, surrogates and values beyond U+10FFFF
-// included).
+// Returns its length, or 0 where there is none (no bytes, or a byte that
+// does not begin a well-formed sequence: overlong forms, surrogates and
+// values beyond U+10FFFF included).
 std::size_t DecodeUtf8(const char* text, std::size_t size, char32_t& code_point);

@@ -149,7 +149,7 @@ bool ApplyOption(int id, const char* value, Command& command) {
     case kScale:
       command.picture_or_window = "--scale";
       if (!ParseScaleRule(value, picture.scale)) {
-        Complain(std::string("--scale takes whole or fill, not '") + value + "'");
+        Complain("--scale takes whole or fill, not " + files::QuotedName(value));
         return false;
       }
       window.scale = picture.scale;

@@ -59,17 +59,11 @@ const Article* ArticleOfStem(std::string_view stem) {
 void WriteWhole(const fs::path& path, const std::string& bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) throw ToolError(Shown(path) + ": cannot create: " + SystemError(errno));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      const int error = written == 0 ? ENOSPC : errno;
-      ::close(fd);
-      ::unlink(path.c_str());
-      throw ToolError(Shown(path) + ": cannot write: " + SystemError(error));
-    }
-    done += static_cast<std::size_t>(written);
+  if (!files::WriteAll(fd, bytes)) {
+    const int error = errno;
+    ::close(fd);
+    ::unlink(path.c_str());
+    throw ToolError(Shown(path) + ": cannot write: " + SystemError(error));
   }
   if (::close(fd) != 0) {
     const int error = errno;
@@ -242,6 +236,13 @@ std::vector<std::string> PlaceholderLines(const Article& article) {
 // it ignored) that is one of the lines `new` writes in any starting
 // source; 0 when none is.
 int FirstPlaceholderLine(std::string_view text) {
+  static const std::vector<std::string> placeholders = [] {
+    std::vector<std::string> all;
+    for (const Article& article : kArticles) {
+      for (std::string& line : PlaceholderLines(article)) all.push_back(std::move(line));
+    }
+    return all;
+  }();
   int number = 0;
   while (!text.empty()) {
     ++number;
@@ -249,10 +250,8 @@ int FirstPlaceholderLine(std::string_view text) {
     std::string_view line = text.substr(0, end);
     text.remove_prefix(std::min(end + 1, text.size()));
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    for (const Article& article : kArticles) {
-      for (const std::string& placeholder : PlaceholderLines(article)) {
-        if (line == placeholder) return number;
-      }
+    if (std::find(placeholders.begin(), placeholders.end(), line) != placeholders.end()) {
+      return number;
     }
   }
   return 0;
@@ -370,8 +369,15 @@ bool IsBuildTemporary(std::string_view name) {
         name.substr(name.size() - 4) != ".tmp") {
       continue;
     }
-    const std::string_view digits = name.substr(head, name.size() - head - 4);
-    return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    // PID, or PID-N where the first name was taken.
+    const std::string_view number = name.substr(head, name.size() - head - 4);
+    const auto digits = [](std::string_view text) {
+      return !text.empty() &&
+             std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const std::size_t dash = number.find('-');
+    if (dash == std::string_view::npos) return digits(number);
+    return digits(number.substr(0, dash)) && digits(number.substr(dash + 1));
   }
   return false;
 }

@@ -100,8 +100,8 @@ BuildReport BuildIssue(const std::filesystem::path& sources, const std::filesyst
 
 // A build holds OUT for itself while it writes there, by a lock on the
 // folder itself, so that two builds into one folder take turns.  Its
-// temporary files are named .F11.lc.PID.tmp; a later build removes those a
-// stopped build left.
+// temporary files are named .F11.lc.PID.tmp (.F11.lc.PID-N.tmp where that
+// was taken); a later build removes those a stopped build left.
 bool IsBuildTemporary(std::string_view name);
 
 // The heading box of an article, as the sample issue has it: the magazine,

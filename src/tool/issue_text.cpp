@@ -76,7 +76,7 @@ Conversion ConvertSource(std::string_view utf8, const Adapting& adapting) {
     characters.clear();
     for (std::size_t at = 0; at < text.size();) {
       char32_t code_point = 0;
-      const std::size_t length = DecodeUtf8(text.substr(at), code_point);
+      const std::size_t length = DecodeUtf8(text.data() + at, text.size() - at, code_point);
       if (length == 0) {
         characters.push_back({kInvalid, static_cast<std::uint8_t>(text[at])});
         ++at;

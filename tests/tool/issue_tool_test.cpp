@@ -641,8 +641,10 @@ TEST_F(IssueToolTest, ABuildKilledWhileItRenamesLeavesNothingTheNextBuildDoesNot
   // Only the tool's own kind of temporary file goes.
   EXPECT_TRUE(issue::IsBuildTemporary(".F11.lc.123.tmp"));
   EXPECT_TRUE(issue::IsBuildTemporary(".F99.LC.9.tmp"));
-  for (const char* name : {".F11.lc..tmp", ".F11.lc.12a.tmp", ".F15.lc.1.tmp", "F11.lc.1.tmp",
-                           ".f11.lc.1.tmp", ".F11.lc.1.tmp~", ".F11.lc.1"}) {
+  EXPECT_TRUE(issue::IsBuildTemporary(".F11.lc.123-2.tmp"));  // where .123 was taken
+  for (const char* name :
+       {".F11.lc..tmp", ".F11.lc.12a.tmp", ".F15.lc.1.tmp", "F11.lc.1.tmp", ".f11.lc.1.tmp",
+        ".F11.lc.1.tmp~", ".F11.lc.1", ".F11.lc.12-.tmp", ".F11.lc.-2.tmp", ".F11.lc.1-2-3.tmp"}) {
     EXPECT_FALSE(issue::IsBuildTemporary(name)) << name;
   }
 }
