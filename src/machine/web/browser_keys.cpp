@@ -108,7 +108,23 @@ std::uint16_t UsageOfKeyCode(const char* code) {
   return 0;
 }
 
+namespace {
+
+KeyEvent KeyOfTypedCharacter(bool down, char32_t typed) {
+  const int byte = UnicodeToCp437(typed);
+  if (byte <= 0) return KeyEvent{};
+  KeyEvent press = byte < 0x80 ? PressOfCharacter(static_cast<std::uint8_t>(byte)) : KeyEvent{};
+  if (press.make_code == 0) {
+    press = WithCharacter(PressOfUsage(hid_usage::kIntlBackslash, kNoModifier),
+                          static_cast<std::uint8_t>(byte));
+  }
+  return down ? press : ReleaseOf(press);
+}
+
+}  // namespace
+
 KeyEvent KeyEventOfBrowser(bool down, const char* code, char32_t typed, std::uint8_t state) {
+  if (code != nullptr && *code == '\0' && typed != 0) return KeyOfTypedCharacter(down, typed);
   const std::uint16_t usage = UsageOfKeyCode(code);
   if (!down) return ReleaseOfUsage(usage);
   KeyEvent press = PressOfUsage(usage, state);

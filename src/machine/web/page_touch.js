@@ -27,31 +27,10 @@ const kTapSlop = 10;          // CSS pixels a finger may wander in a tap
 const kSideSwipeShare = 0.1;  // of the picture's width, for a Left or Right
 const kPadChoice = 'lunacieca.keys';
 
-// The US keyboard's keys for the other characters it types, and whether
-// Shift is held for them.
-const kUsPunctuation = {
-  ' ': ['Space', false], '-': ['Minus', false], '_': ['Minus', true], '=': ['Equal', false],
-  '+': ['Equal', true], '[': ['BracketLeft', false], '{': ['BracketLeft', true],
-  ']': ['BracketRight', false], '}': ['BracketRight', true], '\\': ['Backslash', false],
-  '|': ['Backslash', true], ';': ['Semicolon', false], ':': ['Semicolon', true],
-  "'": ['Quote', false], '"': ['Quote', true], '`': ['Backquote', false], '~': ['Backquote', true],
-  ',': ['Comma', false], '<': ['Comma', true], '.': ['Period', false], '>': ['Period', true],
-  '/': ['Slash', false], '?': ['Slash', true], '!': ['Digit1', true], '@': ['Digit2', true],
-  '#': ['Digit3', true], '$': ['Digit4', true], '%': ['Digit5', true], '^': ['Digit6', true],
-  '&': ['Digit7', true], '*': ['Digit8', true], '(': ['Digit9', true], ')': ['Digit0', true],
-};
 // Keys of the phone's keyboard that type nothing into the field but are
 // keys of the reader.
 const kFieldKeys = new Set(['Enter', 'Escape', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight',
                             'PageUp', 'PageDown', 'Home', 'End']);
-
-// The key that types `character`: [KeyboardEvent.code, Shift held].
-function keyOfCharacter(character) {
-  if (/^[a-z]$/.test(character)) return ['Key' + character.toUpperCase(), false];
-  if (/^[A-Z]$/.test(character)) return ['Key' + character, true];
-  if (/^[0-9]$/.test(character)) return ['Digit' + character, false];
-  return kUsPunctuation[character] || ['IntlBackslash', false];
-}
 
 // `send(down, code, typed, modifiers, at)` hands a key event to the
 // reader (`at` the event's time, for the key-to-picture count) and says
@@ -128,14 +107,12 @@ function PageTouch({reader, frame, pad, showKeys, keyboard, typing, send}) {
     button.addEventListener('contextmenu', (event) => event.preventDefault());
   }
 
-  // The phone's keyboard.
+  // The phone's keyboard: characters with no key named, which the reader
+  // gives the keys of a PC keyboard (browser_keys.h).
   function typeText(text, at) {
     for (const character of text) {
-      const [code, shift] = keyOfCharacter(character);
-      const modifiers = shift ? 1 : 0;
-      if (send(true, code, character.codePointAt(0), modifiers, at)) {
-        send(false, code, 0, modifiers, null);
-      }
+      const typed = character.codePointAt(0);
+      if (send(true, '', typed, 0, at)) send(false, '', typed, 0, null);
     }
   }
   keyboard.addEventListener('click', () => {

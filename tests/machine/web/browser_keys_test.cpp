@@ -129,4 +129,31 @@ TEST(BrowserKeysTest, KeyboardEventCodeNamesGiveTheirUsages) {
   EXPECT_EQ(UsageOfKeyCode(nullptr), 0);
 }
 
+// The phone's keyboard names no key: each character typed becomes the key
+// a US keyboard types it with, or the key beside the left Shift for the rest
+// of code page 437, and a character the PC cannot show becomes nothing.
+TEST(BrowserKeysTest, CharactersTypedWithNoKeyNamedBecomeThePcKeysThatTypeThem) {
+  struct Case {
+    char32_t typed;
+    KeyEvent same_as;
+  };
+  const Case cases[] = {
+      {U'q', KeyEventOfBrowser(true, "KeyQ", U'q', 0)},
+      {U'Q', KeyEventOfBrowser(true, "KeyQ", U'Q', kShift)},
+      {U'7', KeyEventOfBrowser(true, "Digit7", U'7', 0)},
+      {U'?', KeyEventOfBrowser(true, "Slash", U'?', kShift)},
+      {U' ', KeyEventOfBrowser(true, "Space", U' ', 0)},
+      {U'\u00E8', KeyEventOfBrowser(true, "IntlBackslash", U'\u00E8', 0)},  // è
+      {U'\u20AC', KeyEvent{}},                                              // €
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<unsigned>(c.typed));
+    const KeyEvent press = KeyEventOfBrowser(true, "", c.typed, 0);
+    EXPECT_EQ(press, c.same_as);
+    if (press.make_code == 0) continue;
+    EXPECT_EQ(KeyEventOfBrowser(false, "", c.typed, 0), ReleaseOf(press));
+  }
+  EXPECT_EQ(KeyEventOfBrowser(true, "", U'\u00E8', 0).keystroke & 0xFF, 0x8A);
+}
+
 }  // namespace
