@@ -44,14 +44,24 @@ int CreateTemporary(const fs::path& folder, const std::string& name, fs::path& t
   if (longest <= 0) longest = 255;
   bool cut_short = false;  // the folder took fewer bytes than it said
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string tail =
-        "." + pid + (attempt == 0 ? "" : "-" + std::to_string(attempt)) + ".tmp";
+    // Built by appending: g++ 12's optimiser takes "." + pid + ... for an
+    // overlapping copy and warns (-Wrestrict), although it is sound.
+    std::string tail(1, '.');
+    tail += pid;
+    if (attempt != 0) {
+      tail += '-';
+      tail += std::to_string(attempt);
+    }
+    tail += ".tmp";
     // The name cut so that the whole fits.
     std::size_t room = static_cast<std::size_t>(longest) > tail.size() + 1
                            ? static_cast<std::size_t>(longest) - tail.size() - 1
                            : 0;
     if (cut_short) room = std::min<std::size_t>(room, 8);
-    temporary = folder / ("." + name.substr(0, room) + tail);
+    std::string temporary_name(1, '.');
+    temporary_name.append(name, 0, room);
+    temporary_name += tail;
+    temporary = folder / temporary_name;
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) return fd;
     if (errno == ENAMETOOLONG && !cut_short) {
