@@ -8,11 +8,11 @@
 #                      that every browser offers, and the module carries none)
 #   manifest.webmanifest, icon-192.png, icon-512.png
 #                      what a browser needs to put the page on a home screen;
-#                      the icons are the title screen, drawn by the host's
-#                      reader READER
+#                      the icons are the program's own, drawn by the host
+#                      build's ICON_MAKER (packaging/make_icons.cpp)
 #   service-worker.js  from service-worker.js.in, with every file above and
 #                      its SHA-256, which keeps the page for offline use
-# Run as: cmake -DSOURCE=... -DOUT=... -DISSUE=... -DFONT_DIR=... -DREADER=...
+# Run as: cmake -DSOURCE=... -DOUT=... -DISSUE=... -DFONT_DIR=... -DICON_MAKER=...
 #               -P pack_page.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -109,23 +109,25 @@ string(APPEND script "})();\n")
 write_if_different("${OUT}/page.js" "${script}")
 configure_file("${SOURCE}/manifest.webmanifest" "${OUT}/manifest.webmanifest" COPYONLY)
 
-# The icons: the title screen, as the reader itself draws it.
-if(NOT EXISTS "${READER}")
-  message(FATAL_ERROR "web page: no reader at ${READER} to draw the icons; build it first "
+# The icons: the program's own, as the desktop has them, drawn for these
+# sizes.
+if(NOT EXISTS "${ICON_MAKER}")
+  message(FATAL_ERROR "web page: no ${ICON_MAKER} to draw the icons; build it first "
                       "(make web does)")
 endif()
+set(drawn "${OUT}/icons.new")
+file(REMOVE_RECURSE "${drawn}")
+execute_process(COMMAND "${ICON_MAKER}" "${drawn}" ${icon_sizes}
+                RESULT_VARIABLE status ERROR_VARIABLE why)
+if(NOT status EQUAL 0)
+  file(REMOVE_RECURSE "${drawn}")
+  message(FATAL_ERROR "web page: the icons could not be drawn: ${why}")
+endif()
 foreach(size IN LISTS icon_sizes)
-  set(icon "${OUT}/icon-${size}.png")
-  execute_process(COMMAND "${READER}" --picture "${icon}.new" --keys Enter
-                          --size ${size}x${size} --smooth
-                  WORKING_DIRECTORY "${ISSUE}" RESULT_VARIABLE status ERROR_VARIABLE why)
-  if(NOT status EQUAL 0)
-    file(REMOVE "${icon}.new")
-    message(FATAL_ERROR "web page: the reader could not draw the icon ${icon}: ${why}")
-  endif()
-  file(COPY_FILE "${icon}.new" "${icon}" ONLY_IF_DIFFERENT)
-  file(REMOVE "${icon}.new")
+  file(COPY_FILE "${drawn}/${size}x${size}/apps/lunacieca.png" "${OUT}/icon-${size}.png"
+       ONLY_IF_DIFFERENT)
 endforeach()
+file(REMOVE_RECURSE "${drawn}")
 
 # The service worker, with every file it keeps (the large icon only a home
 # screen asks for, once) and their hashes; the hash of the list and of the
