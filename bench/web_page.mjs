@@ -42,7 +42,8 @@ function sizes(names) {
   return `${bytes(stored)} bytes (${bytes(packed)} gzipped)`;
 }
 const issueFiles = readdirSync(pageDir).filter((name) => /^F\d\d\.lc$/i.test(name));
-const fontFiles = readdirSync(path.join(pageDir, 'fonts')).map((name) => `fonts/${name}`);
+// The fonts the page loads, not whatever an older build left in fonts/.
+const fontFiles = browser.fontsOfPage(pageDir).map((font) => path.relative(pageDir, font));
 console.log(`script lunacieca.js: ${sizes(['lunacieca.js'])}`);
 console.log(`page script page.js: ${sizes(['page.js'])}`);
 console.log(`page index.html: ${sizes(['index.html'])}`);

@@ -19,17 +19,6 @@ fail() {
   failures=$((failures + 1))
 }
 
-# poll_until COMMAND...: polls the command until it succeeds (20 s at
-# most); false when it never did.
-poll_until() {
-  local tries=0
-  until "$@"; do
-    tries=$((tries + 1))
-    [ $tries -lt 200 ] || return 1
-    sleep 0.1
-  done
-}
-
 ISSUE=$WORK/issue
 mkdir "$ISSUE"
 printf 'Riga di prova\r\n\365' >"$ISSUE/F11.LC"

@@ -37,11 +37,19 @@ fail() {
 }
 
 # wait_until COMMAND...: polls the command until it succeeds (20 s at most).
-wait_until() {
-  local tries=0
-  until "$@"; do
+wait_until() { poll_until "$@" || fail "timed out waiting for: $*"; }
+
+# poll_until COMMAND...: polls the command until it succeeds (20 s at most);
+# false when it never did, or at once when it says 2 (no use waiting on).
+poll_until() {
+  local tries=0 status
+  while true; do
+    status=0
+    "$@" || status=$?
+    [ $status = 0 ] && return 0
+    [ $status = 2 ] && return 2
     tries=$((tries + 1))
-    [ $tries -lt 200 ] || fail "timed out waiting for: $*"
+    [ $tries -lt 200 ] || return 1
     sleep 0.1
   done
 }

@@ -140,7 +140,6 @@ fullscreen.addEventListener('click', () => {
 let run = null;
 const page = {
   get run() { return run; },
-  fourThreePlace: fourThreePlace,
   start: start,
 };
 window.lunacieca = page;
@@ -268,9 +267,13 @@ async function start() {
   again.hidden = retry.hidden = true;
   if (!(await prepare())) return;
   notice.hidden = true;
+  const fonts = files.fonts.filter(([, bytes]) => bytes !== null);
+  if (!fonts.length) {
+    show(say('cannotStart', {why: say('noFont')}), null);
+    return;
+  }
   const thisRun = makeRun();
   run = thisRun;
-  const fonts = files.fonts.filter(([, bytes]) => bytes !== null);
   const module = {
     lunaciecaPage: {
       takeKey: thisRun.takeKey,
@@ -307,10 +310,6 @@ async function start() {
       cannotLoad(say('notLoaded'));
     },
   };
-  if (!fonts.length) {
-    show(say('cannotStart', {why: say('noFont')}), null);
-    return;
-  }
   reader.focus();
   createLunacieca(module).catch(() => {});
 }

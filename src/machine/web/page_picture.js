@@ -23,7 +23,7 @@ const kWholeShare = 0.9;
 
 // Where a 4:3 picture of native size goes in a room of `width` x `height`
 // (device pixels) by `rule`: {width, height, sharp}.
-function fourThreePlace(nativeWidth, nativeHeight, width, height, rule = 'whole') {
+function fourThreePlace(nativeWidth, nativeHeight, width, height, rule) {
   const baseWidth = Math.max(nativeWidth, Math.trunc((nativeHeight * 4 + 2) / 3));
   const baseHeight = Math.trunc(baseWidth * 3 / 4);
   const steps = Math.min(Math.trunc(width / baseWidth), Math.trunc(height / baseHeight));
