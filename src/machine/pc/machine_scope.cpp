@@ -35,9 +35,7 @@ void TextMemory::StoreByte(std::uint32_t offset, std::uint8_t value, TextSegment
   Pc().StoreText(segment, offset, value);
 }
 void TextMemory::StoreCell(std::uint32_t offset, Cell cell, TextSegment segment) {
-  VirtualPc& pc = Pc();
-  pc.StoreText(segment, offset, cell.character);
-  pc.StoreText(segment, offset + 1, cell.attribute);
+  Pc().StoreCell(segment, offset, cell);
 }
 std::uint8_t TextMemory::LoadByte(std::uint32_t offset, TextSegment segment) {
   return Pc().LoadText(segment, offset);

@@ -76,6 +76,18 @@ class VirtualPc {
     TextAt(segment, offset)[offset] = value;
     if (offset < TextMemory::DisplayedBytes) dirty_ = true;
   }
+  // A cell, both bytes at once where the memory is filled that far.
+  void StoreCell(TextSegment segment, std::uint32_t offset, Cell cell) {
+    const bool mono = segment == TextSegment::kMono;
+    if (offset >= TextMemory::Size - 1 || offset + 1 >= (mono ? mono_filled_ : colour_filled_)) {
+      StoreCellByBytes(segment, offset, cell);
+      return;
+    }
+    std::uint8_t* memory = mono ? video_->mono_text : video_->colour_text;
+    memory[offset] = cell.character;
+    memory[offset + 1] = cell.attribute;
+    if (offset < TextMemory::DisplayedBytes) dirty_ = true;
+  }
   std::uint8_t LoadText(TextSegment segment, std::uint32_t offset) const {
     if (offset >= TextMemory::Size) return 0xFF;  // nothing answers there
     return TextAt(segment, offset)[offset];
@@ -111,6 +123,11 @@ class VirtualPc {
   FrontEnd& front_end() { return front_end_; }
 
  private:
+  // A cell beyond what is filled, or at the memory's last byte: byte by byte.
+  [[gnu::noinline]] void StoreCellByBytes(TextSegment segment, std::uint32_t offset, Cell cell) {
+    StoreText(segment, offset, cell.character);
+    StoreText(segment, offset + 1, cell.attribute);
+  }
   void TakeDueRelease();
   void WaitUntil(std::uint64_t deadline);
   // The text memory of `segment`, filled with blanks at least up to
@@ -119,11 +136,14 @@ class VirtualPc {
     const bool mono = segment == TextSegment::kMono;
     std::uint8_t* memory = mono ? video_->mono_text : video_->colour_text;
     std::uint32_t& filled = mono ? mono_filled_ : colour_filled_;
-    if (offset >= filled) {
-      Blank(memory, filled, TextMemory::Size);
-      filled = TextMemory::Size;
-    }
+    if (offset >= filled) FillRest(memory, filled);
     return memory;
+  }
+  // Blanks what is not filled yet of a text memory, once: out of line, so
+  // that the stores above stay plain stores.
+  [[gnu::noinline]] static void FillRest(std::uint8_t* memory, std::uint32_t& filled) {
+    Blank(memory, filled, TextMemory::Size);
+    filled = TextMemory::Size;
   }
   // Blanks (0x20 on 0x07) from byte `from` to byte `to` of a text memory.
   static void Blank(std::uint8_t* memory, std::uint32_t from, std::uint32_t to);

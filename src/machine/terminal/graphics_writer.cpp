@@ -13,12 +13,13 @@ constexpr const std::array<Rgb, 256>& kPalette = kDefaultPalette;
 
 namespace seq = terminal_sequence;
 
-// A row's 320 pixels as 64 bits, eight at a time: each step is one-to-one
-// in the hash for a given word, so two rows that differ in one word never
-// share a hash, and rows that differ more do with a chance of 2^-64.
-std::uint64_t RowHash(const std::uint8_t* row) {
+// `width` pixels of a row (a multiple of 8) as 64 bits, eight at a time:
+// each step is one-to-one in the hash for a given word, so two runs that
+// differ in one word never share a hash, and runs that differ more do with a
+// chance of 2^-64.
+std::uint64_t RowHash(const std::uint8_t* row, int width) {
   std::uint64_t hash = 0x9E3779B97F4A7C15u;
-  for (int x = 0; x < 320; x += 8) {
+  for (int x = 0; x < width; x += 8) {
     std::uint64_t word;
     std::memcpy(&word, row + x, sizeof word);
     hash ^= word;
@@ -168,7 +169,6 @@ void GraphicsWriter::Write(const std::uint8_t* plane, const TerminalGraphics& te
   bool changed = !painted_;
   for (int y = 0; y < 200; ++y) {
     const std::uint8_t* now = plane + y * 320;
-    const std::uint64_t hash = RowHash(now);
     std::int16_t lo = 0, hi = 319;
     if (painted_ && kitty_shown) {
       const std::uint8_t* before = kitty_shown_.data() + y * 320;
@@ -180,11 +180,18 @@ void GraphicsWriter::Write(const std::uint8_t* plane, const TerminalGraphics& te
         hi = 319;
         while (now[hi] == before[hi]) --hi;
       }
-    } else if (painted_ && hash == row_hashes_[y]) {
-      lo = 320;
-      hi = -1;
+    } else {
+      if (painted_) lo = 320, hi = -1;
+      for (int band = 0; band < kHashBands; ++band) {
+        const int left = band * kHashBandWidth;
+        const std::uint64_t hash = RowHash(now + left, kHashBandWidth);
+        if (painted_ && hash != row_hashes_[y][band]) {
+          lo = std::min<std::int16_t>(lo, static_cast<std::int16_t>(left));
+          hi = static_cast<std::int16_t>(left + kHashBandWidth - 1);
+        }
+        row_hashes_[y][band] = hash;
+      }
     }
-    row_hashes_[y] = hash;
     changed_lo_[y] = lo;
     changed_hi_[y] = hi;
     changed = changed || lo <= hi;

@@ -125,14 +125,17 @@ class GraphicsWriter {
   bool painted_ = false;
   bool kitty_image_shown_ = false;
   bool sixel_mode_saved_ = false;  // sixel display mode saved and reset
-  // Of each row of the plane, a hash of what the last Write saw, by which a
-  // Write finds the rows that changed without keeping a copy of the plane
-  // (64,000 bytes the terminal reader would carry for the intro alone).
-  std::array<std::uint64_t, 200> row_hashes_{};
+  // Of each row of the plane, a hash of each band of 40 pixels as the last
+  // Write saw it, by which a Write finds what changed without keeping a copy
+  // of the plane (64,000 bytes the terminal reader would carry for the intro
+  // alone), to the band.
+  static constexpr int kHashBandWidth = 40;
+  static constexpr int kHashBands = 320 / kHashBandWidth;
+  std::array<std::array<std::uint64_t, kHashBands>, 200> row_hashes_{};
   // Of each row of the plane, the first and last pixel that changed in the
   // last Write (first > last: none): exactly, where the kitty picture the
-  // terminal shows is kept (kitty_shown_), else the whole of a row whose
-  // hash changed.
+  // terminal shows is kept (kitty_shown_), else to the bands whose hash
+  // changed.
   std::array<std::int16_t, 200> changed_lo_{};
   std::array<std::int16_t, 200> changed_hi_{};
   std::vector<std::uint8_t> canvas_;  // the scaled picture, colour indices
