@@ -4,8 +4,10 @@
 // them in the modes the program has set (less asks for application cursor
 // keys, so its Down is ESC O B, terminfo's kcud1 for xterm).
 //
-//   side_by_side READER ISSUE_DIR TEXT [16|256|24bit] [COLUMNSxROWS]
+//   side_by_side READER ISSUE_DIR TEXT [16|256|24bit] [COLUMNSxROWS] [margins]
 //
+// With `margins` the terminal says it has DEC left and right margins when
+// the reader asks, and the reader scrolls inside them.
 // READER is started in ISSUE_DIR, taken past its intro and into the first
 // article (F11), whose text TEXT holds in UTF-8 for `less`.  Beside it run
 // `less -z8`, whose PgDn moves 8 lines as the reader's does (the same work),

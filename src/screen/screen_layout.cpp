@@ -42,11 +42,7 @@ void DrawBars() {
 
 void DrawFrame() { DrawDoubleBox(FrameTopRow, 0, FrameBottomRow, TextColumns - 1, FrameAttr); }
 
-void ClearTextArea() {
-  for (int row = TextAreaTopRow; row <= TextAreaBottomRow; ++row) {
-    for (int column = 1; column < TextColumns - 1; ++column) PutCell(row, column, Blank);
-  }
-}
+void ClearTextArea() { ClearTextAreaBetween(0, TextMemory::Size); }
 
 void ClearTextAreaBetween(std::uint32_t from, std::uint32_t to) {
   constexpr std::uint32_t first_cell = TextMemory::OffsetOf(TextAreaTopRow, 1);

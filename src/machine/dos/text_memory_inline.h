@@ -18,12 +18,8 @@
 [[gnu::always_inline]] inline void TextMemory::StoreCell(std::uint32_t offset, Cell cell,
                                                          TextSegment segment) {
   if (offset < Size - 1) {
-    // The offset is below 32 KiB already: used as it is, in 32 bits.
-    asm volatile("movw %w0, %%fs\n\tmovw %w2, %%fs:(%k1)"
-                 :
-                 : "r"(static_cast<std::uint16_t>(segment)), "r"(offset),
-                   "r"(static_cast<std::uint16_t>(cell.character | cell.attribute << 8))
-                 : "memory");
+    FarStoreWord(static_cast<std::uint16_t>(segment), static_cast<std::uint16_t>(offset),
+                 static_cast<std::uint16_t>(cell.character | cell.attribute << 8));
   } else if (offset == Size - 1) {
     StoreLastCharacter(segment, cell.character);
   }

@@ -1,7 +1,5 @@
 #include "machine/pc/pc_keyboard.h"
 
-#include <cstring>
-
 namespace {
 
 constexpr std::uint16_t kUsageCount = 0xE8;

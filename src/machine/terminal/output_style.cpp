@@ -15,14 +15,21 @@ OutputStyle ChooseOutputStyle(const char* codeset, const char* colorterm) {
   return style;
 }
 
-std::string CodesetOfLocaleName(const char* lc_all, const char* lc_ctype, const char* lang) {
-  const char* name = nullptr;
+namespace {
+
+// The first of LC_ALL, LC_CTYPE and LANG that is set and not empty, which
+// names the locale of the character type; null when none is.
+const char* LocaleName(const char* lc_all, const char* lc_ctype, const char* lang) {
   for (const char* value : {lc_all, lc_ctype, lang}) {
-    if (value != nullptr && *value != '\0') {
-      name = value;
-      break;
-    }
+    if (value != nullptr && *value != '\0') return value;
   }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string CodesetOfLocaleName(const char* lc_all, const char* lc_ctype, const char* lang) {
+  const char* name = LocaleName(lc_all, lc_ctype, lang);
   if (name == nullptr) return {};
   const std::string_view text(name);
   const std::size_t dot = text.find('.');
@@ -35,13 +42,7 @@ std::string LocaleCodeset(const char* lc_all, const char* lc_ctype, const char* 
                           const char* (*load)()) {
   std::string codeset = CodesetOfLocaleName(lc_all, lc_ctype, lang);
   if (!codeset.empty()) return codeset;
-  const char* name = nullptr;
-  for (const char* value : {lc_all, lc_ctype, lang}) {
-    if (value != nullptr && *value != '\0') {
-      name = value;
-      break;
-    }
-  }
+  const char* name = LocaleName(lc_all, lc_ctype, lang);
   if (name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0) {
     return "ANSI_X3.4-1968";
   }

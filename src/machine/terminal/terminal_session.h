@@ -1,7 +1,6 @@
 // The terminal as the program found it, and every way of giving it back.
 //
 // A session takes the terminal over (raw mode, alternate screen, autowrap
-// A session takes the terminal over (raw mode, alternate screen, autowrap
 // off, cursor hidden; where the front end asks, the kitty keyboard flags,
 // the wheel's alternate scroll mode, the left and right margin mode and the
 // title stack) and gives it back exactly as it was: settings, cursor, main
