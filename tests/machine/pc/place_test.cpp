@@ -92,7 +92,9 @@ TEST(PlaceTest, WhatIsNoPlaceIsRefusedInOneLineThatSaysWhatWouldBe) {
       {"G32", "F32:120"},
       {" F32", "F32:120"},
       {"F32.lc", "F32:120"},
-      {"F\xC3\xA82", "F32:120"},
+      {"F\xC3\xA8"
+       "2",
+       "F32:120"},
   };
   for (const Case& c : cases) {
     std::string error;
