@@ -23,16 +23,16 @@ case_of() {
     status=1
   fi
 }
-case_of subsystem_past_machine_h src/menu/pulldown.cpp '#include "machine/pc/virtual_pc.h"\n'
+case_of subsystem_past_machine_h src/reader/menu/pulldown.cpp '#include "machine/pc/virtual_pc.h"\n'
 case_of machine_includes_program src/machine/pc/virtual_pc.cpp '#include "program/reading_folder.h"\n'
 case_of machine_includes_tool src/machine/terminal/x.h '#include "tool/issue_text.h"\n'
 case_of bench_includes_tool bench/x.cpp '#include "tool/issue_text.h"\n'
 case_of raw_escape src/machine/terminal/screen_writer.cpp 'out += "\x1b[r";\n'
 case_of raw_escape_in_script scripts/setup 'echo "\x1b[0m"\n'
-case_of nul_byte src/menu/a.cpp 'int x;\0\n'
+case_of nul_byte src/reader/menu/a.cpp 'int x;\0\n'
 # And a tree that keeps every rule passes.
-mkdir -p "$work/clean/src/menu" "$work/clean/src/machine/pc"
-printf '#include "machine/machine.h"\nconst char* k = "\\x1b[r";\n' >"$work/clean/src/menu/a.cpp"
+mkdir -p "$work/clean/src/reader/menu" "$work/clean/src/machine/pc"
+printf '#include "machine/machine.h"\nconst char* k = "\\x1b[r";\n' >"$work/clean/src/reader/menu/a.cpp"
 printf '#include "machine/machine.h"\n' >"$work/clean/src/machine/pc/b.cpp"
 if ! out=$("$check" "$work/clean" 2>&1); then
   echo "FAIL clean tree refused:"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "machine/cp437.h"
+#include "text/cp437.h"
 
 namespace issue {
 namespace {
