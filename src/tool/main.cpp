@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "files/quoted_name.h"
-#include "machine/ascii_case.h"
+#include "text/ascii_case.h"
 #include "machine/pc/place.h"
 #include "tool/issue_folder.h"
 #include "tool/issue_text.h"
