@@ -10,6 +10,8 @@
 #include <string>
 #include <system_error>
 
+#include "article/article.h"
+#include "data/reader_state.h"
 #include "files/quoted_name.h"
 #include "machine/pc/key_names.h"
 #include "machine/pc/place.h"
@@ -28,6 +30,14 @@ namespace {
 
 constexpr int kUsageError = 2;
 constexpr int kFailed = 1;
+
+// The place the reader shows, for the terminal's title.
+void ShownPlace(std::string& text) {
+  const std::optional<Place> place =
+      PlaceShown(ReaderState.ArticleShown != 0, ShownFileName != nullptr ? ShownFileName : "",
+                 ReaderState.ScrollLine);
+  text = place ? PlaceText(*place) : "";
+}
 
 // What the command line asks for.
 struct Command {
@@ -298,10 +308,9 @@ void PrintHelp(const Command& command) {
       "\n"
       "A PLACE is an article and a line of it: F32 is the article of category 3\n"
       "(the third name of the menu bar), title 2 of its list, and F32:120 the\n"
-      "same with its line 120 at the top of the reading window; to give the\n"
-      "place of what you read, count the titles and the lines above the window\n"
-      "(Down moves by one), or see lunacieca-issue show, which lists each\n"
-      "article's place; the web page's address and Link show it as you read.\n"
+      "same with its line 120 at the top of the reading window.  The place of\n"
+      "what you read is in the terminal's title as you read, and in the web\n"
+      "page's address and Link; lunacieca-issue show DIR lists each article's.\n"
       "--read types the keys a person would (Enter, Right to the category,\n"
       "Enter, Down to the title, Enter, Down to the line), so a line past the\n"
       "end stops where Down stops; --keys-for prints those keys.  The hidden\n"
@@ -384,6 +393,7 @@ int main(int argc, char** argv) {
     return RunInWindow(MainLoop, command.window_options);
   }
   command.terminal_options.first_keys = first_keys;
+  command.terminal_options.shown_place = ShownPlace;
   command.terminal_options.directory = folder.path.c_str();
   return RunInTerminal(MainLoop, command.terminal_options);
 }

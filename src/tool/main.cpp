@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "files/quoted_name.h"
-#include "text/ascii_case.h"
 #include "machine/pc/place.h"
+#include "text/ascii_case.h"
 #include "tool/issue_folder.h"
 #include "tool/issue_text.h"
 

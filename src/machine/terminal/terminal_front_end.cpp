@@ -114,8 +114,9 @@ class TerminalFrontEnd final : public FrontEnd {
 
   // Sends the queries and collects the answers (see the top of the file).
   void Detect();
-  // Keys to type before the user's.
+  // Keys to type before the user's, and what tells the place shown.
   void SetFirstKeys(FirstKeys keys) { first_keys_ = std::move(keys); }
+  void SetShownPlace(void (*shown_place)(std::string&)) { shown_place_ = shown_place; }
 
   std::uint64_t Now() override { return MonotonicNs(); }
   void WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> deadline,
@@ -166,15 +167,23 @@ class TerminalFrontEnd final : public FrontEnd {
   bool notice_shown_ = false;    // the terminal is too small
   bool graphics_shown_ = false;  // the graphics screen is on it
   bool titles_ = false;          // the titles were pushed: the reader sets its own
-  std::string_view title_;       // the title set last; empty: none since the start
+  std::string title_;            // the title set last; empty: none since the start
+  void (*shown_place_)(std::string&) = nullptr;
   std::string out_;
 };
 
 void TerminalFrontEnd::UpdateTitle(const ScreenView& screen) {
   if (!titles_) return;
-  std::string_view title = kReaderTitle;
-  if (screen.video_mode == GraphicsMode)
+  std::string title(kReaderTitle);
+  if (screen.video_mode == GraphicsMode) {
     title = text_.style().utf8 ? kIntroTitle : kIntroTitleAscii;
+  } else if (shown_place_ != nullptr) {
+    // The place of the article read, to be given to someone or opened
+    // again with --read.
+    std::string place;
+    shown_place_(place);
+    if (!place.empty()) title += (text_.style().utf8 ? " \xE2\x80\x94 " : " - ") + place;  // U+2014
+  }
   if (title == title_) return;
   out_ += seq::kSetWindowTitle;
   out_ += title;
@@ -463,6 +472,7 @@ int RunInTerminal(void (*program)(), const TerminalOptions& options) {
                                options.colours != ColourChoice::k16);
     front_end.Detect();
     front_end.SetFirstKeys(FirstKeys(options.first_keys));
+    front_end.SetShownPlace(options.shown_place);
     VirtualPc pc(front_end);
     pc.SetDirectory(options.directory);
     return pc.Run(program);
