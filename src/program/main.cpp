@@ -231,7 +231,8 @@ bool ParseCommandLine(int argc, char** argv, Command& command) {
     return false;
   }
   if (optind < argc) command.folder = argv[optind];
-  if (command.keys_for && (command.read || command.picture || command.window)) {
+  if (command.keys_for &&
+      (command.read || command.picture || command.window || command.terminal_only != nullptr)) {
     Complain("--keys-for prints the keys and goes with nothing but DIR (try --help)");
     return false;
   }
