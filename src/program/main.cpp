@@ -31,7 +31,7 @@ namespace {
 constexpr int kUsageError = 2;
 constexpr int kFailed = 1;
 
-// The place the reader shows, for the terminal's title.
+// The place the reader shows, for the title of the terminal or the window.
 void ShownPlace(std::string& text) {
   const std::optional<Place> place =
       PlaceShown(ReaderState.ArticleShown != 0, ShownFileName != nullptr ? ShownFileName : "",
@@ -310,8 +310,9 @@ void PrintHelp(const Command& command) {
       "A PLACE is an article and a line of it: F32 is the article of category 3\n"
       "(the third name of the menu bar), title 2 of its list, and F32:120 the\n"
       "same with its line 120 at the top of the reading window.  The place of\n"
-      "what you read is in the terminal's title as you read, and in the web\n"
-      "page's address and Link; lunacieca-issue show DIR lists each article's.\n"
+      "what you read is in the title of the terminal or the window as you\n"
+      "read, and in the web page's address and Link; lunacieca-issue show DIR\n"
+      "lists each article's.\n"
       "--read types the keys a person would (Enter, Right to the category,\n"
       "Enter, Down to the title, Enter, Down to the line), so a line past the\n"
       "end stops where Down stops; --keys-for prints those keys.  The hidden\n"
@@ -390,6 +391,7 @@ int main(int argc, char** argv) {
   if (command.window) {
     command.window_options.first_keys = first_keys;
     if (command.read) command.window_options.place = PlaceText(*command.read);
+    command.window_options.shown_place = ShownPlace;
     command.window_options.directory = folder.path;
     return RunInWindow(MainLoop, command.window_options);
   }

@@ -96,7 +96,8 @@ WindowFrontEnd::WindowFrontEnd(const WindowOptions& options, VgaFont font)
     : options_(options),
       first_keys_(options.first_keys),
       font_(std::move(font)),
-      keyboard_(std::make_unique<WindowKeyboard>()) {}
+      keyboard_(std::make_unique<WindowKeyboard>()),
+      title_(kTitle) {}
 
 std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& options, VgaFont font,
                                                      std::string& error) {
@@ -206,7 +207,7 @@ void WindowFrontEnd::WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> de
     if (TakeEvents(pc, nullptr)) return;
     const std::uint64_t now = Now();
     if (title_reset_due_ && now >= *title_reset_due_) {
-      Sdl().SDL_SetWindowTitle(window_, kTitle);
+      Sdl().SDL_SetWindowTitle(window_, title_.c_str());
       title_reset_due_.reset();
     }
     if (notice_due_ && now >= *notice_due_) {
@@ -320,7 +321,23 @@ void WindowFrontEnd::Present(const ScreenView& screen) {
   ++presentations_;
   cursor_blinks_ = cursor;
   characters_blink_ = characters;
+  UpdateTitle();
   Draw();
+}
+
+void WindowFrontEnd::UpdateTitle() {
+  std::string title = kTitle;
+  if (options_.shown_place != nullptr) {
+    // The place of the article read, to be given to someone or opened
+    // again with --read.
+    std::string place;
+    options_.shown_place(place);
+    if (!place.empty()) title += " - " + place;
+  }
+  if (title == title_) return;
+  title_ = std::move(title);
+  // A notice in the title keeps it until its time is over.
+  if (!title_reset_due_) Sdl().SDL_SetWindowTitle(window_, title_.c_str());
 }
 
 void WindowFrontEnd::MeasureRefresh() {

@@ -106,6 +106,8 @@ class WindowFrontEnd final : public FrontEnd {
   std::optional<std::uint64_t> NextBlinkChange() const;
   // Asks SDL how often the window's display refreshes.
   void MeasureRefresh();
+  // Names the place shown in the window's title, when it changed.
+  void UpdateTitle();
 
   WindowOptions options_;
   FirstKeys first_keys_;
@@ -133,6 +135,7 @@ class WindowFrontEnd final : public FrontEnd {
   RgbImage native_;
   int presentations_ = 0;
   std::filesystem::path last_screenshot_;
+  std::string title_;                             // the title but for a notice in it
   std::optional<std::uint64_t> title_reset_due_;  // the notice in the title goes
   RgbImage notice_;                               // F12's notice in the window
   std::optional<std::uint64_t> notice_due_;       // when it goes
