@@ -54,17 +54,13 @@ poll_until() {
   done
 }
 
-# start_x_server: a display of our own as DISPLAY, and no other display or
-# video driver for SDL.  Xvfb picks a free number and writes it to fd 3.
-# Key repeat starts late, so that a held Enter types one Enter.
-start_x_server() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -ardelay 30000 \
-    3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  display_ready() { [ -s "$WORK/display" ]; }
-  wait_until display_ready
-  export DISPLAY=":$(head -n1 "$WORK/display")"
-  unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+# open_display: a display of our own as DISPLAY, and no other display or
+# video driver for SDL.  Key repeat starts late, so that a held Enter types
+# one Enter.
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/x_server.sh"
+open_display() {
+  start_x_server "$WORK" 1024x768 -ardelay 30000 || fail "no X server"
+  XVFB_PID=$X_SERVER_PID
 }
 
 # find_window SEARCH...: waits for the reader's window, found by `xdotool
