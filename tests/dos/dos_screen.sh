@@ -12,7 +12,8 @@ for article in "$issue"/*; do
 done
 "$expected_tool" "$issue" "$keys" "$WORK/c" || fail "the scripted machine could not play '$keys'"
 
-write_config "$WORK/dosbox.conf" LCTEST.COM
+write_dosbox_config "$WORK/dosbox.conf" "$DRIVE_SETUP
+LCTEST.COM"
 run_headless "$WORK/dosbox.conf" 60
 [ -f "$WORK/c/SCREEN.DMP" ] || fail "the test build wrote no SCREEN.DMP for '$keys'"
 if ! cmp -s "$WORK/c/SCREEN.DMP" "$WORK/c/EXPECT.DMP"; then

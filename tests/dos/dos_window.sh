@@ -51,10 +51,9 @@ wait_for 10 "Xvfb on $DISPLAY" xdpyinfo >/dev/null 2>&1
 
 mkdir -p "$WORK/c"
 [ -z "$dos_dir" ] || cp "$dos_dir"/* "$WORK/c/"
-write_config "$WORK/dosbox.conf" LUNACIEC.COM
-sed -i 's/^usescancodes=true/usescancodes=false/; s/^output=surface/output=surface\nwindowresolution=original/' \
-  "$WORK/dosbox.conf"
-printf '[render]\nscaler=none\naspect=false\n' >>"$WORK/dosbox.conf"
+write_dosbox_config "$WORK/dosbox.conf" "$DRIVE_SETUP
+LUNACIEC.COM" sdl.usescancodes=false sdl.windowresolution=original render.scaler=none \
+  render.aspect=false
 SDL_AUDIODRIVER=dummy HOME="$WORK" dosbox -conf "$WORK/dosbox.conf" -noconsole \
   >"$WORK/dosbox.log" 2>&1 &
 dosbox_pid=$!
