@@ -8,7 +8,7 @@ expected_tool=$1 program=$2 issue=$3 keys=$4
 mkdir -p "$WORK/c"
 cp "$program" "$WORK/c/LCTEST.COM"
 for article in "$issue"/*; do
-  cp "$article" "$WORK/c/$(basename "$article" | tr a-z A-Z)"
+  cp "$article" "$WORK/c/$(basename "$article" | tr '[:lower:]' '[:upper:]')"
 done
 "$expected_tool" "$issue" "$keys" "$WORK/c" || fail "the scripted machine could not play '$keys'"
 

@@ -25,7 +25,7 @@ for tool in Xvfb xdotool import convert xdpyinfo; do
   }
 done
 
-xvfb_pid= dosbox_pid=
+xvfb_pid='' dosbox_pid=''
 cleanup() {
   [ -z "$dosbox_pid" ] || kill "$dosbox_pid" 2>/dev/null || true
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers of the DOSBox tests: a private folder mounted as drive C, a
 # configuration written for each run (write_dosbox_config, with the
 # program's drive made current by DRIVE_SETUP), DOSBox started with a time
@@ -25,6 +26,7 @@ fail() {
 
 # The DOS commands that make the program's drive current: $WORK/c as C:,
 # unless a test sets another way (a floppy image as A:).
+# shellcheck disable=SC2034 # for the tests that source this
 DRIVE_SETUP="mount c \"$WORK/c\"
 c:"
 

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers of the tests of the window on a private X server (Xvfb): a work
 # folder, the reader's and the server's ends, polling, and the server.
 # Sourced by a test script, which sets READER_PID to the reader it starts.
@@ -30,7 +31,8 @@ trap cleanup EXIT
 fail() {
   echo "FAIL: $*"
   [ -s "$WORK/err" ] && { echo "--- the reader said:"; cat "$WORK/err"; }
-  local kept="${TMPDIR:-/tmp}/lunacieca-$(basename "$0" .sh)-failure.png"
+  local kept
+  kept="${TMPDIR:-/tmp}/lunacieca-$(basename "$0" .sh)-failure.png"
   [ -f "$WORK/shot.png" ] && cp "$WORK/shot.png" "$kept" &&
     echo "--- last screenshot kept as $kept"
   exit 1
@@ -67,6 +69,7 @@ open_display() {
 # search SEARCH...`, as WINDOW with its place and size (X, Y, WIDTH,
 # HEIGHT), and gives it the focus, which keys go to.
 find_window() {
+  # shellcheck disable=SC2317 # called by wait_until
   window_shown() {
     kill -0 "$READER_PID" 2>/dev/null || fail "the reader ended before its window showed"
     WINDOW=$(xdotool search "$@" 2>/dev/null | head -n1)
@@ -97,6 +100,7 @@ intro_running() {
 # esc_ends_reader: Esc ends the reader, with status 0.
 esc_ends_reader() {
   xdotool key Escape
+  # shellcheck disable=SC2317 # called by wait_until
   exited() { ! kill -0 "$READER_PID" 2>/dev/null; }
   wait_until exited
   local status=0
