@@ -56,7 +56,8 @@
 
 #include "machine/vga_palette.h"
 
-// What the terminal can do for graphics, found out at start.
+// What the terminal can do for graphics: its facts as found out at start
+// (terminal_facts.h), the colours of the output style, and its size.
 struct TerminalGraphics {
   bool kitty = false;              // kitty graphics protocol
   bool sixel = false;              // sixel graphics
