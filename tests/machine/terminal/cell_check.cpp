@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "machine/cp437.h"
 #include "machine/terminal/cell_glyphs.h"
 #include "machine/terminal/terminal_colours.h"
+#include "text/cp437.h"
 
 namespace cell_check {
 
