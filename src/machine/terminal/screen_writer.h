@@ -91,7 +91,9 @@ class ScreenWriter {
   // Write, with scrolls of whole rows only or also inside the margins.
   InsideScroll WriteWith(const std::uint8_t* text, bool inside_scrolls, std::string& out);
   void MoveTo(int row, int column, const std::uint8_t* text, std::string& out);
-  void PutCell(std::uint8_t character, std::uint8_t attribute, std::string& out);
+  // Sends one cell's bytes at the cursor: the pen its attribute needs and
+  // its glyph.
+  void SendCell(std::uint8_t character, std::uint8_t attribute, std::string& out);
   void SetPen(const Pen& pen, std::string& out);
   // Scrolls a band of rows when that saves bytes; updates shown_.
   InsideScroll ScrollMovedRows(const std::uint8_t* text, bool inside_scrolls, std::string& out);

@@ -2,11 +2,14 @@
 // started in.
 //
 // Start.  Nothing is written unless standard input and output are both
-// terminals.  The session (terminal_session.h) saves the settings and takes
-// the terminal over; then the front end asks the terminal what it offers:
-// the kitty keyboard flags, kitty graphics (where such a query cannot show
-// as text), the setting of the wheel's alternate scroll mode, the left and
-// right margin mode and the primary device attributes.  Nearly every
+// terminals.  What TERM, TMUX and the terminfo entry say of the terminal
+// is read once, as the facts of terminal_facts.h, which the output style
+// follows.  The session (terminal_session.h) saves the settings and takes
+// the terminal over; then the front end asks the terminal what it offers,
+// as far as those facts allow: the kitty keyboard flags, kitty graphics
+// (where such a query cannot show as text), the setting of the wheel's
+// alternate scroll mode, the left and right margin mode and the primary
+// device attributes; the answers complete the facts.  Nearly every
 // terminal answers the last, so its reply ends the wait; a terminal that
 // answers nothing costs kDetectionTimeoutNs.  Keys typed meanwhile are kept
 // and handed on at the first wait.  Where the terminal reported alternate
