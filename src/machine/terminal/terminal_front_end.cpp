@@ -71,6 +71,7 @@
 #include "machine/terminal/terminal_facts.h"
 #include "machine/terminal/terminal_sequences.h"
 #include "machine/terminal/terminal_session.h"
+#include "text/messages.h"
 
 namespace {
 
@@ -449,7 +450,7 @@ int RunInTerminal(void (*program)(), const TerminalOptions& options) {
   if (!session.Open(STDIN_FILENO, STDOUT_FILENO)) {
     const int error = errno;
     session.Restore();
-    std::fprintf(stderr, "lunacieca: cannot take over the terminal: %s\n", std::strerror(error));
+    std::fprintf(stderr, _("lunacieca: cannot take over the terminal: %s\n"), std::strerror(error));
     return 1;
   }
   try {
@@ -461,7 +462,7 @@ int RunInTerminal(void (*program)(), const TerminalOptions& options) {
     return pc.Run(program);
   } catch (const TerminalFailure& failure) {
     session.Restore();
-    std::fprintf(stderr, "lunacieca: lost the terminal: %s\n", std::strerror(failure.error));
+    std::fprintf(stderr, _("lunacieca: lost the terminal: %s\n"), std::strerror(failure.error));
     return 1;
   }
 }
