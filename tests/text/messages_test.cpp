@@ -18,7 +18,7 @@ TEST(MessagesTest, LanguageIsReadFromTheLocaleNameAsGettextReadsIt) {
       {nullptr, nullptr, nullptr, "it_IT.UTF-8", "it"},
       {nullptr, nullptr, nullptr, "it_IT@euro", "it"},
       {nullptr, nullptr, nullptr, "it", "it"},
-      {nullptr, "", "", "it_IT.UTF-8", "it"},                 // empty values are unset
+      {nullptr, "", "", "it_IT.UTF-8", "it"},                  // empty values are unset
       {nullptr, "en_GB.UTF-8", nullptr, "it_IT.UTF-8", "en"},  // LC_ALL first
       {nullptr, nullptr, "it_CH.UTF-8", "en_US.UTF-8", "it"},  // then LC_MESSAGES
       {"it:en", nullptr, nullptr, "en_US.UTF-8", "it"},        // LANGUAGE over the locale

@@ -92,9 +92,15 @@ constexpr Keystroke kEscKeystroke = 0x011B;
 // The window title while the intro shows, and after it.  In English, as
 // every other word of the front end's own is (the notice, the messages);
 // the screen itself is the magazine's.
-constexpr std::string_view kIntroTitle = "LUNA CIECA III \xE2\x80\x94 press Enter";  // U+2014
-constexpr std::string_view kIntroTitleAscii = "LUNA CIECA III - press Enter";
 constexpr std::string_view kReaderTitle = "LUNA CIECA III";
+
+// The title during the intro, in the user's language: the key that ends it
+// first, so that a status line that keeps only the title's start (tmux's
+// keeps 21 characters) keeps it.
+std::string_view IntroTitle(bool utf8) {
+  return utf8 ? text::OnScreen("Press Enter — LUNA CIECA III")
+              : text::OnScreen("Press Enter - LUNA CIECA III");
+}
 
 class TerminalFrontEnd final : public FrontEnd {
  public:
@@ -159,19 +165,19 @@ class TerminalFrontEnd final : public FrontEnd {
   bool delivering_legacy_keys_ = false;
 
   // What the terminal shows.
-  bool repaint_all_ = true;      // clear it and paint everything
-  bool notice_shown_ = false;    // the terminal is too small
-  bool graphics_shown_ = false;  // the graphics screen is on it
-  bool titles_ = false;          // the titles were pushed: the reader sets its own
-  std::string_view title_;       // the title set last; empty: none since the start
+  bool repaint_all_ = true;       // clear it and paint everything
+  bool notice_shown_ = false;     // the terminal is too small
+  bool graphics_shown_ = false;   // the graphics screen is on it
+  bool titles_ = false;           // the titles were pushed: the reader sets its own
+  std::string_view title_;        // the title set last; empty: none since the start
+  std::string_view intro_title_;  // the intro's, chosen when the titles are pushed
   std::string out_;
 };
 
 void TerminalFrontEnd::UpdateTitle(const ScreenView& screen) {
   if (!titles_) return;
   std::string_view title = kReaderTitle;
-  if (screen.video_mode == GraphicsMode)
-    title = text_.style().utf8 ? kIntroTitle : kIntroTitleAscii;
+  if (screen.video_mode == GraphicsMode) title = intro_title_;
   if (title == title_) return;
   out_ += seq::kSetWindowTitle;
   out_ += title;
@@ -289,6 +295,7 @@ void TerminalFrontEnd::Detect() {
   if (facts_.title_stack) {
     if (!session_.PushTitle()) throw TerminalFailure{errno};
     titles_ = true;
+    intro_title_ = IntroTitle(text_.style().utf8);
   }
 }
 
