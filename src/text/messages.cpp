@@ -19,7 +19,7 @@ struct ScreenText {
 // The build's table of the texts shown while the reader runs (from
 // po/it.po's entries marked "shown while the reader runs").
 constexpr ScreenText kItalianScreenTexts[] = {
-#include "screen_texts_it.inc"
+#include "text/screen_texts_it.inc"
 };
 
 struct Catalogue {

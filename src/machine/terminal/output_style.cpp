@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "machine/ascii_case.h"
+#include "text/ascii_case.h"
 
 OutputStyle ChooseOutputStyle(const char* codeset, const char* colorterm) {
   OutputStyle style;

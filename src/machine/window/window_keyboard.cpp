@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "machine/cp437.h"
 #include "machine/pc/pc_keyboard.h"
+#include "text/cp437.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "hidden/hidden_support.h"
-#include "machine/cp437.h"
 #include "machine/terminal/cell_glyphs.h"
 #include "machine/terminal/screen_surround.h"
 #include "machine/terminal/terminal_colours.h"
@@ -20,6 +19,7 @@
 #include "support/key_script.h"
 #include "support/margin_cursor.h"
 #include "support/vterm_decoder.h"
+#include "text/cp437.h"
 
 namespace {
 
