@@ -58,6 +58,7 @@ enum OptionId : int {
   kFont,
   kScale,
   kColours,
+  kBraille,
 };
 
 // One row an option: its name, whether it takes a value, and its lines in
@@ -95,6 +96,9 @@ constexpr OptionRow kOptionRows[] = {
     {"colours", required_argument, kColours,
      N_("      --colours=16|256|24bit\n"
         "                      colours in the terminal, whatever the terminal says\n")},
+    {"braille", no_argument, kBraille,
+     N_("      --braille       the terminal's cursor on what is chosen, for a braille\n"
+        "                      display or a screen reader (always on the Linux console)\n")},
 };
 constexpr char kShortOptions[] = ":h";
 
@@ -157,6 +161,10 @@ bool ApplyOption(int id, const char* value, Command& command) {
         return false;
       }
       window.scale = picture.scale;
+      return true;
+    case kBraille:
+      command.terminal_only = "--braille";
+      command.terminal_options.braille = true;
       return true;
     case kColours:
       command.terminal_only = "--colours";
@@ -247,7 +255,7 @@ ReadingFolder DefaultFolder() {
 }
 
 void PrintHelp(const Command& command) {
-  std::fputs(_("Usage: lunacieca [--colours=16|256|24bit] [DIR]\n"
+  std::fputs(_("Usage: lunacieca [--colours=16|256|24bit] [--braille] [DIR]\n"
                "       lunacieca --window [--fullscreen] [--scale whole|fill]\n"
                "                 [--font FILE]... [DIR]\n"
                "       lunacieca --picture OUT.png [--keys KEYS]\n"

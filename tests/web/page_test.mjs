@@ -253,6 +253,19 @@ test('Right, Enter, Down, Enter opens an article and PgDn scrolls it; the page s
   assert.equal(await page.evaluate(() => scrollY), 0, 'the page did not scroll');
 });
 
+test('the wheel over the picture is Up and Down, a key a notch, and scrolls nothing else',
+     async () => {
+  const {page} = shared;
+  const keys = 'Enter Right Enter Down Enter PgDn PgDn Down End Space PgUp Down Down Down';
+  const box = await page.locator('#picture').boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.wheel(0, 300);
+  await untilCanvasIs(page, pictureOf(`${keys} Down Down Down`), 'three notches down');
+  await page.mouse.wheel(0, -100);
+  await untilCanvasIs(page, pictureOf(`${keys} Down Down Down Up`), 'a notch up');
+  assert.equal(await page.evaluate(() => scrollY), 0, 'the page did not scroll');
+});
+
 test('Esc ends the program, the page says so and starts it again', async () => {
   const {page} = shared;
   await page.keyboard.press('Escape');

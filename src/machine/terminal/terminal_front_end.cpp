@@ -64,6 +64,7 @@
 
 #include "machine/pc/monotonic_clock.h"
 #include "machine/pc/virtual_pc.h"
+#include "machine/terminal/braille_cursor.h"
 #include "machine/terminal/graphics_writer.h"
 #include "machine/terminal/input_parser.h"
 #include "machine/terminal/screen_surround.h"
@@ -414,6 +415,12 @@ void TerminalFrontEnd::Present(const ScreenView& screen) {
         clear_around();
       }
       text_.Write(screen.displayed_text(), out_);
+      if (facts_.braille_cursor) {
+        if (const std::optional<CellPlace> rest = BrailleCursorOf(screen.displayed_text())) {
+          if (rest->row < rows_shown)
+            text_.RestCursorAt(rest->row, rest->column, screen.displayed_text(), out_);
+        }
+      }
     }
   }
   Send(out_);
@@ -438,7 +445,7 @@ bool ParseColourChoice(const char* text, ColourChoice& choice) {
 int RunInTerminal(void (*program)(), const TerminalOptions& options) {
   // Before anything else: with no terminal to take over, write nothing.
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-    std::fputs("lunacieca: standard input and output must be a terminal\n", stderr);
+    std::fputs(_("lunacieca: standard input and output must be a terminal\n"), stderr);
     return 1;
   }
   TerminalDescription terminal;
@@ -449,6 +456,7 @@ int RunInTerminal(void (*program)(), const TerminalOptions& options) {
   terminal.codeset = codeset.c_str();
   terminal.colorterm = std::getenv("COLORTERM");
   terminal.facts = FactsOfEnvironment(ReadTerminalEnvironment());
+  if (options.braille) terminal.facts.braille_cursor = true;
   // NO_COLOR is not followed: the colours are the content of the screen
   // (highlights, the hidden game's lamps), as on the PC.
   const OutputStyle style = ChooseOutputStyle(terminal, options.colours);
