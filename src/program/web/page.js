@@ -23,6 +23,7 @@ const again = document.getElementById('again');
 const retry = document.getElementById('retry');
 const fullscreen = document.getElementById('fullscreen');
 const scale = document.getElementById('scale');
+const language = document.getElementById('language');
 
 const words = (text) => text.split(/\s+/).filter(Boolean);
 const issueFiles = words(reader.dataset.issue);
@@ -91,7 +92,8 @@ sayPage(document);
 // The picture, its text and its place.
 
 const text = PageText(document.getElementById('text'), document.getElementById('said-title'),
-                      document.getElementById('said-reading'));
+                      document.getElementById('said-reading'), document.getElementById('read'),
+                      () => say('picture'));
 const picture = PagePicture(reader, document.getElementById('picture'), canvas,
                             document.getElementById('sharp'), text.place);
 
@@ -109,6 +111,12 @@ scale.addEventListener('change', () => {
   } catch {
     // As above.
   }
+  reader.focus();
+});
+
+language.value = pageLanguageNow;
+language.addEventListener('change', () => {
+  chooseLanguage(language.value, document);
   reader.focus();
 });
 
