@@ -67,7 +67,7 @@ if command -v desktop-file-validate >/dev/null; then
 fi
 grep -qx 'Icon=lunacieca' "$desktop" || fail "the desktop entry names no icon"
 for key in Name GenericName Comment; do
-  grep -q "^$key\[it\]=" "$desktop" || fail "the desktop entry has no $key[it]"
+  grep -q "^${key}\[it\]=" "$desktop" || fail "the desktop entry has no ${key}[it]"
 done
 # A folder handed over (%f) is the issue's folder; no file type is claimed.
 grep -qE '^Exec=lunacieca( --window)? %f$' "$desktop" || fail "desktop entry: $(grep ^Exec "$desktop")"

@@ -4,9 +4,9 @@
 # under an Italian locale and English under C.UTF-8.  The locale is made
 # for the test (localedef into a folder of its own), so that it needs none
 # installed.
-#   translations.sh READER TOOL SOURCE_DIR
+#   translations.sh READER SOURCE_DIR
 set -u
-READER=$1 TOOL=$2 SOURCE=$3
+READER=$1 SOURCE=$2
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 fail() {
@@ -45,7 +45,10 @@ cd "$WORK" || exit 1
 
 localedef -i it_IT -f UTF-8 "$WORK/it_IT.UTF-8" 2>"$WORK/localedef.log" ||
   [ -d "$WORK/it_IT.UTF-8" ] || fail "localedef: $(cat "$WORK/localedef.log")"
+# Run through expect, which shellcheck cannot follow.
+# shellcheck disable=SC2317
 italian() { env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LOCPATH="$WORK" LANG=it_IT.UTF-8 "$@"; }
+# shellcheck disable=SC2317
 english() { env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=C.UTF-8 "$@"; }
 # expect WORDS COMMAND...: the command's output and errors hold WORDS.
 expect() {
