@@ -64,6 +64,12 @@ class ScreenWriter {
   // sets colours and character set afresh.  For a terminal that was cleared,
   // resized or written to by anything else.
   void Invalidate() { valid_ = false; }
+  // Moves the (hidden) cursor to `row`, `column` of the screen `text` as
+  // written last, where a braille display should rest (braille_cursor.h),
+  // by the shortest way; nothing where it is already there.
+  void RestCursorAt(int row, int column, const std::uint8_t* text, std::string& out) {
+    MoveTo(row, column, text, out);
+  }
 
   // Puts the screen's top-left cell at terminal cell (`column`, `row`),
   // counted from 0, on a terminal `terminal_columns` wide that shows the
