@@ -32,11 +32,11 @@ wait_until row_shows 3 "$line_120"
 wait_until settled
 cp "$WORK/settle-2" "$KEPT/read"
 # The terminal's title names the place, and follows it.
-[ "$(title)" = "LUNA CIECA III — F32:120" ] || fail "title at the place: $(title)"
+[ "$(title)" = "F32:120 — LUNA CIECA III" ] || fail "title at the place: $(title)"
 keys Down
-wait_until titled "LUNA CIECA III — F32:121"
+wait_until titled "F32:121 — LUNA CIECA III"
 keys Up
-wait_until titled "LUNA CIECA III — F32:120"
+wait_until titled "F32:120 — LUNA CIECA III"
 wait_until settled
 keys Escape
 expect_restored 0

@@ -8,12 +8,12 @@ set -eu
 PROGRAM=$1
 . "$(dirname "$0")/x_display.sh"
 need_tools Xvfb xdotool import compare
-start_x_server
+open_display
 cd "$2"
 
 HOME=$WORK XDG_CONFIG_HOME=$WORK "$PROGRAM" --window --read F32:120 >"$WORK/out" 2>"$WORK/err" &
 READER_PID=$!
-find_window --name '^LUNA CIECA III'
+find_window --name 'LUNA CIECA III$'
 xdotool mousemove --window "$WINDOW" 10 10
 
 keys=$("$PROGRAM" --keys-for F32:120)
@@ -23,8 +23,8 @@ keys=$("$PROGRAM" --keys-for F32:120)
   fail "--picture could not draw the page before"
 wait_until shows place
 titled() { [ "$(xdotool getwindowname "$WINDOW")" = "$1" ]; }
-wait_until titled "LUNA CIECA III - F32:120"
+wait_until titled "F32:120 - LUNA CIECA III"
 xdotool key Prior
 wait_until shows next
-wait_until titled "LUNA CIECA III - F32:112"
+wait_until titled "F32:112 - LUNA CIECA III"
 esc_ends_reader

@@ -20,6 +20,9 @@ struct TerminalOptions {
   // Sets its argument to the place the reader shows (F32:120), which the
   // terminal's title then names; empty while no article is shown.
   void (*shown_place)(std::string& place) = nullptr;
+  // The cursor rests on what is chosen, for a braille display, on every
+  // terminal (the Linux console has it anyway).
+  bool braille = false;
 };
 
 // Reads "16", "256" or "24bit" (also "truecolor") into `choice`; false for

@@ -17,10 +17,15 @@
 #include "machine/window/scaled_picture.h"
 #include "machine/window/sdl_library.h"
 #include "machine/window/window_keyboard.h"
+#include "text/messages.h"
 
 namespace {
 
 constexpr const char kTitle[] = "LUNA CIECA III";
+
+// The title during the intro, in the user's language, as the terminal's:
+// the key that ends it first.
+const char* IntroTitle() { return text::OnScreen("Press Enter — LUNA CIECA III"); }
 // The window's class (X11) and application id (Wayland), by which docks
 // and task bars group the window with the desktop entry lunacieca.desktop
 // (its StartupWMClass); SDL would take the VGA program's file name.
@@ -96,8 +101,7 @@ WindowFrontEnd::WindowFrontEnd(const WindowOptions& options, VgaFont font)
     : options_(options),
       first_keys_(options.first_keys),
       font_(std::move(font)),
-      keyboard_(std::make_unique<WindowKeyboard>()),
-      title_(kTitle) {}
+      keyboard_(std::make_unique<WindowKeyboard>()) {}
 
 std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& options, VgaFont font,
                                                      std::string& error) {
@@ -310,6 +314,7 @@ bool WindowFrontEnd::HandleWindowEvent(VirtualPc& /*pc*/, const SDL_Event& event
 }
 
 void WindowFrontEnd::Present(const ScreenView& screen) {
+  UpdateTitle(screen);
   bool cursor = false, characters = false;
   BlinkersOf(screen, cursor, characters);
   blinks_ = cursor || characters;
@@ -321,22 +326,21 @@ void WindowFrontEnd::Present(const ScreenView& screen) {
   ++presentations_;
   cursor_blinks_ = cursor;
   characters_blink_ = characters;
-  UpdateTitle();
   Draw();
 }
 
-void WindowFrontEnd::UpdateTitle() {
-  std::string title = kTitle;
-  if (options_.shown_place != nullptr) {
+void WindowFrontEnd::UpdateTitle(const ScreenView& screen) {
+  std::string title = screen.video_mode == GraphicsMode ? IntroTitle() : kTitle;
+  if (screen.video_mode != GraphicsMode && options_.shown_place != nullptr) {
     // The place of the article read, to be given to someone or opened
     // again with --read.
     std::string place;
     options_.shown_place(place);
-    if (!place.empty()) title += " - " + place;
+    if (!place.empty()) title = place + " - " + title;
   }
   if (title == title_) return;
   title_ = std::move(title);
-  // A notice in the title keeps it until its time is over.
+  // A notice in the title keeps it until it goes.
   if (!title_reset_due_) Sdl().SDL_SetWindowTitle(window_, title_.c_str());
 }
 

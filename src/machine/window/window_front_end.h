@@ -106,8 +106,9 @@ class WindowFrontEnd final : public FrontEnd {
   std::optional<std::uint64_t> NextBlinkChange() const;
   // Asks SDL how often the window's display refreshes.
   void MeasureRefresh();
-  // Names the place shown in the window's title, when it changed.
-  void UpdateTitle();
+  // Sets the window's title for `screen` (the intro's, or the reader's with
+  // the place shown), when it changed.
+  void UpdateTitle(const ScreenView& screen);
 
   WindowOptions options_;
   FirstKeys first_keys_;
@@ -135,8 +136,10 @@ class WindowFrontEnd final : public FrontEnd {
   RgbImage native_;
   int presentations_ = 0;
   std::filesystem::path last_screenshot_;
-  std::string title_;                             // the title but for a notice in it
   std::optional<std::uint64_t> title_reset_due_;  // the notice in the title goes
-  RgbImage notice_;                               // F12's notice in the window
-  std::optional<std::uint64_t> notice_due_;       // when it goes
+  // The title without a notice: the intro's, or the reader's with the place
+  // shown.
+  std::string title_;
+  RgbImage notice_;                          // F12's notice in the window
+  std::optional<std::uint64_t> notice_due_;  // when it goes
 };
