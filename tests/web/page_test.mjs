@@ -899,6 +899,10 @@ test('a place in the address opens the issue there, the text layer that of its k
   for (const key of ['Enter', 'Enter']) await page.keyboard.press(key);
   await browser.until('the address of a new article', async () => (await hashOf(page)) === '#F31');
   assert.equal(await page.evaluate(() => history.length), entries);
+  // A place typed into the address bar opens there.
+  await page.evaluate(() => { location.hash = '#F41:10'; });
+  await untilCanvasIs(page, pictureOf(keysFor('F41:10')), 'the place typed into the address');
+  assert.equal(await hashOf(page), '#F41:10');
   assert.deepEqual(problems, []);
   await page.close();
 });
