@@ -75,10 +75,11 @@ int CreateTemporary(const fs::path& folder, const std::string& name, fs::path& t
 }
 
 // Writes `bytes` to a new temporary file beside the file `name` in
-// `folder`; with `existing`, gives it that file's mode and owner.  False
-// with errno set, leaving nothing behind.
+// `folder`; with `existing`, gives it that file's mode and owner; with
+// `flush`, waits until its bytes are on the disk.  False with errno set,
+// leaving nothing behind.
 bool WriteTemporary(const fs::path& folder, const std::string& name, std::string_view bytes,
-                    const struct stat* existing, fs::path& temporary) {
+                    const struct stat* existing, fs::path& temporary, bool flush = false) {
   const int fd = CreateTemporary(folder, name, temporary);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, bytes, nullptr);
@@ -92,6 +93,7 @@ bool WriteTemporary(const fs::path& folder, const std::string& name, std::string
     }
     if (::fchmod(fd, existing->st_mode & 07777) != 0) ok = false, error = errno;
   }
+  if (ok && flush && ::fsync(fd) != 0) ok = false, error = errno;
   if (::close(fd) != 0 && ok) ok = false, error = errno;
   if (!ok) {
     ::unlink(temporary.c_str());
@@ -135,7 +137,8 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
 
 OutputFile::~OutputFile() { Abandon(); }
 
-bool OutputFile::Prepare(const fs::path& path, std::string_view bytes, std::string& fault) {
+bool OutputFile::Prepare(const fs::path& path, std::string_view bytes, std::string& fault,
+                         bool flush) {
   Abandon();
   straight_ = standard_output_ = false;
   const auto keep_for_commit = [&](const fs::path& target) {
@@ -182,7 +185,7 @@ bool OutputFile::Prepare(const fs::path& path, std::string_view bytes, std::stri
     // A regular file, or a name to make: beside it, in the same folder, so
     // that the rename cannot cross file systems.
     if (!WriteTemporary(FolderOf(name), name.filename().string(), bytes, exists ? &info : nullptr,
-                        temporary_)) {
+                        temporary_, flush)) {
       fault = SystemFault(errno);
       return false;
     }

@@ -48,7 +48,11 @@ class OutputFile {
   // temporary file, or kept to be written straight into the file at
   // Commit.  False, leaving nothing behind, with `fault` set to the phrase
   // that goes after the name ("No space left on device"), when that fails.
-  bool Prepare(const std::filesystem::path& path, std::string_view bytes, std::string& fault);
+  // With `flush`, a temporary file's bytes are on the disk (fsync) before
+  // it returns, so that a lost power supply after the rename cannot leave
+  // the name holding an empty or partial file.
+  bool Prepare(const std::filesystem::path& path, std::string_view bytes, std::string& fault,
+               bool flush = false);
 
   // Puts the bytes in place.  An open or a write that waits (a FIFO that
   // nobody reads) and is interrupted by a signal gives up when `*stop` is
@@ -61,6 +65,10 @@ class OutputFile {
 
   // Whether the bytes go straight into the file at Commit.
   bool straight() const { return straight_; }
+  // After Prepare: the file that gets the bytes (a link's target), and the
+  // temporary file they wait in (empty when straight).
+  const std::filesystem::path& target() const { return target_; }
+  const std::filesystem::path& temporary() const { return temporary_; }
 
  private:
   std::filesystem::path target_;     // the file that gets the bytes

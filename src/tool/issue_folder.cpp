@@ -35,6 +35,9 @@ std::string SystemError(int error) { return std::strerror(error); }
 // A path as messages show it (files/quoted_name.h).
 std::string Shown(const fs::path& path) { return files::ShownName(path.native()); }
 
+// The record of a build that puts its files in place (see Build below).
+constexpr std::string_view kBuildRecord = ".lunacieca-issue-build";
+
 // Sources larger than this cannot hold an article: every character takes at
 // least one byte of the article and at most four of the source.
 constexpr std::uintmax_t kMaxSourceSize = 4 * kTextLimit + 3;
@@ -358,11 +361,13 @@ std::string MissingWarning(const fs::path& sources, const fs::path& out,
 }  // namespace
 
 bool IsBuildTemporary(std::string_view name) {
-  // .F11.lc.PID.tmp
-  for (const Article& article : kArticles) {
+  // .F11.lc.PID.tmp, or the build record's .lunacieca-issue-build.PID.tmp
+  std::vector<std::string_view> file_names;
+  for (const Article& article : kArticles) file_names.push_back(article.file_name);
+  file_names.push_back(kBuildRecord.substr(1));
+  for (const std::string_view file_name : file_names) {
     // Compared piece by piece: g++ 12 at -O3 takes a string built as
     // "." + name + "." for an overlapping copy and warns.
-    const std::string_view file_name = article.file_name;
     const std::size_t head = file_name.size() + 2;
     if (name.size() <= head + 4 || name.front() != '.' ||
         name.substr(1, file_name.size()) != file_name || name[head - 1] != '.' ||
@@ -383,6 +388,151 @@ bool IsBuildTemporary(std::string_view name) {
 }
 
 namespace {
+
+// The record of a build that is putting its files in place, in OUT: a
+// first line, then for each rename the temporary file and the article file
+// it becomes, each path ended by a NUL, as a name of OUT where it lies
+// there and otherwise in full (a link's target).  It is written whole, and
+// its bytes and OUT flushed to the disk, once every new file waits flushed
+// beside its name and before the first rename; it goes once the last
+// rename is on the disk.  So a build stopped while it renames (killed, or
+// the power lost) leaves the record, which `check` reads to name the files
+// that are still the build before's, and which the next build takes to
+// finish the renames before anything else.
+constexpr std::string_view kBuildRecordHead = "lunacieca-issue build: renames\n";
+
+struct Rename {
+  fs::path temporary;
+  fs::path target;
+};
+
+// Waits until the names in `folder` are on the disk.
+bool FlushFolder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+std::string RecordedPath(const fs::path& out, const fs::path& path) {
+  std::error_code error;
+  if (path.parent_path() == out) return path.filename().string();
+  return fs::absolute(path, error).string();
+}
+
+// Writes the record of `renames` into OUT, flushed; false with errno set.
+bool WriteBuildRecord(const fs::path& out, const std::vector<Rename>& renames) {
+  std::string bytes(kBuildRecordHead);
+  for (const Rename& rename : renames) {
+    for (const fs::path* path : {&rename.temporary, &rename.target}) {
+      bytes += RecordedPath(out, *path);
+      bytes += '\0';
+    }
+  }
+  std::string name(kBuildRecord);
+  name += '.';
+  name += std::to_string(::getpid());
+  name += ".tmp";
+  const fs::path temporary = out / name;
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = files::WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  int error = errno;
+  if (::close(fd) != 0 && ok) ok = false, error = errno;
+  if (ok && ::rename(temporary.c_str(), (out / kBuildRecord).c_str()) != 0) {
+    ok = false, error = errno;
+  }
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    errno = error;
+    return false;
+  }
+  return FlushFolder(out);
+}
+
+// The renames of the record in `folder`; false when there is none (or it
+// cannot be read as one).
+bool ReadBuildRecord(const fs::path& folder, std::vector<Rename>& renames) {
+  files::InputBytes record;
+  std::string fault;
+  const fs::path path = folder / kBuildRecord;
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (!files::ReadInputFile(path, 1 << 20, record, fault)) return false;
+  std::string_view rest = record.bytes;
+  if (rest.substr(0, kBuildRecordHead.size()) != kBuildRecordHead) return false;
+  rest.remove_prefix(kBuildRecordHead.size());
+  std::vector<fs::path> paths;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\0');
+    if (end == std::string_view::npos) return false;
+    const fs::path recorded(std::string(rest.substr(0, end)));
+    paths.push_back(recorded.is_absolute() ? recorded : folder / recorded);
+    rest.remove_prefix(end + 1);
+  }
+  if (paths.size() % 2 != 0) return false;
+  renames.clear();
+  for (std::size_t i = 0; i < paths.size(); i += 2) renames.push_back({paths[i], paths[i + 1]});
+  return true;
+}
+
+// Whether a temporary file of a record is still there, not yet renamed.
+bool StillWaiting(const Rename& rename) {
+  struct stat info {};
+  return ::lstat(rename.temporary.c_str(), &info) == 0;
+}
+
+// Names of OUT that differ from `file_name` in case only, and lead to
+// another file than it does, go: the reader would have two candidates.
+void RemoveCaseVariants(const fs::path& out, const std::vector<std::string>& names,
+                        std::string_view file_name) {
+  std::error_code error;
+  const fs::path target = out / file_name;
+  for (const std::string& name : names) {
+    if (name == file_name || !SameIgnoringCase(name, file_name)) continue;
+    const fs::path variant = out / name;
+    if (fs::exists(variant, error) && !fs::equivalent(variant, target, error)) {
+      fs::remove(variant, error);
+    }
+  }
+}
+
+// Finishes the renames of a build that was stopped while it made them, as
+// its record says; the number of files it put in place, and -1 when OUT
+// holds no record.  The record goes once they are all on the disk.
+int FinishStoppedBuild(const fs::path& out, std::string& fault) {
+  std::vector<Rename> renames;
+  if (!ReadBuildRecord(out, renames)) return -1;
+  int finished = 0;
+  std::vector<fs::path> folders{out};
+  for (const Rename& rename : renames) {
+    if (!StillWaiting(rename)) continue;
+    if (::rename(rename.temporary.c_str(), rename.target.c_str()) != 0) {
+      fault = Shown(rename.target) + ": cannot put in place: " + SystemError(errno);
+      return finished;
+    }
+    ++finished;
+    const fs::path folder = rename.target.parent_path();
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(folder);
+    }
+  }
+  std::vector<std::string> names;
+  try {
+    names = ListFolder(out);
+  } catch (const ToolError&) {
+  }
+  for (const Rename& rename : renames) {
+    if (rename.target.parent_path() == out) {
+      RemoveCaseVariants(out, names, rename.target.filename().string());
+    }
+  }
+  for (const fs::path& folder : folders) FlushFolder(folder);
+  ::unlink((out / kBuildRecord).c_str());
+  FlushFolder(out);
+  return finished;
+}
 
 // The build; the articles that have no source go to `missing`, and where
 // the warning about them belongs among the others to `missing_at`.
@@ -512,6 +662,24 @@ BuildReport Build(const fs::path& sources, const fs::path& out, const BuildOptio
     fail(failure.what());
     return report;
   }
+  // A build stopped while it put its files in place is finished first.
+  std::string unfinished;
+  if (const int finished = FinishStoppedBuild(out, unfinished); finished >= 0) {
+    if (!unfinished.empty()) {
+      fail(unfinished);
+      return report;
+    }
+    report.warnings.push_back(Shown(out) + ": finished the build that was stopped while it put " +
+                              "its article files in place (" +
+                              Counted(static_cast<std::size_t>(finished), "file", "files") +
+                              " left to put in place)");
+    try {
+      existing = ListFolder(out);
+    } catch (const ToolError& failure) {
+      fail(failure.what());
+      return report;
+    }
+  }
   std::size_t stale = 0;
   for (const std::string& name : existing) {
     if (IsBuildTemporary(name) && ::unlink((out / name).c_str()) == 0) ++stale;
@@ -546,7 +714,7 @@ BuildReport Build(const fs::path& sources, const fs::path& out, const BuildOptio
   for (std::size_t i = 0; i < made.size(); ++i) {
     const fs::path target = out / made[i].article->file_name;
     std::string fault;
-    if (!outputs[i].Prepare(target, made[i].bytes, fault)) {
+    if (!outputs[i].Prepare(target, made[i].bytes, fault, /*flush=*/true)) {
       outputs.clear();
       fail(Shown(target) + ": cannot write: " + fault);
       return report;
@@ -573,6 +741,35 @@ BuildReport Build(const fs::path& sources, const fs::path& out, const BuildOptio
   for (std::size_t i = 0; i < made.size(); ++i) {
     if (outputs[i].straight()) order.push_back(i);
   }
+  // The renames are recorded before the first, and the record goes after
+  // the last, each file and folder flushed to the disk first.
+  std::vector<Rename> renames;
+  std::vector<fs::path> folders{out};
+  for (const std::size_t i : order) {
+    if (outputs[i].straight()) continue;
+    renames.push_back({outputs[i].temporary(), outputs[i].target()});
+    const fs::path folder = outputs[i].target().parent_path();
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(folder);
+    }
+  }
+  if (!renames.empty()) {
+    bool flushed = true;
+    for (const fs::path& folder : folders) flushed = FlushFolder(folder) && flushed;
+    if (!flushed || !WriteBuildRecord(out, renames)) {
+      const int failure = errno;
+      outputs.clear();
+      fail(Shown(out / kBuildRecord) + ": cannot write: " + SystemError(failure));
+      return report;
+    }
+  }
+  const auto forget_record = [&] {
+    if (renames.empty()) return;
+    for (const fs::path& folder : folders) FlushFolder(folder);
+    ::unlink((out / kBuildRecord).c_str());
+    FlushFolder(out);
+  };
+  if (options.after_rename) options.after_rename(0);
   for (std::size_t done = 0; done < order.size(); ++done) {
     const std::size_t i = order[done];
     const fs::path target = out / made[i].article->file_name;
@@ -580,7 +777,9 @@ BuildReport Build(const fs::path& sources, const fs::path& out, const BuildOptio
     std::string fault;
     if (!outputs[i].Commit(fault, watch.flag())) {
       if (outputs[i].straight() && watch.signal() != 0) break;
+      const bool renamed = !outputs[i].straight();
       outputs.clear();
+      if (renamed) forget_record();
       report.errors.push_back(Shown(target) + ": cannot put in place: " + fault);
       if (done > 0) {
         report.out_state = Shown(out) + ": " + std::to_string(done) + " of " +
@@ -592,17 +791,9 @@ BuildReport Build(const fs::path& sources, const fs::path& out, const BuildOptio
       return report;
     }
     ++report.files_made;
-    for (const std::string& name : existing) {
-      if (name == made[i].article->file_name ||
-          !SameIgnoringCase(name, made[i].article->file_name)) {
-        continue;
-      }
-      const fs::path variant = out / name;
-      if (fs::exists(variant, error) && !fs::equivalent(variant, target, error)) {
-        fs::remove(variant, error);
-      }
-    }
+    RemoveCaseVariants(out, existing, made[i].article->file_name);
     if (options.after_rename) options.after_rename(report.files_made);
+    if (done + 1 == renames.size()) forget_record();
   }
   if (watch.signal() != 0) {
     report.interrupted = watch.signal();
@@ -706,6 +897,20 @@ NewReport NewSources(const fs::path& folder) {
 std::vector<std::string> CheckIssue(const fs::path& folder) {
   const std::vector<std::string> names = ListFolder(folder);
   std::vector<std::string> lines;
+  // A build stopped while it put its files in place: the folder may hold
+  // files of two builds, and says which are still the older one's.
+  if (std::vector<Rename> renames; ReadBuildRecord(folder, renames)) {
+    std::vector<std::string> old;
+    for (const Rename& rename : renames) {
+      if (StillWaiting(rename)) old.push_back(files::ShownName(rename.target.filename().native()));
+    }
+    std::string line = Shown(folder / kBuildRecord) + ":0: a build was stopped while it put " +
+                       "its article files in place; ";
+    line += old.empty() ? "all of them are the new build's"
+                        : Listed(old) + (old.size() == 1 ? " is" : " are") +
+                              " still the build before's, the others the new one's";
+    lines.push_back(line + "; build again to finish it");
+  }
   for (const Article& article : kArticles) {
     std::vector<std::string> variants;
     for (const std::string& name : names) {
