@@ -534,6 +534,178 @@ int FinishStoppedBuild(const fs::path& out, std::string& fault) {
   return finished;
 }
 
+// An article file of a build, converted.
+struct Made {
+  const Article* article;
+  std::string bytes;
+};
+
+// A build that replaces OUT whole builds the new folder beside it, named
+// .OUT.build-PID, and exchanges the two in one step.
+std::string StagingPrefix(const fs::path& out) { return "." + out.filename().string() + ".build-"; }
+
+bool IsStaging(const std::string& name, const std::string& prefix) {
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Empties and removes a folder that was, or was to become, OUT: names that
+// lead to the same file as those of OUT, article files in any case and
+// build temporaries go; anything else stays, and the folder with it.
+void ClearStaging(const fs::path& staging, const fs::path& out) {
+  std::vector<std::string> names;
+  try {
+    names = ListFolder(staging);
+  } catch (const ToolError&) {
+    return;
+  }
+  for (const std::string& name : names) {
+    struct stat here {};
+    struct stat there {};
+    if (::lstat((staging / name).c_str(), &here) != 0 || S_ISDIR(here.st_mode)) continue;
+    const bool article =
+        std::any_of(std::begin(kArticles), std::end(kArticles),
+                    [&](const Article& a) { return SameIgnoringCase(name, a.file_name); });
+    const bool linked = ::lstat((out / name).c_str(), &there) == 0 && there.st_dev == here.st_dev &&
+                        there.st_ino == here.st_ino;
+    if (article || linked || IsBuildTemporary(name)) ::unlink((staging / name).c_str());
+  }
+  ::rmdir(staging.c_str());
+}
+
+// What a build stopped before or after its exchange left beside OUT goes.
+void RemoveStaleStaging(const fs::path& out) {
+  const fs::path parent = out.parent_path().empty() ? fs::path(".") : out.parent_path();
+  const std::string prefix = StagingPrefix(out);
+  std::vector<std::string> names;
+  try {
+    names = ListFolder(parent);
+  } catch (const ToolError&) {
+    return;
+  }
+  for (const std::string& name : names) {
+    if (IsStaging(name, prefix)) ClearStaging(parent / name, out);
+  }
+}
+
+// Writes a new article file at `path`, with the mode and owner of `like`
+// if any, flushed to the disk; false with errno set.
+bool WriteFlushed(const fs::path& path, const std::string& bytes, const struct stat* like) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = files::WriteAll(fd, bytes);
+  int error = errno;
+  if (ok && like != nullptr) {
+    // The owner first: a change of owner clears the set-ID bits.
+    if (::fchown(fd, like->st_uid, like->st_gid) != 0) {
+      [[maybe_unused]] const int ignored = ::fchown(fd, static_cast<uid_t>(-1), like->st_gid);
+    }
+    if (::fchmod(fd, like->st_mode & 07777) != 0) ok = false, error = errno;
+  }
+  if (ok && ::fsync(fd) != 0) ok = false, error = errno;
+  if (::close(fd) != 0 && ok) ok = false, error = errno;
+  errno = error;
+  return ok;
+}
+
+enum class Exchanged {
+  kNotHere,  // OUT cannot be replaced whole here: nothing was done
+  kDone,     // the report is the build's: made, failed or stopped
+};
+
+// Replaces OUT whole: the new folder is made beside it, with the new
+// article files and links to every other file of OUT, each file and the
+// folder flushed to the disk, and the two exchanged in one step
+// (renameat2 with RENAME_EXCHANGE); the old one then goes.  It cannot
+// where OUT holds a folder (which cannot be linked), an article file is
+// a link, a device or a FIFO (whose target is written instead), the
+// folder beside OUT cannot be made, or the file system cannot exchange.
+Exchanged ExchangeWhole(const fs::path& out, const std::vector<Made>& made,
+                        const std::vector<std::string>& existing, const BuildOptions& options,
+                        const InterruptWatch& watch, BuildReport& report) {
+  struct stat folder_info {};
+  if (out.filename().empty() || out.filename() == "." || out.filename() == ".." ||
+      ::lstat(out.c_str(), &folder_info) != 0 || !S_ISDIR(folder_info.st_mode)) {
+    return Exchanged::kNotHere;
+  }
+  const auto replaced = [&](const std::string& name) {
+    return std::any_of(made.begin(), made.end(), [&](const Made& file) {
+      return SameIgnoringCase(name, file.article->file_name);
+    });
+  };
+  std::vector<std::string> kept;
+  for (const std::string& name : existing) {
+    if (replaced(name) || IsBuildTemporary(name) || name == kBuildRecord) continue;
+    struct stat info {};
+    if (::lstat((out / name).c_str(), &info) != 0) continue;  // gone meanwhile
+    if (S_ISDIR(info.st_mode)) return Exchanged::kNotHere;
+    kept.push_back(name);
+  }
+  std::vector<struct stat> old(made.size());
+  std::vector<bool> had(made.size());
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    const fs::path target = out / made[i].article->file_name;
+    had[i] = ::lstat(target.c_str(), &old[i]) == 0;
+    if (had[i] && !S_ISREG(old[i].st_mode)) return Exchanged::kNotHere;
+  }
+
+  const fs::path parent = out.parent_path().empty() ? fs::path(".") : out.parent_path();
+  const fs::path staging = parent / (StagingPrefix(out) + std::to_string(::getpid()));
+  if (::mkdir(staging.c_str(), 0700) != 0) return Exchanged::kNotHere;
+  for (const std::string& name : kept) {
+    if (::linkat(AT_FDCWD, (out / name).c_str(), AT_FDCWD, (staging / name).c_str(), 0) != 0) {
+      ClearStaging(staging, out);
+      return Exchanged::kNotHere;
+    }
+  }
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    const fs::path path = staging / made[i].article->file_name;
+    if (!WriteFlushed(path, made[i].bytes, had[i] ? &old[i] : nullptr)) {
+      const int error = errno;
+      ClearStaging(staging, out);
+      report.errors.push_back(Shown(out / made[i].article->file_name) +
+                              ": cannot write: " + SystemError(error));
+      return Exchanged::kDone;
+    }
+    if (options.after_prepare) options.after_prepare(i + 1);
+    if (watch.signal() != 0) {
+      ClearStaging(staging, out);
+      report.interrupted = watch.signal();
+      return Exchanged::kDone;
+    }
+  }
+  // The new folder as the old one was: its owner, then its mode.
+  if (::chown(staging.c_str(), folder_info.st_uid, folder_info.st_gid) != 0) {
+    [[maybe_unused]] const int ignored =
+        ::chown(staging.c_str(), static_cast<uid_t>(-1), folder_info.st_gid);
+  }
+  if (::chmod(staging.c_str(), folder_info.st_mode & 07777) != 0 || !FlushFolder(staging) ||
+      !FlushFolder(parent)) {
+    ClearStaging(staging, out);
+    return Exchanged::kNotHere;
+  }
+  if (options.after_rename) options.after_rename(0);
+  if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, out.c_str(), RENAME_EXCHANGE) != 0) {
+    ClearStaging(staging, out);
+    return Exchanged::kNotHere;
+  }
+  FlushFolder(parent);
+  // Every file is in place at once.
+  report.files_made = made.size();
+  if (options.after_rename) {
+    for (std::size_t done = 1; done <= made.size(); ++done) options.after_rename(done);
+  }
+  ClearStaging(staging, out);
+  if (watch.signal() != 0) {
+    report.interrupted = watch.signal();
+    report.out_state = Shown(out) + " holds the " +
+                       Counted(made.size(), "new article file", "new article files") +
+                       ", all in place";
+  }
+  return Exchanged::kDone;
+}
+
 // The build; the articles that have no source go to `missing`, and where
 // the warning about them belongs among the others to `missing_at`.
 BuildReport Build(const fs::path& sources, const fs::path& out, const BuildOptions& options,
@@ -570,10 +742,6 @@ BuildReport Build(const fs::path& sources, const fs::path& out, const BuildOptio
 
   // Every article converted in memory first: nothing is written unless all
   // of them are right.
-  struct Made {
-    const Article* article;
-    std::string bytes;
-  };
   std::vector<Made> made;
   bool cures[3] = {};  // which of the adapting options would take errors away
   for (const Article& article : kArticles) {
@@ -706,7 +874,13 @@ BuildReport Build(const fs::path& sources, const fs::path& out, const BuildOptio
     return report;
   }
 
-  // Each file's bytes written where they wait (files/output_file.h): a
+  // Where it can, the build replaces OUT whole in one step.
+  RemoveStaleStaging(out);
+  if (!out_made && ExchangeWhole(out, made, existing, options, watch, report) == Exchanged::kDone) {
+    return report;
+  }
+
+  // Otherwise each file's bytes written where they wait (files/output_file.h): a
   // temporary file beside an article file or a link's target, or kept for
   // a device or FIFO, which is written straight into at the end.  A signal
   // meanwhile undoes it all.
