@@ -469,8 +469,8 @@ test('on a phone, a held on-screen Enter ends the intro, the keys open an articl
   });
 });
 
-test('on a phone, a fling across the keys either way leaves the page where it is',
-     async ({server}) => {
+test('on a phone, a fling across the keys or the picture either way leaves the page where ' +
+     'it is', async ({server}) => {
   await withContext(kPhone, async (context) => {
     // A page before this one, for the browser to go back to.
     const page = await context.newPage();
@@ -488,6 +488,16 @@ test('on a phone, a fling across the keys either way leaves the page where it is
       await new Promise((resolve) => setTimeout(resolve, 700));
       assert.equal(page.url(), server.url, `a fling from ${from} to ${to}`);
       assert.equal(await page.evaluate(() => window.flung), true, `a fling from ${from} to ${to}`);
+    }
+    // Nor across the picture.
+    const box = await page.locator('#picture').boundingBox();
+    const middle = box.y + box.height / 2;
+    const [left, right] = [box.x + 5, box.x + box.width - 5];
+    for (const [from, to] of [[left, right], [right, left]]) {
+      await finger.swipe([from, middle], [to, middle], 6);
+      await new Promise((resolve) => setTimeout(resolve, 700));
+      assert.equal(page.url(), server.url, 'a fling across the picture');
+      assert.equal(await page.evaluate(() => window.flung), true, 'a fling across the picture');
     }
   });
 });
