@@ -595,6 +595,7 @@ test('a file that does not arrive is named, and Try again loads it', async ({con
 // Try again starts the reader.
 const kFailingFiles = [
   ['never answers', 'F13.lc', {hang: true}],
+  ['never answers', 'lunacieca.js', {hang: true}],
   ['stops half way, its connection open', 'lunacieca.wasm', {stallAfter: 60000}],
   ['is cut off half way', 'lunacieca.wasm', {cutAfter: 60000}],
   ['is cut short behind an honest length', 'lunacieca.wasm', {truncate: 60000}],
@@ -607,7 +608,8 @@ for (const [what, name, rule] of kFailingFiles) {
     const server = await browser.serve(pageDir, new Set(), answers);
     const page = await context.newPage();
     try {
-      await page.goto(server.url);
+      // The page's load event may wait for the file too.
+      await page.goto(server.url, {waitUntil: 'commit'});
       await browser.until('the offer to try again', () => page.isVisible('#retry'), 40000);
       assert.equal(await page.textContent('#message'), `Could not load ${name}.`);
       assert.equal(await page.evaluate(() => window.lunacieca.run), null, 'the reader waits');
