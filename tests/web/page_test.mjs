@@ -784,6 +784,34 @@ test('a server error for one kept file keeps the copy, and the visit goes on', a
   });
 });
 
+test('a kept file the server no longer has ends the keeping after three visits, each whole',
+     async () => {
+  await withKeptCopy(async ({page, server, answers}) => {
+    answers.set('F11.lc', {status: 404});
+    const whole = () => page.evaluate(async () =>
+      (await caches.match(new URL('index.html', location.href).href)) !== undefined);
+    for (let visit = 1; visit <= 3; ++visit) {
+      const asked = server.requests.length;
+      await page.reload();
+      await untilIntro(page);
+      await untilChecked(server, asked);
+      if (visit < 3) {
+        assert.ok(await whole(), `the copy kept after visit ${visit}`);
+      } else {
+        await browser.until('the copy given up', async () => !(await whole()));
+      }
+      await openArticleF11(page);
+      await untilCanvasIs(page, pictureOf('Enter Enter Enter'), `the kept article, visit ${visit}`);
+    }
+    await browser.until('the copy gone', async () =>
+      (await page.evaluate(() => caches.keys())).length === 0);
+    const asked = server.requests.length;
+    await page.reload();
+    await untilIntro(page);
+    assert.ok(server.requests.slice(asked).includes('page.js'), "the next visit is the server's");
+  });
+});
+
 test('a kept copy cleared while the page is open is filled again on the next visit',
      async () => {
   await withKeptCopy(async ({page}) => {
