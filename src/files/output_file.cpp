@@ -75,11 +75,10 @@ int CreateTemporary(const fs::path& folder, const std::string& name, fs::path& t
 }
 
 // Writes `bytes` to a new temporary file beside the file `name` in
-// `folder`; with `existing`, gives it that file's mode and owner; with
-// `flush`, waits until its bytes are on the disk.  False with errno set,
-// leaving nothing behind.
+// `folder`; with `existing`, gives it that file's mode and owner.  False
+// with errno set, leaving nothing behind.
 bool WriteTemporary(const fs::path& folder, const std::string& name, std::string_view bytes,
-                    const struct stat* existing, fs::path& temporary, bool flush = false) {
+                    const struct stat* existing, fs::path& temporary) {
   const int fd = CreateTemporary(folder, name, temporary);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, bytes, nullptr);
@@ -93,7 +92,6 @@ bool WriteTemporary(const fs::path& folder, const std::string& name, std::string
     }
     if (::fchmod(fd, existing->st_mode & 07777) != 0) ok = false, error = errno;
   }
-  if (ok && flush && ::fsync(fd) != 0) ok = false, error = errno;
   if (::close(fd) != 0 && ok) ok = false, error = errno;
   if (!ok) {
     ::unlink(temporary.c_str());
@@ -137,8 +135,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
 
 OutputFile::~OutputFile() { Abandon(); }
 
-bool OutputFile::Prepare(const fs::path& path, std::string_view bytes, std::string& fault,
-                         bool flush) {
+bool OutputFile::Prepare(const fs::path& path, std::string_view bytes, std::string& fault) {
   Abandon();
   straight_ = standard_output_ = false;
   const auto keep_for_commit = [&](const fs::path& target) {
@@ -185,7 +182,7 @@ bool OutputFile::Prepare(const fs::path& path, std::string_view bytes, std::stri
     // A regular file, or a name to make: beside it, in the same folder, so
     // that the rename cannot cross file systems.
     if (!WriteTemporary(FolderOf(name), name.filename().string(), bytes, exists ? &info : nullptr,
-                        temporary_, flush)) {
+                        temporary_)) {
       fault = SystemFault(errno);
       return false;
     }

@@ -48,11 +48,7 @@ class OutputFile {
   // temporary file, or kept to be written straight into the file at
   // Commit.  False, leaving nothing behind, with `fault` set to the phrase
   // that goes after the name ("No space left on device"), when that fails.
-  // With `flush`, a temporary file's bytes are on the disk (fsync) before
-  // it returns, so that a lost power supply after the rename cannot leave
-  // the name holding an empty or partial file.
-  bool Prepare(const std::filesystem::path& path, std::string_view bytes, std::string& fault,
-               bool flush = false);
+  bool Prepare(const std::filesystem::path& path, std::string_view bytes, std::string& fault);
 
   // Puts the bytes in place.  An open or a write that waits (a FIFO that
   // nobody reads) and is interrupted by a signal gives up when `*stop` is

@@ -406,6 +406,17 @@ struct Rename {
   fs::path target;
 };
 
+// Waits until the bytes of the file at `path` are on the disk.  Files are
+// flushed once all are written, so that the file system can take them in
+// one step.
+bool FlushFile(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
 // Waits until the names in `folder` are on the disk.
 bool FlushFolder(const fs::path& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -590,8 +601,8 @@ void RemoveStaleStaging(const fs::path& out) {
 }
 
 // Writes a new article file at `path`, with the mode and owner of `like`
-// if any, flushed to the disk; false with errno set.
-bool WriteFlushed(const fs::path& path, const std::string& bytes, const struct stat* like) {
+// if any; false with errno set.
+bool WriteNew(const fs::path& path, const std::string& bytes, const struct stat* like) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   bool ok = files::WriteAll(fd, bytes);
@@ -603,7 +614,6 @@ bool WriteFlushed(const fs::path& path, const std::string& bytes, const struct s
     }
     if (::fchmod(fd, like->st_mode & 07777) != 0) ok = false, error = errno;
   }
-  if (ok && ::fsync(fd) != 0) ok = false, error = errno;
   if (::close(fd) != 0 && ok) ok = false, error = errno;
   errno = error;
   return ok;
@@ -661,7 +671,7 @@ Exchanged ExchangeWhole(const fs::path& out, const std::vector<Made>& made,
   }
   for (std::size_t i = 0; i < made.size(); ++i) {
     const fs::path path = staging / made[i].article->file_name;
-    if (!WriteFlushed(path, made[i].bytes, had[i] ? &old[i] : nullptr)) {
+    if (!WriteNew(path, made[i].bytes, had[i] ? &old[i] : nullptr)) {
       const int error = errno;
       ClearStaging(staging, out);
       report.errors.push_back(Shown(out / made[i].article->file_name) +
@@ -674,6 +684,12 @@ Exchanged ExchangeWhole(const fs::path& out, const std::vector<Made>& made,
       report.interrupted = watch.signal();
       return Exchanged::kDone;
     }
+  }
+  bool flushed = true;
+  for (const Made& file : made) flushed = FlushFile(staging / file.article->file_name) && flushed;
+  if (!flushed) {
+    ClearStaging(staging, out);
+    return Exchanged::kNotHere;
   }
   // The new folder as the old one was: its owner, then its mode.
   if (::chown(staging.c_str(), folder_info.st_uid, folder_info.st_gid) != 0) {
@@ -888,7 +904,7 @@ BuildReport Build(const fs::path& sources, const fs::path& out, const BuildOptio
   for (std::size_t i = 0; i < made.size(); ++i) {
     const fs::path target = out / made[i].article->file_name;
     std::string fault;
-    if (!outputs[i].Prepare(target, made[i].bytes, fault, /*flush=*/true)) {
+    if (!outputs[i].Prepare(target, made[i].bytes, fault)) {
       outputs.clear();
       fail(Shown(target) + ": cannot write: " + fault);
       return report;
@@ -929,6 +945,7 @@ BuildReport Build(const fs::path& sources, const fs::path& out, const BuildOptio
   }
   if (!renames.empty()) {
     bool flushed = true;
+    for (const Rename& rename : renames) flushed = FlushFile(rename.temporary) && flushed;
     for (const fs::path& folder : folders) flushed = FlushFolder(folder) && flushed;
     if (!flushed || !WriteBuildRecord(out, renames)) {
       const int failure = errno;
