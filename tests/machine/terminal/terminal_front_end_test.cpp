@@ -101,9 +101,9 @@ void LatchProgram() {
 class PtyTerminal {
  public:
   // `ignored`, when not 0, is a signal the program starts with ignored;
-  // `term` the program's TERM.
+  // `term` the program's TERM; `options` the front end's.
   explicit PtyTerminal(void (*program)(), int columns = 80, int rows = 25, int ignored = 0,
-                       const char* term = "xterm-256color") {
+                       const char* term = "xterm-256color", TerminalOptions options = {}) {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns);
     size.ws_row = static_cast<unsigned short>(rows);
@@ -124,7 +124,7 @@ class PtyTerminal {
       const rlimit no_core{0, 0};  // signals that dump core leave no file
       ::setrlimit(RLIMIT_CORE, &no_core);
       if (ignored != 0) ::signal(ignored, SIG_IGN);
-      ::_exit(RunInTerminal(program));
+      ::_exit(RunInTerminal(program, options));
     }
     ::close(err[1]);
     errors_ = err[0];
@@ -758,6 +758,76 @@ TEST(TerminalFrontEndTest, SignalsResetTheMarginsAndTheirMode) {
     ASSERT_GE(out.size(), leave.size());
     EXPECT_EQ(out.substr(out.size() - leave.size()), leave);
     EXPECT_TRUE(SameSettings(terminal.Now(), terminal.before()));
+  }
+}
+
+// With an idle limit the last row counts the final seconds down in the
+// frame's colours; a key takes the warning away, gives the row back and is
+// the program's; with no key at all the run ends with status 0 and the
+// terminal given back.
+TEST(TerminalFrontEndTest, IdleLimitWarnsOnTheLastRowAKeyCancelsAndThenTheRunEnds) {
+  TerminalOptions options;
+  options.idle_exit_ns = 3'000'000'000;
+  options.idle_warning_ns = 2'000'000'000;
+  const auto last_row_program = [] {
+    TextMemory::StoreCell(TextMemory::OffsetOf(24, 0), Cell{'Z', 0x0A});
+    EchoProgram();
+  };
+  PtyTerminal terminal(last_row_program, 80, 25, 0, "xterm-256color", options);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+  terminal.Type("\x1b[?62c");
+  const auto row_of = [](const std::string& out, int row) {
+    VtermDecoder d(80, 25);
+    d.Feed(out);
+    return d.RowText(row);
+  };
+  const std::string warning = "No key for 3 seconds: the reader ends in ";
+  ASSERT_TRUE(terminal.ReadUntil(
+      [&](const std::string& out) { return row_of(out, 24).rfind(warning + "2 s.", 0) == 0; }));
+  {
+    VtermDecoder decoder(80, 25);
+    decoder.Feed(terminal.output());
+    EXPECT_EQ(decoder.RowText(0).substr(0, 5), "READY");
+    const DecodedCell cell = decoder.CellAt(24, 0);
+    EXPECT_EQ(cell.foreground_rgb, 0x55FF55u);
+    EXPECT_EQ(cell.background_rgb, 0x000000u);
+  }
+  ASSERT_TRUE(terminal.ReadUntil(
+      [&](const std::string& out) { return row_of(out, 24).rfind(warning + "1 s.", 0) == 0; }));
+  terminal.Type("a");
+  ASSERT_TRUE(terminal.ReadUntil([&](const std::string& out) {
+    return row_of(out, 1).rfind("a ", 0) == 0 && row_of(out, 24).rfind("Z ", 0) == 0;
+  }));
+  // The limit counts again from the key.
+  ASSERT_TRUE(terminal.ReadUntil(
+      [&](const std::string& out) { return row_of(out, 24).rfind(warning + "2 s.", 0) == 0; }));
+  EXPECT_EQ(terminal.Wait(), 0);
+  EXPECT_TRUE(EndsWith(terminal.output(), Leave(false)));
+  EXPECT_TRUE(SameSettings(terminal.Now(), terminal.before()));
+  EXPECT_EQ(terminal.Errors(), "");
+}
+
+TEST(TerminalFrontEndTest, IdleDurationsAreSecondsMinutesOrHours) {
+  struct Case {
+    const char* text;
+    bool good;
+    std::uint64_t seconds;
+  };
+  const Case cases[] = {
+      {"90s", true, 90},   {"10m", true, 600},
+      {"1h", true, 3600},  {"8784h", true, 8784 * 3600},
+      {"8785h", false, 0}, {"0s", false, 0},
+      {"15", false, 0},    {"m", false, 0},
+      {"1.5h", false, 0},  {"-1s", false, 0},
+      {"10 m", false, 0},  {"10ms", false, 0},
+      {"", false, 0},      {"99999999999999999999s", false, 0},
+  };
+  for (const Case& c : cases) {
+    std::uint64_t ns = 0;
+    EXPECT_EQ(ParseIdleDuration(c.text, ns), c.good) << c.text;
+    if (c.good) {
+      EXPECT_EQ(ns, c.seconds * 1'000'000'000) << c.text;
+    }
   }
 }
 
