@@ -346,14 +346,21 @@ KeyEvent KittyPress(char32_t code, char32_t shifted, char32_t text, const Modifi
   return PressOfCharacter(c, keys & (kCtrl | kAlt));
 }
 
+// The bounds of what a mode report may say: DEC private modes are numbered
+// below 100,000, and a setting is 0 to 4.
+constexpr std::uint32_t kMaxModeNumber = 99'999;
+constexpr std::uint32_t kMaxModeSetting = 4;
+
 // Decodes a complete CSI sequence: `params` between CSI and the final byte;
 // `alt` when an ESC came before it.
 void DecodeCsiSequence(const Params& params, std::uint8_t final_byte, bool alt, bool& in_paste,
                        std::vector<TerminalInput>& out) {
   if (params.malformed()) return;
   if (params.prefix() == '?' && params.intermediate_byte() == '$' && final_byte == 'y') {
-    // DECRPM: the mode, then its setting.
-    if (params.fields() == 2 && params.Has(0, 0)) {
+    // DECRPM: the mode, then its setting, 0 to 4; any other setting, or a
+    // mode beyond the DEC private modes' numbers, is no answer of a terminal.
+    if (params.fields() == 2 && params.Has(0, 0) && params.Get(0, 0, 0) <= kMaxModeNumber &&
+        params.Get(1, 0, 0) <= kMaxModeSetting) {
       AddReply(out, TerminalInput::Kind::kModeReport, params.Get(1, 0, 0));
       out.back().mode = params.Get(0, 0, 0);
     }

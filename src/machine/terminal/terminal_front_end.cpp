@@ -265,8 +265,13 @@ void TerminalFrontEnd::MeasureSize() {
   }
   graphics_info_.columns = size.ws_col;
   graphics_info_.rows = size.ws_row;
-  graphics_info_.cell_width_px = size.ws_xpixel / size.ws_col;
-  graphics_info_.cell_height_px = size.ws_ypixel / size.ws_row;
+  // A cell size beyond any screen's is not believed: the picture is then
+  // placed as where the terminal gives none.
+  const int cell_width = size.ws_xpixel / size.ws_col, cell_height = size.ws_ypixel / size.ws_row;
+  const bool believable = cell_width <= GraphicsWriter::kMaxCellWidthPx &&
+                          cell_height <= GraphicsWriter::kMaxCellHeightPx;
+  graphics_info_.cell_width_px = believable ? cell_width : 0;
+  graphics_info_.cell_height_px = believable ? cell_height : 0;
 }
 
 void TerminalFrontEnd::Send(const std::string& bytes) {
