@@ -831,4 +831,73 @@ TEST(TerminalFrontEndTest, IdleDurationsAreSecondsMinutesOrHours) {
   }
 }
 
+// The peak memory of process `pid` in kB, as the kernel counts it.
+long PeakMemoryKb(pid_t pid) {
+  FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+  if (status == nullptr) return -1;
+  char line[256];
+  long kb = -1;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+  }
+  std::fclose(status);
+  return kb;
+}
+
+// The last cursor position (CUP) written before `at`, as it was written.
+std::string LastCupBefore(const std::string& out, std::size_t at) {
+  for (std::size_t h = out.rfind('H', at); h != std::string::npos && h > 0;
+       h = out.rfind('H', h - 1)) {
+    const std::size_t csi = out.rfind(seq::kCsi, h);
+    if (csi == std::string::npos) break;
+    const std::string between = out.substr(csi + 2, h - csi - 2);
+    if (between.find_first_not_of("0123456789;") == std::string::npos) {
+      return out.substr(csi, h - csi + 1);
+    }
+  }
+  return "";
+}
+
+// Whatever size the terminal claims, the intro and the text screen cost
+// what they cost at 480 x 135, the screen lies at the middle, a terminal
+// too small shows the notice, and a key is answered at once.
+TEST(TerminalFrontEndTest, ClaimedSizesCostNoMoreThanAFourKScreen) {
+  struct Case {
+    int columns, rows;
+    bool notice;
+  };
+  const Case cases[] = {{480, 135, false},     {0, 0, false},     {1, 1, true},
+                        {80, 24, false},       {481, 136, false}, {4000, 4000, false},
+                        {65535, 65535, false}, {65535, 1, true}};
+  long bound_kb = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.columns << " x " << c.rows);
+    PtyTerminal terminal(PictureThenEchoProgram, c.columns, c.rows);
+    ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+    terminal.Type("\x1b[?62c");
+    // The notice's first row, cut to the terminal's width.
+    const std::string notice =
+        std::string(seq::kCursorHome) + std::string("This screen needs").substr(0, c.columns);
+    const std::string shown = c.notice ? notice : "READY";
+    ASSERT_TRUE(terminal.ReadUntilContains(shown));
+    const long peak_kb = PeakMemoryKb(terminal.child());
+    ASSERT_GT(peak_kb, 0);
+    if (bound_kb == 0) {
+      bound_kb = peak_kb + 2048;  // 480 x 135, and room for the system's noise
+    } else {
+      EXPECT_LE(peak_kb, bound_kb);
+    }
+    if (!c.notice) {
+      // A terminal that claims 0 x 0 is taken to be 80 x 25.
+      const int columns = c.columns == 0 ? TextColumns : c.columns;
+      const int rows = c.rows == 0 ? TextRows : c.rows;
+      std::string cup;
+      seq::AppendCup(std::max(0, (rows - TextRows) / 2), (columns - TextColumns) / 2, cup);
+      EXPECT_EQ(LastCupBefore(terminal.output(), terminal.output().find("READY")), cup);
+    }
+    terminal.Type("q");
+    EXPECT_EQ(terminal.Wait(), 7);
+  }
+}
+
 }  // namespace
