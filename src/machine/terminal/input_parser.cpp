@@ -14,7 +14,10 @@
 // stand.  A lone ESC is then the Esc key, ESC [ is Alt+[, and the start of a
 // longer sequence that never finished is dropped.  Bytes that arrive after
 // that moment are never taken as the continuation, whether or not Expire was
-// called in time: Feed decides the held bytes first.
+// called in time: Feed decides the held bytes first.  A front end that was
+// busy past the deadline cannot tell when the bytes waiting for it arrived:
+// it hands them over with FeedWaiting, which takes them as the
+// continuation, and decides with Expire only once nothing more is waiting.
 //
 // Control strings (DCS, OSC, APC, SOS, PM) are replies the terminal sends
 // and may be long; they are not gathered, only their first bytes are kept to
@@ -482,6 +485,13 @@ void InputParser::Feed(const std::uint8_t* data, std::size_t size, std::uint64_t
   Expire(now_ns, out);  // bytes after the deadline continue nothing
   for (std::size_t i = 0; i < size; ++i) Consume(data[i], out);
   if (Holding()) pending_since_ = now_ns;  // what is held ends with these bytes
+}
+
+void InputParser::FeedWaiting(const std::uint8_t* data, std::size_t size, std::uint64_t now_ns,
+                              std::vector<TerminalInput>& out) {
+  if (size == 0) return;
+  for (std::size_t i = 0; i < size; ++i) Consume(data[i], out);
+  if (Holding()) pending_since_ = now_ns;
 }
 
 std::optional<std::uint64_t> InputParser::Deadline() const {

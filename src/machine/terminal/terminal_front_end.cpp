@@ -185,6 +185,11 @@ class TerminalFrontEnd final : public FrontEnd {
   // Reads what standard input holds and decodes it into inputs_; returns
   // whether there was anything to read.
   bool ReadInput();
+  // Whether standard input has bytes to read now.
+  bool InputWaiting();
+  // Decides the bytes the parser holds once their deadline has passed at
+  // `now` and nothing more is waiting; what is waiting is read instead.
+  void ExpireHeld(std::uint64_t now);
   // Moves the keys among inputs_ to the keys waiting to be handed on.
   void QueueKeys();
   // Hands the first waiting key to `pc`; returns whether there was one.
@@ -289,9 +294,30 @@ bool TerminalFrontEnd::ReadInput() {
     if (got < 0) throw TerminalFailure{errno};
     if (got == 0) return any;
     any = true;
-    parser_.Feed(buffer, static_cast<std::size_t>(got), Now(), inputs_);
+    // What was waiting may have come long before (the program was busy, or
+    // the link delivered a sequence in two packets): it continues what the
+    // parser holds, which is decided only once nothing more is waiting.
+    parser_.FeedWaiting(buffer, static_cast<std::size_t>(got), Now(), inputs_);
     if (static_cast<std::size_t>(got) < sizeof buffer) return any;
   }
+}
+
+bool TerminalFrontEnd::InputWaiting() {
+  pollfd input{input_fd_, POLLIN, 0};
+  for (;;) {
+    const int ready = ::poll(&input, 1, 0);
+    if (ready < 0 && errno == EINTR) continue;
+    return ready > 0 && (input.revents & POLLIN) != 0;
+  }
+}
+
+void TerminalFrontEnd::ExpireHeld(std::uint64_t now) {
+  const auto held = parser_.Deadline();
+  if (!held || now < *held) return;
+  // The bytes held are decided only when nothing that may continue them is
+  // waiting to be read.
+  if (InputWaiting() && ReadInput()) return;
+  parser_.Expire(now, inputs_);
 }
 
 void TerminalFrontEnd::QueueKeys() {
@@ -463,7 +489,7 @@ void TerminalFrontEnd::WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> 
   for (;;) {
     std::uint64_t now = Now();
     if (const auto held = parser_.Deadline(); held && now >= *held) {
-      parser_.Expire(now, inputs_);
+      ExpireHeld(now);
       if (DeliverKey(pc)) return;
     }
     CheckIdle(pc, now);

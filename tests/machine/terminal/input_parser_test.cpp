@@ -471,6 +471,25 @@ TEST(InputParserTest, LateBytesDoNotContinueAnEsc) {
   EXPECT_EQ(FeedAt(parser, "x", 130), (Inputs{Key(NamedKey::kEsc), Char('x')}));
 }
 
+// Bytes that were waiting when the front end came to look, after a busy
+// spell past the deadline, continue what is held; what they leave held
+// counts from then.
+TEST(InputParserTest, BytesThatWereWaitingContinueWhatIsHeld) {
+  const auto feed_waiting = [](InputParser& parser, const std::string& bytes, std::uint64_t at) {
+    Inputs out;
+    parser.FeedWaiting(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), at * kMs,
+                       out);
+    return out;
+  };
+  InputParser parser;
+  EXPECT_EQ(FeedAt(parser, "\033", 100), Inputs{});
+  EXPECT_EQ(feed_waiting(parser, "[6~", 400), Inputs{Key(NamedKey::kPageDown)});
+  EXPECT_EQ(FeedAt(parser, "\033", 500), Inputs{});
+  EXPECT_EQ(feed_waiting(parser, "[", 900), Inputs{});
+  EXPECT_EQ(*parser.Deadline(), 925 * kMs);
+  EXPECT_EQ(ExpireAt(parser, 925 * kMs), Inputs{Char('[', kAlt)});
+}
+
 // The timeout runs from the last byte held: a sequence trickling in with
 // gaps under the timeout still decodes, one with a longer gap is decided as
 // it stood.  ESC [ on its own is Alt+[.

@@ -900,4 +900,46 @@ TEST(TerminalFrontEndTest, ClaimedSizesCostNoMoreThanAFourKScreen) {
   }
 }
 
+// Every key repaints the whole screen in colours that differ cell by cell,
+// so that the program is busy writing while the terminal does not read;
+// Esc ends it with status 5, PgDn with status 6.
+void RepaintingProgram() {
+  for (std::uint8_t round = 1;; ++round) {
+    for (int cell = 0; cell < TextColumns * TextRows; ++cell) {
+      const auto attribute = static_cast<std::uint8_t>((cell + round) % 127 + 1);
+      TextMemory::StoreCell(static_cast<std::uint32_t>(cell * 2), Cell{'#', attribute});
+    }
+    const Keystroke key = ReadKeystroke();
+    if (key == 0x011B) ExitProgram(5);
+    if (key >> 8 == 0x51) ExitProgram(6);
+  }
+}
+
+// An escape sequence whose first byte came with a key that kept the program
+// busy, and whose rest came a moment later, is that key once the program
+// looks again, however long it was busy: never a lone Esc.
+TEST(TerminalFrontEndTest, SequenceCutByAReadIsNotALoneEscAfterABusySpell) {
+  PtyTerminal terminal(RepaintingProgram);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+  terminal.Type("\x1b[?62c");
+  // The first screen whole: its last cell, then nothing more.
+  ASSERT_TRUE(terminal.ReadUntil([](const std::string& out) {
+    VtermDecoder d(80, 25);
+    d.Feed(out);
+    return d.CellAt(24, 79).character == U'#';
+  }));
+  for (std::size_t before = 0; before != terminal.output().size();) {
+    before = terminal.output().size();
+    ::usleep(20'000);
+    terminal.DrainOutput();
+  }
+  // A key and the first byte of PgDn, then the rest 1 ms later; the
+  // terminal reads nothing for 150 ms, so the program's repaint blocks.
+  terminal.Type("x\x1b");
+  ::usleep(1'000);
+  terminal.Type("[6~");
+  ::usleep(150'000);
+  EXPECT_EQ(terminal.Wait(), 6);
+}
+
 }  // namespace
