@@ -942,4 +942,49 @@ TEST(TerminalFrontEndTest, SequenceCutByAReadIsNotALoneEscAfterABusySpell) {
   EXPECT_EQ(terminal.Wait(), 6);
 }
 
+// Answers to the start-up queries that come after the wait for them has
+// ended (a slow link) are recognised and dropped, never typed as keys:
+// every answer the program asks for, the kitty ones and the sixel one
+// among them, whole or cut in two.
+TEST(TerminalFrontEndTest, LateAnswersAreDroppedNotTyped) {
+  const std::string answers[] = {
+      "\x1b[?0u",              // kitty keyboard flags
+      "\x1b_Gi=31;OK\x1b\\",   // kitty graphics
+      "\x1b[?1007;2$y",        // the wheel's mode
+      "\x1b[?69;2$y",          // the margins' mode
+      "\x1b[?2026;2$y",        // synchronised output
+      "\x1b[?62;4;22c",        // device attributes, with sixel
+  };
+  for (const int late_ms : {400, 2000}) {
+    SCOPED_TRACE(late_ms);
+    PtyTerminal terminal(EchoProgram);
+    ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+    ASSERT_TRUE(terminal.ReadUntilContains("READY"));  // the wait gave up
+    ::usleep(static_cast<useconds_t>(late_ms) * 1000);
+    std::string all;
+    for (const std::string& answer : answers) all += answer;
+    terminal.Type(all);
+    // Cut in two within a packet's time: the second half 5 ms later.
+    for (const std::string& answer : answers) {
+      terminal.Type(answer.substr(0, answer.size() / 2));
+      ::usleep(5'000);
+      terminal.Type(answer.substr(answer.size() / 2));
+    }
+    ::usleep(100'000);
+    terminal.Type("ab");
+    ASSERT_TRUE(terminal.ReadUntil([](const std::string& out) {
+      VtermDecoder d(80, 25);
+      d.Feed(out);
+      return d.RowText(1).find('b') != std::string::npos;
+    }));
+    VtermDecoder decoder(80, 25);
+    decoder.Feed(terminal.output());
+    EXPECT_EQ(decoder.RowText(1).substr(0, 3), "ab ");
+    // Nothing the terminal offered late is taken up.
+    EXPECT_EQ(terminal.output().find(seq::kPushKittyKeyboard), std::string::npos);
+    terminal.Type("q");
+    EXPECT_EQ(terminal.Wait(), 7);
+  }
+}
+
 }  // namespace
