@@ -75,6 +75,7 @@
 #include "machine/terminal/input_parser.h"
 #include "machine/terminal/screen_surround.h"
 #include "machine/terminal/screen_writer.h"
+#include "machine/terminal/startup_answers.h"
 #include "machine/terminal/terminal_colours.h"
 #include "machine/terminal/terminal_sequences.h"
 #include "machine/terminal/terminal_session.h"
@@ -86,9 +87,6 @@ namespace seq = terminal_sequence;
 
 // How long the front end waits at start for the terminal's answers.
 constexpr std::uint64_t kDetectionTimeoutNs = 250'000'000;
-
-// DEC private mode 69, DECLRMM: left and right margins.
-constexpr std::uint32_t kLeftRightMarginMode = 69;
 
 // The terminal cannot be written to or read from any more: the run ends.
 struct TerminalFailure {
@@ -107,11 +105,6 @@ bool StartsWith(const char* value, const char* prefix) {
 // The keystroke of a lone Esc, which ends the run while the terminal is too
 // small to show the screen.
 constexpr Keystroke kEscKeystroke = 0x011B;
-
-// The DEC private mode of the wheel's alternate scroll, and the setting a
-// mode report gives for a mode that is reset.
-constexpr std::uint32_t kAlternateScrollMode = 1007;
-constexpr std::uint32_t kModeReset = 2;
 
 // The window title while the intro shows, and after it.  In English, as
 // every other word of the front end's own is (the notice, the messages);
@@ -222,6 +215,8 @@ class TerminalFrontEnd final : public FrontEnd {
   std::size_t legacy_keys_ = 0;
   bool kitty_keyboard_ = false;
   bool delivering_legacy_keys_ = false;
+  // The terminal reported synchronised output: frames go inside updates.
+  bool synchronized_output_ = false;
 
   // What the terminal shows.
   bool repaint_all_ = true;      // clear it and paint everything
@@ -239,6 +234,10 @@ class TerminalFrontEnd final : public FrontEnd {
   int warning_seconds_ = 0;
   // The text screen with the warning over its last row shown.
   std::array<std::uint8_t, TextMemory::DisplayedBytes> warned_text_{};
+  // The text last written, to tell a redraw of several rows from a change
+  // within one; valid only while the writer's picture of the terminal is.
+  std::array<std::uint8_t, TextMemory::DisplayedBytes> written_text_{};
+  bool written_text_valid_ = false;
 };
 
 // The Linux console and GNU screen keep no title stack, and might show
@@ -408,19 +407,15 @@ void TerminalFrontEnd::Detect() {
   if (mode_queries) {
     query += seq::kQueryAlternateScroll;
     query += seq::kQueryLeftRightMarginMode;
+    query += seq::kQuerySynchronizedOutput;
   }
   query += seq::kQueryDeviceAttributes;
   Send(query);
 
-  bool kitty_keyboard = false;
-  bool kitty_graphics = false;
-  bool sixel = false;
-  bool wheel_reset = false;
-  bool margins = false;
+  StartupAnswers answers;
   std::vector<TerminalInput> keys;
   const std::uint64_t end = Now() + kDetectionTimeoutNs;
-  bool answered = false;
-  while (!answered) {
+  while (!answers.device_attributes) {
     const std::uint64_t now = Now();
     if (now >= end) break;
     const std::uint64_t left = end - now;
@@ -434,26 +429,7 @@ void TerminalFrontEnd::Detect() {
     const bool hung_up = (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
     if (!ReadInput() && hung_up) throw TerminalFailure{EIO};
     for (const TerminalInput& reply : inputs_) {
-      switch (reply.kind) {
-        case TerminalInput::Kind::kKittyKeyboardFlags:
-          kitty_keyboard = true;
-          break;
-        case TerminalInput::Kind::kKittyGraphicsReply:
-          kitty_graphics = reply.value == 1;
-          break;
-        case TerminalInput::Kind::kDeviceAttributes:
-          sixel = (reply.value & 1) != 0;
-          answered = true;
-          break;
-        case TerminalInput::Kind::kModeReport:
-          if (reply.mode == kAlternateScrollMode) wheel_reset = reply.value == kModeReset;
-          // Set, reset or always set: the terminal has the margins.
-          if (reply.mode == kLeftRightMarginMode) margins = reply.value >= 1 && reply.value <= 3;
-          break;
-        case TerminalInput::Kind::kKey:
-          keys.push_back(reply);
-          break;
-      }
+      if (!answers.Take(reply)) keys.push_back(reply);
     }
     inputs_.clear();
   }
@@ -463,14 +439,18 @@ void TerminalFrontEnd::Detect() {
   last_key_ns_ = Now();  // the idle limit counts from here
 
   // Graphics that tmux would not pass on are not used inside it.
-  graphics_info_.kitty = kitty_graphics && !graphics_info_.inside_tmux;
-  graphics_info_.sixel = sixel && !graphics_info_.inside_tmux;
-  if (kitty_keyboard) {
+  graphics_info_.kitty = answers.kitty_graphics && !graphics_info_.inside_tmux;
+  graphics_info_.sixel = answers.sixel && !graphics_info_.inside_tmux;
+  if (answers.kitty_keyboard) {
     if (!session_.EnableKittyKeyboard()) throw TerminalFailure{errno};
     kitty_keyboard_ = true;
   }
-  if (wheel_reset && !session_.EnableAlternateScroll()) throw TerminalFailure{errno};
-  if (margins) {
+  if (answers.wheel_reset && !session_.EnableAlternateScroll()) throw TerminalFailure{errno};
+  if (answers.synchronized_output) {
+    session_.NoteSynchronizedUpdates();
+    synchronized_output_ = true;
+  }
+  if (answers.margins) {
     if (!session_.EnableLeftRightMargins()) throw TerminalFailure{errno};
     OutputStyle style = text_.style();
     style.left_right_margins = true;
@@ -538,12 +518,21 @@ bool TerminalFrontEnd::ReadyToPresent() {
 
 void TerminalFrontEnd::Present(const ScreenView& screen) {
   out_.clear();
+  // Where the terminal has synchronised output, a presentation of the
+  // graphics screen, a repaint and a redraw of more than one row go inside
+  // one update, so that a slow link never shows half a frame; a change
+  // within one row (a key's usual cost) goes as it is.
+  const std::size_t update_begin = out_.size();
+  if (synchronized_output_) out_ += seq::kBeginSynchronizedUpdate;
+  const std::size_t content_begin = out_.size();
+  bool whole_frame = screen.video_mode == GraphicsMode || repaint_all_;
   UpdateTitle(screen);
   const bool big_enough = BigEnough();
   // Anything but the text writer's next write needs the whole terminal: the
   // writer gives back the scroll region and margins it may have left set.
   const bool text_write_only = !repaint_all_ && big_enough && !notice_shown_ && !graphics_shown_ &&
                                screen.video_mode != GraphicsMode;
+  if (!text_write_only) whole_frame = true;
   if (!text_write_only) text_.ReleaseMargins(out_);
   // The screen's place: centred, black all around; on 24 rows from the top
   // row, without the last row of the screen.
@@ -618,7 +607,29 @@ void TerminalFrontEnd::Present(const ScreenView& screen) {
         }
         text = warned_text_.data();
       }
+      if (text_write_only && written_text_valid_) {
+        int rows_changed = 0;
+        for (int row = 0; row < TextRows && rows_changed < 2; ++row) {
+          const std::size_t at = static_cast<std::size_t>(row) * TextColumns * 2;
+          if (std::memcmp(text + at, written_text_.data() + at, TextColumns * 2) != 0) {
+            ++rows_changed;
+          }
+        }
+        if (rows_changed >= 2) whole_frame = true;
+      } else {
+        whole_frame = true;
+      }
       text_.Write(text, out_);
+      std::memcpy(written_text_.data(), text, written_text_.size());
+      written_text_valid_ = true;
+    }
+  }
+  if (screen.video_mode == GraphicsMode || !big_enough) written_text_valid_ = false;
+  if (synchronized_output_) {
+    if (out_.size() == content_begin || !whole_frame) {
+      out_.erase(update_begin, content_begin - update_begin);  // nothing, or one row
+    } else {
+      out_ += seq::kEndSynchronizedUpdate;
     }
   }
   Send(out_);

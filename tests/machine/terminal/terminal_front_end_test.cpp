@@ -253,8 +253,10 @@ bool SameSettings(const termios& a, const termios& b) {
 // What gives the terminal back, for what the session took: the kitty
 // flags, the wheel's scroll mode, the title stack, the margin mode.  The
 // scroll region is always given back whole.
-std::string Leave(bool kitty, bool wheel = false, bool title = true, bool margins = false) {
+std::string Leave(bool kitty, bool wheel = false, bool title = true, bool margins = false,
+                  bool updates = false) {
   std::string leave(seq::kCancel);
+  if (updates) leave += seq::kEndSynchronizedUpdate;
   if (kitty) leave += seq::kPopKittyKeyboard;
   if (wheel) leave += seq::kResetAlternateScroll;
   leave += seq::kResetScrollRegion;
@@ -948,12 +950,12 @@ TEST(TerminalFrontEndTest, SequenceCutByAReadIsNotALoneEscAfterABusySpell) {
 // among them, whole or cut in two.
 TEST(TerminalFrontEndTest, LateAnswersAreDroppedNotTyped) {
   const std::string answers[] = {
-      "\x1b[?0u",              // kitty keyboard flags
-      "\x1b_Gi=31;OK\x1b\\",   // kitty graphics
-      "\x1b[?1007;2$y",        // the wheel's mode
-      "\x1b[?69;2$y",          // the margins' mode
-      "\x1b[?2026;2$y",        // synchronised output
-      "\x1b[?62;4;22c",        // device attributes, with sixel
+      "\x1b[?0u",             // kitty keyboard flags
+      "\x1b_Gi=31;OK\x1b\\",  // kitty graphics
+      "\x1b[?1007;2$y",       // the wheel's mode
+      "\x1b[?69;2$y",         // the margins' mode
+      "\x1b[?2026;2$y",       // synchronised output
+      "\x1b[?62;4;22c",       // device attributes, with sixel
   };
   for (const int late_ms : {400, 2000}) {
     SCOPED_TRACE(late_ms);
@@ -984,6 +986,54 @@ TEST(TerminalFrontEndTest, LateAnswersAreDroppedNotTyped) {
     EXPECT_EQ(terminal.output().find(seq::kPushKittyKeyboard), std::string::npos);
     terminal.Type("q");
     EXPECT_EQ(terminal.Wait(), 7);
+  }
+}
+
+// Where the terminal reports synchronised output (asked with the other
+// modes, before the device attributes), every presentation of the picture
+// and every redraw of several rows goes inside an update, a change within
+// one row does not, and every way out ends an update; elsewhere no update
+// is ever sent.
+TEST(TerminalFrontEndTest, SynchronisedOutputWhereReportedAndNotElsewhere) {
+  for (const char* reply : {"\x1b[?2026;2$y", "\x1b[?2026;0$y", "\x1b[?2026;4$y", ""}) {
+    const bool reported = std::string_view(reply) == "\x1b[?2026;2$y";
+    SCOPED_TRACE(reply[0] != '\0' ? reply + 1 : "no reply");
+    PtyTerminal terminal(PictureThenEchoProgram);
+    ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+    const std::string& out = terminal.output();
+    const auto query = out.find(seq::kQuerySynchronizedOutput);
+    ASSERT_NE(query, std::string::npos);
+    EXPECT_LT(query, out.find(seq::kQueryDeviceAttributes));
+    terminal.Type(std::string(reply) + "\x1b[?62c");
+    ASSERT_TRUE(terminal.ReadUntilContains("READY"));
+    const std::size_t ready = out.find("READY");
+    if (reported) {
+      // The picture and the text screen after it, each inside an update.
+      for (const std::size_t at : {out.find("48;2;255;255;255m "), ready}) {
+        ASSERT_NE(at, std::string::npos);
+        const std::size_t begin = out.rfind(seq::kBeginSynchronizedUpdate, at);
+        ASSERT_NE(begin, std::string::npos);
+        const std::size_t end = out.rfind(seq::kEndSynchronizedUpdate, at);
+        EXPECT_TRUE(end == std::string::npos || end < begin);
+        EXPECT_GT(out.find(seq::kEndSynchronizedUpdate, at), at);
+      }
+      EXPECT_EQ(Count(out, seq::kBeginSynchronizedUpdate), Count(out, seq::kEndSynchronizedUpdate));
+    } else {
+      EXPECT_EQ(out.find(seq::kBeginSynchronizedUpdate), std::string::npos);
+    }
+    // A key's echo changes one row: no update.
+    terminal.DrainOutput();
+    const std::size_t before_key = out.size();
+    terminal.Type("a");
+    ASSERT_TRUE(terminal.ReadUntil([](const std::string& now) {
+      VtermDecoder d(80, 25);
+      d.Feed(now);
+      return d.RowText(1).rfind("a ", 0) == 0;
+    }));
+    EXPECT_EQ(out.find(seq::kBeginSynchronizedUpdate, before_key), std::string::npos);
+    ::kill(terminal.child(), SIGTERM);
+    EXPECT_EQ(terminal.Wait(), 128 + SIGTERM);
+    EXPECT_TRUE(EndsWith(out, Leave(false, false, true, false, reported)));
   }
 }
 
