@@ -23,10 +23,17 @@
 // Each presentation is one write: the changed text cells through the
 // ScreenWriter, or the graphics screen through the GraphicsWriter in mode
 // 13h.  On a larger terminal the screen is centred and everything around it
-// is black.  A presentation the program does not wait on is skipped while
-// the terminal has not yet read what was sent before (its output queue is
-// not empty), so a slow terminal is not flooded with frames it would show
-// late.  A terminal of 24 rows shows the screen's rows 0 to 23 from its top
+// is black.  A presentation the program does not wait on (the intro's
+// frames) is skipped while the terminal has not shown the one before: where
+// it answered the device attributes at start, such a frame ends with that
+// query, and the next goes only once the answer has come back (or is late
+// by two seconds and the frame's time at 1,000 bytes a second), so that a
+// slow link, whose backlog sits in sshd and TCP out of any ioctl's reach,
+// holds at most one frame; after the answer the link is left idle three
+// times as long as the frame's bytes took on it.  Elsewhere a frame is
+// skipped while the output's queue is not empty.  A presentation made
+// before the program waits for a key always goes, and carries no query.
+// A terminal of 24 rows shows the screen's rows 0 to 23 from its top
 // row, leaving out row 24, the frame's bottom border.  A terminal smaller
 // than 80 x 24 shows a notice instead while the program goes on, and Esc
 // then ends the run; any resize, and a continue after a stop, clears the
@@ -87,6 +94,17 @@ namespace seq = terminal_sequence;
 
 // How long the front end waits at start for the terminal's answers.
 constexpr std::uint64_t kDetectionTimeoutNs = 250'000'000;
+// How long a frame's round trip may take before it counts as lost and the
+// next frame goes without its answer: two seconds, and the time of the
+// frame's bytes over a link of 1,000 bytes a second.
+constexpr std::uint64_t kRoundTripTimeoutNs = 2'000'000'000;
+constexpr std::uint64_t kSlowestLinkBytesPerSecond = 1'000;
+// After a frame's answer the link is left idle this many times as long as
+// the frame's bytes took on it (its round trip less the start's, which
+// carried next to nothing), so that a key typed at any moment finds the link
+// busy with a frame a quarter of the time: on a slow link the intro shows
+// fewer frames, and the screen a key brings comes sooner.
+constexpr std::uint64_t kIdleLinkShare = 3;
 
 // The terminal cannot be written to or read from any more: the run ends.
 struct TerminalFailure {
@@ -217,6 +235,18 @@ class TerminalFrontEnd final : public FrontEnd {
   bool delivering_legacy_keys_ = false;
   // The terminal reported synchronised output: frames go inside updates.
   bool synchronized_output_ = false;
+  // Frames paced by a round trip: the terminal answered the device
+  // attributes at start, so a frame the program does not wait on carries
+  // that query, and the next such frame goes once it is answered (or the
+  // answer is late, kRoundTripTimeoutNs and the frame's time on the
+  // slowest link).
+  bool paced_ = false;
+  bool probe_next_frame_ = false;  // the frame about to be presented carries the query
+  bool round_trip_open_ = false;   // a frame's query is not answered yet
+  std::uint64_t round_trip_sent_ = 0;
+  std::uint64_t round_trip_timeout_ = 0;
+  std::uint64_t start_round_trip_ = 0;       // the start's queries and their answers
+  std::uint64_t next_frame_not_before_ = 0;  // the link's idle share after a frame
 
   // What the terminal shows.
   bool repaint_all_ = true;      // clear it and paint everything
@@ -322,6 +352,14 @@ void TerminalFrontEnd::ExpireHeld(std::uint64_t now) {
 void TerminalFrontEnd::QueueKeys() {
   bool any = false;
   for (const TerminalInput& input : inputs_) {
+    // The answer to a frame's query: the terminal has shown the frame.
+    if (input.kind == TerminalInput::Kind::kDeviceAttributes && round_trip_open_) {
+      round_trip_open_ = false;
+      const std::uint64_t now = Now();
+      const std::uint64_t trip = now - round_trip_sent_;
+      const std::uint64_t bytes_time = trip > start_round_trip_ ? trip - start_round_trip_ : 0;
+      next_frame_not_before_ = now + kIdleLinkShare * bytes_time;
+    }
     if (input.kind != TerminalInput::Kind::kKey) continue;  // a late reply
     waiting_keys_.push_back(input.key);
     any = true;
@@ -414,7 +452,8 @@ void TerminalFrontEnd::Detect() {
 
   StartupAnswers answers;
   std::vector<TerminalInput> keys;
-  const std::uint64_t end = Now() + kDetectionTimeoutNs;
+  const std::uint64_t sent = Now();
+  const std::uint64_t end = sent + kDetectionTimeoutNs;
   while (!answers.device_attributes) {
     const std::uint64_t now = Now();
     if (now >= end) break;
@@ -446,6 +485,8 @@ void TerminalFrontEnd::Detect() {
     kitty_keyboard_ = true;
   }
   if (answers.wheel_reset && !session_.EnableAlternateScroll()) throw TerminalFailure{errno};
+  paced_ = answers.device_attributes;
+  start_round_trip_ = Now() - sent;
   if (answers.synchronized_output) {
     session_.NoteSynchronizedUpdates();
     synchronized_output_ = true;
@@ -511,6 +552,19 @@ void TerminalFrontEnd::WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> 
 }
 
 bool TerminalFrontEnd::ReadyToPresent() {
+  if (paced_) {
+    // What stdin holds may be the answer.
+    if (round_trip_open_ && InputWaiting()) {
+      ReadInput();
+      QueueKeys();
+    }
+    const std::uint64_t now = Now();
+    if (round_trip_open_ && now - round_trip_sent_ < round_trip_timeout_) return false;
+    if (!round_trip_open_ && now < next_frame_not_before_) return false;
+    round_trip_open_ = false;
+    probe_next_frame_ = true;
+    return true;
+  }
   int queued = 0;
   if (::ioctl(output_fd_, TIOCOUTQ, &queued) != 0) return true;
   return queued <= 0;
@@ -632,6 +686,15 @@ void TerminalFrontEnd::Present(const ScreenView& screen) {
       out_ += seq::kEndSynchronizedUpdate;
     }
   }
+  if (probe_next_frame_ && !out_.empty()) {
+    // The terminal answers once it has taken in the frame before it.
+    out_ += seq::kQueryDeviceAttributes;
+    round_trip_open_ = true;
+    round_trip_sent_ = Now();
+    round_trip_timeout_ =
+        kRoundTripTimeoutNs + out_.size() * kNsPerSecond / kSlowestLinkBytesPerSecond;
+  }
+  probe_next_frame_ = false;
   Send(out_);
 }
 
