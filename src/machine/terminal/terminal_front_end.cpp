@@ -82,11 +82,10 @@
 #include "machine/terminal/input_parser.h"
 #include "machine/terminal/screen_surround.h"
 #include "machine/terminal/screen_writer.h"
-#include "machine/terminal/startup_answers.h"
 #include "machine/terminal/terminal_colours.h"
+#include "machine/terminal/terminal_facts.h"
 #include "machine/terminal/terminal_sequences.h"
 #include "machine/terminal/terminal_session.h"
-#include "machine/terminal/terminfo.h"
 
 namespace {
 
@@ -110,15 +109,6 @@ constexpr std::uint64_t kIdleLinkShare = 3;
 struct TerminalFailure {
   int error;
 };
-
-bool EnvironmentHas(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0';
-}
-
-bool StartsWith(const char* value, const char* prefix) {
-  return value != nullptr && std::strncmp(value, prefix, std::strlen(prefix)) == 0;
-}
 
 // The keystroke of a lone Esc, which ends the run while the terminal is too
 // small to show the screen.
@@ -158,15 +148,17 @@ std::string IdleWarningText(std::uint64_t limit_ns, int seconds) {
 
 class TerminalFrontEnd final : public FrontEnd {
  public:
-  // `images`: the intro may go out as a kitty or sixel picture;
-  // `idle_exit_ns`: the idle limit, 0 for none, warned of for its final
-  // `idle_warning_ns`.
-  TerminalFrontEnd(TerminalSession& session, int input_fd, int output_fd, OutputStyle style,
-                   bool images, std::uint64_t idle_exit_ns, std::uint64_t idle_warning_ns)
+  // `facts`: what TERM, TMUX and terminfo say; `images`: the intro may go
+  // out as a kitty or sixel picture; `idle_exit_ns`: the idle limit, 0 for
+  // none, warned of for its final `idle_warning_ns`.
+  TerminalFrontEnd(TerminalSession& session, int input_fd, int output_fd,
+                   const TerminalFacts& facts, OutputStyle style, bool images,
+                   std::uint64_t idle_exit_ns, std::uint64_t idle_warning_ns)
       : session_(session),
         input_fd_(input_fd),
         output_fd_(output_fd),
         text_(style),
+        facts_(facts),
         idle_exit_ns_(idle_exit_ns),
         idle_warning_ns_(idle_warning_ns) {
     graphics_info_.truecolour = style.truecolour;
@@ -174,7 +166,7 @@ class TerminalFrontEnd final : public FrontEnd {
     graphics_info_.bright_means_bold = style.bright_means_bold;
     graphics_info_.images = images;
     graphics_info_.utf8 = style.utf8;
-    graphics_info_.inside_tmux = EnvironmentHas("TMUX");
+    graphics_info_.inside_tmux = facts.inside_tmux;
     MeasureSize();
   }
 
@@ -223,6 +215,9 @@ class TerminalFrontEnd final : public FrontEnd {
   const int input_fd_;
   const int output_fd_;
   ScreenWriter text_;
+  // What the terminal is: from the environment, and from its answers once
+  // Detect has run.
+  TerminalFacts facts_;
   GraphicsWriter graphics_;
   TerminalGraphics graphics_info_;
   InputParser parser_;
@@ -233,8 +228,6 @@ class TerminalFrontEnd final : public FrontEnd {
   std::size_t legacy_keys_ = 0;
   bool kitty_keyboard_ = false;
   bool delivering_legacy_keys_ = false;
-  // The terminal reported synchronised output: frames go inside updates.
-  bool synchronized_output_ = false;
   // Frames paced by a round trip: the terminal answered the device
   // attributes at start, so a frame the program does not wait on carries
   // that query, and the next such frame goes once it is answered (or the
@@ -269,13 +262,6 @@ class TerminalFrontEnd final : public FrontEnd {
   std::array<std::uint8_t, TextMemory::DisplayedBytes> written_text_{};
   bool written_text_valid_ = false;
 };
-
-// The Linux console and GNU screen keep no title stack, and might show
-// an unknown string as text.
-bool HasTitleStack(const char* term, bool inside_tmux) {
-  if (StartsWith(term, "linux")) return false;
-  return inside_tmux || !StartsWith(term, "screen");
-}
 
 void TerminalFrontEnd::UpdateTitle(const ScreenView& screen) {
   if (!titles_) return;
@@ -432,29 +418,15 @@ bool TerminalFrontEnd::DeliverKey(VirtualPc& pc) {
 }
 
 void TerminalFrontEnd::Detect() {
-  const char* term = std::getenv("TERM");
-  // Inside tmux or screen an unknown APC string can become the window title,
-  // and the Linux console may print it: no graphics query there.
-  const bool graphics_query = !graphics_info_.inside_tmux && !StartsWith(term, "screen") &&
-                              !StartsWith(term, "tmux") && !StartsWith(term, "linux");
-  // The Linux console has no mouse wheel, no margins and no modes to ask
-  // about.
-  const bool mode_queries = !StartsWith(term, "linux");
-  std::string query(seq::kQueryKittyKeyboard);
-  if (graphics_query) query += seq::kQueryKittyGraphics;
-  if (mode_queries) {
-    query += seq::kQueryAlternateScroll;
-    query += seq::kQueryLeftRightMarginMode;
-    query += seq::kQuerySynchronizedOutput;
-  }
-  query += seq::kQueryDeviceAttributes;
+  std::string query;
+  AppendStartQueries(facts_, query);
   Send(query);
 
-  StartupAnswers answers;
   std::vector<TerminalInput> keys;
   const std::uint64_t sent = Now();
   const std::uint64_t end = sent + kDetectionTimeoutNs;
-  while (!answers.device_attributes) {
+  bool answered = false;
+  while (!answered) {
     const std::uint64_t now = Now();
     if (now >= end) break;
     const std::uint64_t left = end - now;
@@ -468,7 +440,11 @@ void TerminalFrontEnd::Detect() {
     const bool hung_up = (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
     if (!ReadInput() && hung_up) throw TerminalFailure{EIO};
     for (const TerminalInput& reply : inputs_) {
-      if (!answers.Take(reply)) keys.push_back(reply);
+      if (reply.kind == TerminalInput::Kind::kKey) {
+        keys.push_back(reply);
+      } else if (NoteAnswer(reply, facts_)) {
+        answered = true;
+      }
     }
     inputs_.clear();
   }
@@ -477,27 +453,26 @@ void TerminalFrontEnd::Detect() {
   legacy_keys_ = waiting_keys_.size();
   last_key_ns_ = Now();  // the idle limit counts from here
 
-  // Graphics that tmux would not pass on are not used inside it.
-  graphics_info_.kitty = answers.kitty_graphics && !graphics_info_.inside_tmux;
-  graphics_info_.sixel = answers.sixel && !graphics_info_.inside_tmux;
-  if (answers.kitty_keyboard) {
+  graphics_info_.kitty = facts_.kitty_graphics;
+  graphics_info_.sixel = facts_.sixel;
+  if (facts_.kitty_keyboard) {
     if (!session_.EnableKittyKeyboard()) throw TerminalFailure{errno};
     kitty_keyboard_ = true;
   }
-  if (answers.wheel_reset && !session_.EnableAlternateScroll()) throw TerminalFailure{errno};
-  paced_ = answers.device_attributes;
-  start_round_trip_ = Now() - sent;
-  if (answers.synchronized_output) {
-    session_.NoteSynchronizedUpdates();
-    synchronized_output_ = true;
+  if (facts_.alternate_scroll_reset && !session_.EnableAlternateScroll()) {
+    throw TerminalFailure{errno};
   }
-  if (answers.margins) {
+  // Frames are paced by the device attributes where they were answered.
+  paced_ = answered;
+  start_round_trip_ = Now() - sent;
+  if (facts_.synchronised_output) session_.NoteSynchronizedUpdates();
+  if (facts_.left_right_margins) {
     if (!session_.EnableLeftRightMargins()) throw TerminalFailure{errno};
     OutputStyle style = text_.style();
     style.left_right_margins = true;
     text_ = ScreenWriter(style);
   }
-  if (HasTitleStack(term, graphics_info_.inside_tmux)) {
+  if (facts_.title_stack) {
     if (!session_.PushTitle()) throw TerminalFailure{errno};
     titles_ = true;
   }
@@ -577,7 +552,7 @@ void TerminalFrontEnd::Present(const ScreenView& screen) {
   // one update, so that a slow link never shows half a frame; a change
   // within one row (a key's usual cost) goes as it is.
   const std::size_t update_begin = out_.size();
-  if (synchronized_output_) out_ += seq::kBeginSynchronizedUpdate;
+  if (facts_.synchronised_output) out_ += seq::kBeginSynchronizedUpdate;
   const std::size_t content_begin = out_.size();
   bool whole_frame = screen.video_mode == GraphicsMode || repaint_all_;
   UpdateTitle(screen);
@@ -679,7 +654,7 @@ void TerminalFrontEnd::Present(const ScreenView& screen) {
     }
   }
   if (screen.video_mode == GraphicsMode || !big_enough) written_text_valid_ = false;
-  if (synchronized_output_) {
+  if (facts_.synchronised_output) {
     if (out_.size() == content_begin || !whole_frame) {
       out_.erase(update_begin, content_begin - update_begin);  // nothing, or one row
     } else {
@@ -743,11 +718,7 @@ int RunInTerminal(void (*program)(), const TerminalOptions& options) {
       });
   terminal.codeset = codeset.c_str();
   terminal.colorterm = std::getenv("COLORTERM");
-  terminal.term = std::getenv("TERM");
-  terminal.inside_tmux = EnvironmentHas("TMUX");
-  const TerminfoFacts facts = ReadTerminfo(terminal.term);
-  terminal.terminfo_colours = facts.colours;
-  terminal.terminfo_erase_fills = facts.erase_fills_background;
+  terminal.facts = FactsOfEnvironment(ReadTerminalEnvironment());
   // NO_COLOR is not followed: the colours are the content of the screen
   // (highlights, the hidden game's lamps), as on the PC.
   const OutputStyle style = ChooseOutputStyle(terminal, options.colours);
@@ -760,7 +731,7 @@ int RunInTerminal(void (*program)(), const TerminalOptions& options) {
     return 1;
   }
   try {
-    TerminalFrontEnd front_end(session, STDIN_FILENO, STDOUT_FILENO, style,
+    TerminalFrontEnd front_end(session, STDIN_FILENO, STDOUT_FILENO, terminal.facts, style,
                                options.colours != ColourChoice::k16, options.idle_exit_ns,
                                options.idle_warning_ns);
     front_end.Detect();

@@ -5,7 +5,7 @@
 // brings, one byte chooses the colours and whether pictures may be used,
 // and the rest is what the terminal answers, cut into pieces by its bytes.
 //
-// Checked on every call: each answer is taken or refused as a key; the
+// Checked on every call: a key is no answer and changes no fact; the
 // intro's picture lies inside the terminal in at most 480 x 135 cells and
 // a 4K screen's pixels; and the bytes of a picture, of the text screen, of
 // the black around it and of the size notice stay within fixed bounds at
@@ -23,7 +23,7 @@
 #include "machine/terminal/output_style.h"
 #include "machine/terminal/screen_surround.h"
 #include "machine/terminal/screen_writer.h"
-#include "machine/terminal/startup_answers.h"
+#include "machine/terminal/terminal_facts.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ ClaimedSize ReadSize(const std::uint8_t* data) {
   return size;
 }
 
-void WriteAt(const ClaimedSize& size, const StartupAnswers& answers, std::uint8_t choice,
+void WriteAt(const ClaimedSize& size, const TerminalFacts& facts, std::uint8_t choice,
              const std::vector<std::uint8_t>& plane, const std::vector<std::uint8_t>& text,
              GraphicsWriter& graphics, ScreenWriter& screen) {
   TerminalGraphics terminal;
@@ -58,8 +58,8 @@ void WriteAt(const ClaimedSize& size, const StartupAnswers& answers, std::uint8_
   terminal.rows = size.rows;
   terminal.cell_width_px = size.cell_width;
   terminal.cell_height_px = size.cell_height;
-  terminal.kitty = answers.kitty_graphics;
-  terminal.sixel = answers.sixel;
+  terminal.kitty = facts.kitty_graphics;
+  terminal.sixel = facts.sixel;
   terminal.truecolour = (choice & 1) != 0;
   terminal.colours16 = (choice & 2) != 0;
   terminal.images = (choice & 4) != 0;
@@ -80,7 +80,7 @@ void WriteAt(const ClaimedSize& size, const StartupAnswers& answers, std::uint8_
   style.truecolour = terminal.truecolour;
   style.utf8 = terminal.utf8;
   style.erase_fills_background = (choice & 16) != 0;
-  style.left_right_margins = answers.margins;
+  style.left_right_margins = facts.left_right_margins;
   out.clear();
   if (size.columns >= TextColumns && size.rows >= kShortestView) {
     const int rows_shown = std::min(size.rows, TextRows);
@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   size -= 17;
 
   InputParser parser;
-  StartupAnswers answers;
+  TerminalFacts facts;
   std::vector<TerminalInput> inputs;
   std::uint64_t now = 0;
   for (std::size_t at = 0; at < size;) {
@@ -117,7 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (const auto deadline = parser.Deadline()) parser.Expire(*deadline, inputs);
   for (const TerminalInput& input : inputs) {
-    Check(answers.Take(input) == (input.kind != TerminalInput::Kind::kKey));
+    const TerminalFacts before = facts;
+    const bool device_attributes = NoteAnswer(input, facts);
+    Check(device_attributes == (input.kind == TerminalInput::Kind::kDeviceAttributes));
+    if (input.kind == TerminalInput::Kind::kKey) Check(facts == before);
   }
 
   // A picture and a text screen made of the answers' bytes.
@@ -127,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   GraphicsWriter graphics;
   ScreenWriter screen;
-  WriteAt(first, answers, choice, plane, text, graphics, screen);
-  WriteAt(second, answers, choice, plane, text, graphics, screen);
+  WriteAt(first, facts, choice, plane, text, graphics, screen);
+  WriteAt(second, facts, choice, plane, text, graphics, screen);
   return 0;
 }
