@@ -239,6 +239,7 @@ class TerminalFrontEnd final : public FrontEnd {
   std::uint64_t round_trip_sent_ = 0;
   std::uint64_t round_trip_timeout_ = 0;
   std::uint64_t start_round_trip_ = 0;       // the start's queries and their answers
+  std::uint64_t detect_sent_ = 0;            // when the start's queries went
   std::uint64_t next_frame_not_before_ = 0;  // the link's idle share after a frame
 
   // What the terminal shows.
@@ -345,6 +346,12 @@ void TerminalFrontEnd::QueueKeys() {
       const std::uint64_t trip = now - round_trip_sent_;
       const std::uint64_t bytes_time = trip > start_round_trip_ ? trip - start_round_trip_ : 0;
       next_frame_not_before_ = now + kIdleLinkShare * bytes_time;
+    } else if (input.kind == TerminalInput::Kind::kDeviceAttributes && !paced_ &&
+               detect_sent_ != 0) {
+      // The start's answer, after the wait for it had given up: a slow
+      // link, whose frames are paced from now on.
+      paced_ = true;
+      start_round_trip_ = Now() - detect_sent_;
     }
     if (input.kind != TerminalInput::Kind::kKey) continue;  // a late reply
     waiting_keys_.push_back(input.key);
@@ -462,9 +469,11 @@ void TerminalFrontEnd::Detect() {
   if (facts_.alternate_scroll_reset && !session_.EnableAlternateScroll()) {
     throw TerminalFailure{errno};
   }
-  // Frames are paced by the device attributes where they were answered.
+  // Frames are paced by the device attributes where they were answered
+  // (or once a late answer comes).
   paced_ = answered;
   start_round_trip_ = Now() - sent;
+  detect_sent_ = answered ? 0 : sent;
   if (facts_.synchronised_output) session_.NoteSynchronizedUpdates();
   if (facts_.left_right_margins) {
     if (!session_.EnableLeftRightMargins()) throw TerminalFailure{errno};

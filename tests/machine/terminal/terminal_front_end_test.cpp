@@ -1068,4 +1068,20 @@ TEST(TerminalFrontEndTest, FramesWaitForTheTerminalsAnswerToTheFrameBefore) {
   EXPECT_EQ(queries_since(answered), 2u);
 }
 
+// A terminal whose answer to the start's device attributes comes after the
+// wait for it has given up (a slow link) has its frames paced from then on.
+TEST(TerminalFrontEndTest, LateAnswerToTheStartPacesTheFramesFromThen) {
+  PtyTerminal terminal(BusyProgram);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+  const std::size_t start = terminal.output().size();
+  const auto wait = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+  while (std::chrono::steady_clock::now() < wait) terminal.DrainOutput();
+  EXPECT_EQ(Count(terminal.output().substr(start), seq::kQueryDeviceAttributes), 0u);
+  const std::size_t answered = terminal.output().size();
+  terminal.Type("\x1b[?62c");
+  const auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+  while (std::chrono::steady_clock::now() < later) terminal.DrainOutput();
+  EXPECT_EQ(Count(terminal.output().substr(answered), seq::kQueryDeviceAttributes), 1u);
+}
+
 }  // namespace
