@@ -22,6 +22,9 @@ struct TerminalOptions {
   // never.
   std::uint64_t idle_exit_ns = 0;
   std::uint64_t idle_warning_ns = kIdleWarningNs;
+  // The cursor rests on what is chosen, for a braille display, on every
+  // terminal (the Linux console has it anyway).
+  bool braille = false;
 };
 // The longest idle limit: a year.
 inline constexpr std::uint64_t kLongestIdleExitNs = 366ull * 24 * 3600 * 1'000'000'000;
