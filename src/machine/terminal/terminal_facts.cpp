@@ -13,6 +13,7 @@ namespace seq = terminal_sequence;
 // report: reset, and set, reset or always set (the mode is known).
 constexpr std::uint32_t kAlternateScrollMode = 1007;
 constexpr std::uint32_t kLeftRightMarginMode = 69;
+constexpr std::uint32_t kSynchronisedOutputMode = 2026;
 constexpr std::uint32_t kModeReset = 2;
 constexpr std::uint32_t kModeKnownFirst = 1;
 constexpr std::uint32_t kModeKnownLast = 3;
@@ -68,6 +69,7 @@ void AppendStartQueries(const TerminalFacts& facts, std::string& out) {
   if (facts.mode_queries) {
     out += seq::kQueryAlternateScroll;
     out += seq::kQueryLeftRightMarginMode;
+    out += seq::kQuerySynchronizedOutput;
   }
   out += seq::kQueryDeviceAttributes;
 }
@@ -89,6 +91,10 @@ bool NoteAnswer(const TerminalInput& answer, TerminalFacts& facts) {
       }
       if (answer.mode == kLeftRightMarginMode) {
         facts.left_right_margins =
+            answer.value >= kModeKnownFirst && answer.value <= kModeKnownLast;
+      }
+      if (answer.mode == kSynchronisedOutputMode) {
+        facts.synchronised_output =
             answer.value >= kModeKnownFirst && answer.value <= kModeKnownLast;
       }
       return false;

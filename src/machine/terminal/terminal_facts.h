@@ -67,8 +67,8 @@ struct TerminalFacts {
   bool alternate_scroll_reset = false;
   // The terminal has DEC left and right margins (DECLRMM and DECSLRM).
   bool left_right_margins = false;
-  // The terminal applies synchronised updates (DEC private mode 2026).
-  // Nothing asks yet, so it stays false.
+  // The terminal applies synchronised updates (DEC private mode 2026 was
+  // reported set, reset or always set), so that frames may go inside them.
   bool synchronised_output = false;
 
   friend bool operator==(const TerminalFacts&, const TerminalFacts&) = default;
@@ -78,8 +78,8 @@ struct TerminalFacts {
 TerminalFacts FactsOfEnvironment(const TerminalEnvironment& environment);
 
 // Appends the queries sent at start, which `facts` allow: the kitty
-// keyboard flags, kitty graphics, the alternate scroll and margin modes,
-// and last the primary device attributes, which nearly every terminal
+// keyboard flags, kitty graphics, the alternate scroll, margin and
+// synchronised output modes, and last the primary device attributes, which nearly every terminal
 // answers, so that its answer ends the wait.
 void AppendStartQueries(const TerminalFacts& facts, std::string& out);
 
