@@ -74,8 +74,9 @@ files that no menu item opens are skipped with a warning.  Every source
 present is built; missing ones are named in a warning and are no error: the
 article files of theirs that OUT holds already stay as they are, the others
 the issue lacks (run 'check' on OUT to see whether the issue is complete).
-A source that still holds a line 'new' wrote in place of the article is
-named in a warning too.  Lines end with LF or CR LF; a byte order mark at the
+A source that still holds a line 'new' wrote in place of the article, or
+the heading's author as 'new' wrote it (di AUTORE), is named in a warning
+too.  Lines end with LF or CR LF; a byte order mark at the
 start is ignored.
 
 Each source becomes OUT/Fnn.lc, and F99.txt becomes OUT/F99.LC: its characters
@@ -163,7 +164,8 @@ the file as a whole.  The problems:
     shown): the reader takes the byte after a CR as part of the line end;
   - a hidden article F99.LC that does not unscramble to a text with its end
     mark;
-  - a line that 'new' wrote in place of the article, still there.
+  - a line that 'new' wrote in place of the article, or the heading's
+    author as 'new' wrote it (di AUTORE), still there.
 Other files in DIR are ignored.  At most 20 problems are listed for a file,
 then how many more there are.
 

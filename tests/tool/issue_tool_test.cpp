@@ -539,10 +539,16 @@ TEST_F(IssueToolTest, NewWritesAStartingSourceForEveryArticleAndOverwritesNothin
   std::string warnings, problems;
   for (const issue::Article& article : issue::kArticles) {
     warnings += "lunacieca-issue: warning: fresh/"s + article.stem +
+                ".txt:7: still the author that 'new' wrote in the heading; write the author's "
+                "name there\n";
+    warnings += "lunacieca-issue: warning: fresh/"s + article.stem +
                 ".txt:10: still the line that 'new' wrote in place of the article; write the "
                 "article there\n";
   }
   for (const std::string& name : issue::ListFolder(root_ / "issue")) {
+    problems += "lunacieca-issue: issue/" + name +
+                ":7: still the author that 'new' wrote in the heading; write the author's name "
+                "there\n";
     problems += "lunacieca-issue: issue/" + name +
                 ":10: still the line that 'new' wrote in place of the article; write the "
                 "article there\n";
@@ -836,34 +842,47 @@ TEST_F(IssueToolTest, TheWarningOfMissingSourcesSaysWhatOutHolds) {
 
 TEST_F(IssueToolTest, TheLinesNewWroteLeftInASourceAreNamed) {
   const std::string kept = "reader and are fixed: only the text is yours.";
+  const std::string text_left =
+      "still the line that 'new' wrote in place of the article; write the article there";
+  const std::string author_left =
+      "still the author that 'new' wrote in the heading; write the author's name there";
+  const std::string author = issue::Heading(issue::kArticles[2], "POSTA", "AUTORE");
+  const std::string named = issue::Heading(issue::kArticles[2], "POSTA", "Sysop Errante");
   const struct {
     std::string text;
-    int line;  // of the warning, 0 for none
+    std::vector<std::pair<int, std::string>> left;  // line and what is said of it
   } kCases[] = {
-      {"Il mio articolo.\n\nWrite here the article for \"POSTA\" (GENERALI),\n", 3},
-      {"Il mio articolo.\r\n" + kept + "\r\n", 2},
-      {"Write the hidden article here, in lines of at most 77 characters. The\n", 1},
-      {"Il mio articolo: " + kept + "\n", 0},
-      {"Il mio articolo.\n", 0},
+      {"Il mio articolo.\n\nWrite here the article for \"POSTA\" (GENERALI),\n", {{3, text_left}}},
+      {"Il mio articolo.\r\n" + kept + "\r\n", {{2, text_left}}},
+      {"Write the hidden article here, in lines of at most 77 characters. The\n", {{1, text_left}}},
+      {"Il mio articolo: " + kept + "\n", {}},
+      {"Il mio articolo.\n", {}},
+      {author + "Il mio articolo.\n", {{7, author_left}}},
+      {author + kept + "\n", {{7, author_left}, {9, text_left}}},
+      {named + "Il mio articolo.\n", {}},
+      {"Scritto di AUTORE ignoto.\n", {}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
     Source("F13.txt", c.text);
     const ToolRun build = Tool({"build", "src", "out"});
     ASSERT_EQ(build.status, 0) << build.err;
-    const std::string left =
-        "still the line that 'new' wrote in place of the article; write "
-        "the article there\n";
-    EXPECT_EQ(build.err.find("lunacieca-issue: warning: src/F13.txt:" + std::to_string(c.line) +
-                             ": " + left) != std::string::npos,
-              c.line > 0)
-        << build.err;
-    const ToolRun check = Tool({"check", "out"});
-    EXPECT_EQ(check.out.find("lunacieca-issue: out/F13.lc:" + std::to_string(c.line) + ": " +
-                             left) != std::string::npos,
-              c.line > 0)
-        << check.out;
-    EXPECT_EQ(check.out.find("wrote in place") == std::string::npos, c.line == 0);
+    std::string warnings, problems;
+    for (const auto& [line, what] : c.left) {
+      warnings +=
+          "lunacieca-issue: warning: src/F13.txt:" + std::to_string(line) + ": " + what + "\n";
+      problems += "lunacieca-issue: out/F13.lc:" + std::to_string(line) + ": " + what + "\n";
+    }
+    const auto placeholders = [](const std::string& said) {
+      std::string lines;
+      std::istringstream in(said);
+      for (std::string line; std::getline(in, line);) {
+        if (line.find("'new' wrote") != std::string::npos) lines += line + "\n";
+      }
+      return lines;
+    };
+    EXPECT_EQ(placeholders(build.err), warnings);
+    EXPECT_EQ(placeholders(Tool({"check", "out"}).out), problems);
   }
 }
 
