@@ -41,8 +41,17 @@ std::string Grouped(std::uintmax_t count) {
 
 Conversion ConvertSource(std::string_view utf8, const Adapting& adapting) {
   Conversion result;
-  const auto error = [&](int line, int column, std::string message) {
-    Add(result.error_count, result.errors, line, column, std::move(message));
+  // Errors that one of the adapting options would take away are kept apart,
+  // to be listed after those that no option cures, which a long list of
+  // tabs would otherwise hide.
+  std::vector<Problem> curable;
+  std::size_t curable_count = 0;
+  const auto error = [&](int line, int column, std::string message, bool cured = false) {
+    if (cured) {
+      Add(curable_count, curable, line, column, std::move(message));
+    } else {
+      Add(result.error_count, result.errors, line, column, std::move(message));
+    }
   };
   if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
 
@@ -111,7 +120,9 @@ Conversion ConvertSource(std::string_view utf8, const Adapting& adapting) {
           glyphs.push_back({kBlank, true, column});
           continue;
         }
-        failed("tab: the reader expands no tabs (it shows the byte as a glyph); write spaces");
+        error(line, column,
+              "tab: the reader expands no tabs (it shows the byte as a glyph); write spaces", true);
+        glyph('?');
         continue;
       }
       if (code_point < 0x20 || code_point == 0x7F) {
@@ -182,7 +193,11 @@ Conversion ConvertSource(std::string_view utf8, const Adapting& adapting) {
       }
       std::string message = "character " + Describe(code_point) + " has no code page 437 form";
       if (const char* hint = HintFor(code_point)) message += std::string(": ") + hint;
-      failed(message);
+      const bool plain_form = Transliteration(code_point) != nullptr ||
+                              (code_point >= 0x0300 && code_point <= 0x036F) ||
+                              code_point == 0xC2 || code_point == 0xC3;
+      error(line, column, std::move(message), !adapting.transliterate && plain_form);
+      glyph('?');
     }
 
     // Tabs become blanks up to the next stop, counted in glyphs as shown.
@@ -205,13 +220,15 @@ Conversion ConvertSource(std::string_view utf8, const Adapting& adapting) {
     std::vector<Line> pieces;
     if (shown->size() > static_cast<std::size_t>(kMaxGlyphs)) {
       const int column = (*shown)[kMaxGlyphs].column;
-      if (adapting.wrap && ShapeOf(BytesOf(*shown)) != LineShape::kLaidOut) {
+      const bool prose = ShapeOf(BytesOf(*shown)) != LineShape::kLaidOut;
+      if (adapting.wrap && prose) {
         Note(result.lines_wrapped, line, column);
         pieces = Wrapped(*shown);
       } else {
         error(line, column,
               "line has " + std::to_string(shown->size()) +
-                  " characters; the reading window shows " + std::to_string(kMaxGlyphs));
+                  " characters; the reading window shows " + std::to_string(kMaxGlyphs),
+              prose);
       }
     }
     if (pieces.empty()) pieces.push_back(*shown);
@@ -232,6 +249,11 @@ Conversion ConvertSource(std::string_view utf8, const Adapting& adapting) {
               " bytes over the reader's limit of " + Grouped(kTextLimit) +
               " bytes, which it reaches here");
   }
+  for (Problem& problem : curable) {
+    if (result.errors.size() == kMaxProblemsShown) break;
+    result.errors.push_back(std::move(problem));
+  }
+  result.error_count += curable_count;
   if (!result.errors.empty()) result.bytes.clear();
   return result;
 }
