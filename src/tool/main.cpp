@@ -288,6 +288,11 @@ int Build(const Arguments& arguments) {
   const std::string out = arguments.operands[1];
   options.notice = [](const std::string& notice) { Message(notice); };
   const issue::BuildReport report = issue::BuildIssue(arguments.operands[0], out, options);
+  // Stopped by a signal, the build's last words must not cost it that
+  // signal's status: where they go into a pipe whose reader the same Ctrl+C
+  // ended, they would end the tool by SIGPIPE instead, and a shell loop
+  // running builds would go on to the next.
+  if (report.interrupted != 0) std::signal(SIGPIPE, SIG_IGN);
   for (const std::string& warning : report.warnings) Message("warning: " + warning);
   for (const std::string& error : report.errors) Message(error);
   if (!report.hint.empty()) Message(report.hint);

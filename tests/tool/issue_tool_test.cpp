@@ -759,6 +759,33 @@ TEST_F(IssueToolTest, CtrlCWhileABuildWaitsEndsItAndTheShellLoopRunningIt) {
   EXPECT_EQ(Slurp(root_ / ".loop-out"), "");
   EXPECT_EQ(Slurp(root_ / ".loop-err"), stopped);
   EXPECT_FALSE(fs::exists(root_ / "other"));
+
+  // The same loop with the build's messages piped into a filter that Ctrl+C
+  // ends before the build has said what became of OUT: the filter here has
+  // ended already.  The build's last words go nowhere, and it still ends
+  // by the signal, so the loop stops at the first build.
+  make_fifo();
+  fs::remove(root_ / "out/F54.lc");
+  const pid_t piped = ::fork();
+  if (piped == 0) {
+    ::setpgid(0, 0);
+    const int out = ::open((root_ / ".loop-out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || ::chdir(root_.c_str()) != 0) ::_exit(127);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    ::execl("/bin/bash", "bash", "-c",
+            "for o in out other; do \"$0\" build src \"$o\" 2>&1 | true; done; "
+            "echo the loop went on",
+            LUNACIECA_ISSUE_TOOL, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::setpgid(piped, piped);
+  ASSERT_TRUE(others_in_place());
+  ::kill(-piped, SIGINT);
+  ASSERT_EQ(::waitpid(piped, &status, 0), piped);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_EQ(Slurp(root_ / ".loop-out"), "");
+  EXPECT_FALSE(fs::exists(root_ / "other"));
 }
 
 TEST_F(IssueToolTest, ArticleFilesKeepTheirModeAndOwnerAndLinksAreFollowed) {
