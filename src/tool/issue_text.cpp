@@ -72,6 +72,7 @@ Conversion ConvertSource(std::string_view utf8, const Adapting& adapting) {
   std::vector<Decoded> characters;
   Line glyphs;
   Line expanded;
+  std::vector<SourceLine> source_lines;
 
   int line = 0;
   std::size_t pos = 0;
@@ -217,13 +218,11 @@ Conversion ConvertSource(std::string_view utf8, const Adapting& adapting) {
       shown = &expanded;
     }
 
-    std::vector<Line> pieces;
     if (shown->size() > static_cast<std::size_t>(kMaxGlyphs)) {
       const int column = (*shown)[kMaxGlyphs].column;
       const bool prose = ShapeOf(BytesOf(*shown)) != LineShape::kLaidOut;
       if (adapting.wrap && prose) {
         Note(result.lines_wrapped, line, column);
-        pieces = Wrapped(*shown);
       } else {
         error(line, column,
               "line has " + std::to_string(shown->size()) +
@@ -231,13 +230,18 @@ Conversion ConvertSource(std::string_view utf8, const Adapting& adapting) {
               prose);
       }
     }
-    if (pieces.empty()) pieces.push_back(*shown);
-    for (const Line& piece : pieces) {
-      for (const Glyph& glyph : piece) put(glyph.byte, line, glyph.column);
-      const int after = piece.empty() ? 1 : piece.back().column + 1;
-      put(kCr, line, after);
-      put(kLf, line, after);
-    }
+    for (Glyph& glyph : *shown) glyph.line = line;
+    source_lines.push_back({line, std::move(*shown)});
+  }
+  // Paragraphs with a line too long are filled anew as a whole, so that a
+  // text laid out a little wider than the window does not come out with a
+  // word alone on every other line.
+  if (adapting.wrap) source_lines = Reflowed(source_lines);
+  for (const SourceLine& piece : source_lines) {
+    for (const Glyph& glyph : piece.glyphs) put(glyph.byte, glyph.line, glyph.column);
+    const int after = piece.glyphs.empty() ? 1 : piece.glyphs.back().column + 1;
+    put(kCr, piece.number, after);
+    put(kLf, piece.number, after);
   }
   put(EndMark, line + 1, 1);
 

@@ -105,15 +105,22 @@ changed, as one warning a source with the count and the first place):
   --expand-tabs[=N]  tabs become blanks up to the next multiple of N columns
                      (8 if not given, 1 to 77), columns counted in characters
                      as the reader shows them
-  --wrap             a line of more than 77 characters is broken at its last
-                     blank that leaves at most 77 before it, and goes on on a
-                     new line with the same leading blanks (at most 57, so
-                     that 20 characters fit); a word longer than the room is
-                     cut.  Blanks at a break and at the end of a long line are
-                     dropped.  Lines of a drawing are never wrapped and stay
-                     errors: lines with box-drawing or block characters, lines
-                     framed by | or + on both ends, and lines without a letter
-                     or a digit
+  --wrap             a paragraph with a line of more than 77 characters is
+                     filled anew to 77, as fmt does: its words are joined and
+                     broken at the last blank that leaves at most 77, the
+                     lines after the first with the paragraph's indent (at
+                     most 57, so that 20 characters fit; under a list item's
+                     mark, its words); a word longer than the room is cut.
+                     A paragraph is a run of lines of prose with one indent
+                     (the first line may be indented further or begin a list
+                     item); it ends at a blank line, a list item, and a line
+                     that ends short of the text's width.  Lines laid out by
+                     hand are never wrapped and stay errors: lines with
+                     box-drawing or block characters, lines framed by | or +
+                     on both ends, lines without a letter or a digit, lines
+                     with four blanks in a row between words (columns), and
+                     lines of code (ending in { or }, or in ; after a bracket
+                     or =, or beginning with //, /*, #include, #define)
   --transliterate    a character with no code page 437 form becomes its
                      nearest plain form: curly quotes straight, dashes -, an
                      ellipsis ..., (c), (R), (TM), EUR, special blanks a blank,

@@ -474,7 +474,7 @@ TEST_F(IssueToolTest, AdaptingOptionsWarnOnceAFileAndTheResultChecksCleanAndShow
   const ToolRun check = Tool({"check", "out"});
   EXPECT_EQ(check.status, 0) << check.out;
   EXPECT_EQ(check.out, "");
-  EXPECT_EQ(Tool({"show", "out/F11.lc"}).out, "a   b\n    c\n" + w70 + "\nabcdefg\nfine\n");
+  EXPECT_EQ(Tool({"show", "out/F11.lc"}).out, "a   b\n    c\n" + w70 + "\nabcdefg fine\n");
   EXPECT_EQ(Tool({"show", "out/F12.lc"}).out, "l'apostrofo e \"virgolette\"...\n    " +
                                                   std::string(40, 'p') + "\n    " +
                                                   std::string(40, 'q') + "\n");
