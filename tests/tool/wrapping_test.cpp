@@ -22,10 +22,10 @@ TEST(AdaptTest, LongLinesBreakAtTheLastBlankThatFitsAndKeepTheirIndent) {
     std::size_t count;
     int column;  // of the first wrap
   } cases[] = {
-      {x77, x77 + "\n", 0, 0},                                   // exactly 77
-      {w70 + " abcdefg", w70 + "\nabcdefg\n", 1, 78},            // 78
-      {x77 + " yy", x77 + "\nyy\n", 1, 78},                      // the blank right behind
-      {w70 + " ab cd ef gh", w70 + " ab cd\nef gh\n", 1, 78},    // the last blank that fits
+      {x77, x77 + "\n", 0, 0},                                  // exactly 77
+      {w70 + " abcdefg", w70 + "\nabcdefg\n", 1, 78},           // 78
+      {x77 + " yy", x77 + "\nyy\n", 1, 78},                     // the blank right behind
+      {w70 + " ab cd ef gh", w70 + " ab cd\nef gh\n", 1, 78},   // the last blank that fits
       {w70 + "   " + "abcdefgh", w70 + "\nabcdefgh\n", 1, 78},  // blanks at a break go
       {indented, "    " + std::string(60, 'i') + "\n    " + std::string(30, 'j') + "\n", 1, 78},
       {std::string(100, 'z'), std::string(77, 'z') + "\n" + std::string(23, 'z') + "\n", 1, 78},

@@ -108,6 +108,7 @@ class TerminalFrontEnd final : public FrontEnd {
     graphics_info_.images = images;
     graphics_info_.utf8 = style.utf8;
     graphics_info_.inside_tmux = facts.inside_tmux;
+    graphics_info_.erase_fills_background = style.erase_fills_background;
     MeasureSize();
   }
 
