@@ -54,6 +54,7 @@ console.log(`issue, ${issueFiles.length} article files: ${sizes(issueFiles)}`);
 console.log(`fonts, ${fontFiles.length} files: ${sizes(fontFiles)}`);
 console.log(`offline and home screen: service worker, manifest, small icon: ` +
             sizes(['service-worker.js', 'manifest.webmanifest', 'icon-192.png']));
+console.log(`the fonts' notice and licence, kept offline: ${sizes(['fonts.txt', 'GPL-2.txt'])}`);
 console.log(`all a visit loads, gzipped: ${bytes(allPacked)} bytes ` +
             `(the large icon, ${sizes(['icon-512.png'])}, only for a home screen)`);
 
