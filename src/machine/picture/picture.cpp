@@ -7,6 +7,7 @@
 #include "machine/pc/scripted_front_end.h"
 #include "machine/pc/virtual_pc.h"
 #include "machine/render/png_writer.h"
+#include "text/messages.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ bool RenderAfterKeys(void (*program)(), std::span<const KeyStep> steps, const Vg
     pc.Run(program);
   } catch (const ScriptEnded&) {
   } catch (const std::exception& e) {
-    error = std::string("the program failed: ") + e.what();
+    error = text::Filled(_("the program failed: %s"), {e.what()});
     return false;
   }
   RenderScreen(pc.View(), font, BlinkPhase{}, out);

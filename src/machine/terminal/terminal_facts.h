@@ -56,6 +56,10 @@ struct TerminalFacts {
   // (TERM xterm or xterm-...) follows resize -s.
   bool kitty = false;
   bool xterm = false;
+  // The cursor rests on what is chosen after each presentation
+  // (braille_cursor.h): on the Linux console, where braille displays and
+  // speech follow it (BRLTTY, speakup), and where asked for (--braille).
+  bool braille_cursor = false;
 
   // From the answers at start.
 

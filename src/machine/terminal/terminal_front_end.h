@@ -11,6 +11,9 @@ struct TerminalOptions {
   ColourChoice colours = ColourChoice::kAsTerminalSays;
   // Where the program's files are looked up.
   const char* directory = ".";
+  // The cursor rests on what is chosen, for a braille display, on every
+  // terminal (the Linux console has it anyway).
+  bool braille = false;
 };
 
 // Reads "16", "256" or "24bit" (also "truecolor") into `choice`; false for

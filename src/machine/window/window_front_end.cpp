@@ -17,10 +17,15 @@
 #include "machine/window/scaled_picture.h"
 #include "machine/window/sdl_library.h"
 #include "machine/window/window_keyboard.h"
+#include "text/messages.h"
 
 namespace {
 
 constexpr const char kTitle[] = "LUNA CIECA III";
+
+// The title during the intro, in the user's language, as the terminal's:
+// the key that ends it first.
+const char* IntroTitle() { return text::OnScreen("Press Enter — LUNA CIECA III"); }
 // The window's class (X11) and application id (Wayland), by which docks
 // and task bars group the window with the desktop entry lunacieca.desktop
 // (its StartupWMClass); SDL would take the VGA program's file name.
@@ -201,7 +206,7 @@ void WindowFrontEnd::WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> de
     if (TakeEvents(pc, nullptr)) return;
     const std::uint64_t now = Now();
     if (title_reset_due_ && now >= *title_reset_due_) {
-      Sdl().SDL_SetWindowTitle(window_, kTitle);
+      Sdl().SDL_SetWindowTitle(window_, title_);
       title_reset_due_.reset();
     }
     if (notice_due_ && now >= *notice_due_) {
@@ -304,6 +309,12 @@ bool WindowFrontEnd::HandleWindowEvent(VirtualPc& /*pc*/, const SDL_Event& event
 }
 
 void WindowFrontEnd::Present(const ScreenView& screen) {
+  const char* title = screen.video_mode == GraphicsMode ? IntroTitle() : kTitle;
+  if (title != title_) {
+    title_ = title;
+    // A notice in the title keeps it until it goes.
+    if (!title_reset_due_) Sdl().SDL_SetWindowTitle(window_, title_);
+  }
   bool cursor = false, characters = false;
   BlinkersOf(screen, cursor, characters);
   blinks_ = cursor || characters;

@@ -132,6 +132,7 @@ class WindowFrontEnd final : public FrontEnd {
   int presentations_ = 0;
   std::filesystem::path last_screenshot_;
   std::optional<std::uint64_t> title_reset_due_;  // the notice in the title goes
-  RgbImage notice_;                               // F12's notice in the window
-  std::optional<std::uint64_t> notice_due_;       // when it goes
+  const char* title_ = "";  // the title without a notice: the intro's or the reader's
+  RgbImage notice_;         // F12's notice in the window
+  std::optional<std::uint64_t> notice_due_;  // when it goes
 };
