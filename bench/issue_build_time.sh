@@ -2,7 +2,10 @@
 # Time of one `lunacieca-issue build` with every adapting option, on an
 # issue of 18 texts of 45,000 bytes each, as texts from other screens come:
 # tabs, lines of 78 to 100 characters, typographic quotes and dashes.
-# Prints the best of RUNS builds (default 10) and checks the result.
+# Prints the best of RUNS builds (default 10) into a new folder and into
+# the folder of the build before, and checks the result.  A build flushes
+# every file and the folder to the disk before it puts its files in place,
+# so the figures depend on the file system of TMPDIR, which is printed.
 #   bench/issue_build_time.sh [TOOL [RUNS]]
 #   (default build/release/src/tool/lunacieca-issue)
 set -eu
@@ -39,18 +42,28 @@ for number, name in enumerate(names):
     assert os.path.getsize(os.path.join(folder, name + ".txt")) == 45000
 PY
 
-best=""
-for _ in $(seq "$runs"); do
-  rm -rf "$work/issue"
-  start=$(date +%s%N)
-  "$tool" build --expand-tabs --wrap --transliterate "$work/texts" "$work/issue" \
-    >"$work/out" 2>"$work/err"
-  end=$(date +%s%N)
-  elapsed=$(( (end - start) / 1000 ))
-  if [ -z "$best" ] || [ "$elapsed" -lt "$best" ]; then best=$elapsed; fi
-done
+# The best of RUNS builds, in microseconds; with "new", into a folder that
+# is not there yet.
+best_of() {
+  local best="" start end elapsed
+  for _ in $(seq "$runs"); do
+    if [ "$1" = new ]; then rm -rf "$work/issue"; fi
+    start=$(date +%s%N)
+    "$tool" build --expand-tabs --wrap --transliterate "$work/texts" "$work/issue" \
+      >"$work/out" 2>"$work/err"
+    end=$(date +%s%N)
+    elapsed=$(( (end - start) / 1000 ))
+    if [ -z "$best" ] || [ "$elapsed" -lt "$best" ]; then best=$elapsed; fi
+  done
+  echo "$best"
+}
+ms() { echo "$(($1 / 1000)).$(printf %03d $(($1 % 1000))) ms"; }
+best=$(best_of new)
+again=$(best_of again)
 grep -q "18 article files made" "$work/out" || { cat "$work/err" >&2; exit 1; }
 problems=$("$tool" check "$work/issue" | grep -v 'F99.LC:0: missing' || true)
 [ -z "$problems" ] || { echo "$problems" >&2; exit 1; }
 echo "texts: 18 of 45,000 bytes; warnings: $(grep -c warning "$work/err")"
-echo "build --expand-tabs --wrap --transliterate: best of $runs: $((best / 1000)).$(printf %03d $((best % 1000))) ms"
+echo "file system of $work: $(stat -f -c %T "$work")"
+echo "build --expand-tabs --wrap --transliterate: best of $runs: $(ms "$best")"
+echo "the same again, replacing the issue: best of $runs: $(ms "$again")"

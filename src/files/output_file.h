@@ -61,6 +61,10 @@ class OutputFile {
 
   // Whether the bytes go straight into the file at Commit.
   bool straight() const { return straight_; }
+  // After Prepare: the file that gets the bytes (a link's target), and the
+  // temporary file they wait in (empty when straight).
+  const std::filesystem::path& target() const { return target_; }
+  const std::filesystem::path& temporary() const { return temporary_; }
 
  private:
   std::filesystem::path target_;     // the file that gets the bytes

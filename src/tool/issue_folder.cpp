@@ -36,6 +36,9 @@ std::string SystemError(int error) { return std::strerror(error); }
 // A path as messages show it (files/quoted_name.h).
 std::string Shown(const fs::path& path) { return files::ShownName(path.native()); }
 
+// The record of a build that puts its files in place (see Build below).
+constexpr std::string_view kBuildRecord = ".lunacieca-issue-build";
+
 // Sources larger than this cannot hold an article: every character takes at
 // least one byte of the article and at most four of the source.
 constexpr std::uintmax_t kMaxSourceSize = 4 * kTextLimit + 3;
@@ -379,11 +382,13 @@ std::string MissingWarning(const fs::path& sources, const fs::path& out,
 }  // namespace
 
 bool IsBuildTemporary(std::string_view name) {
-  // .F11.lc.PID.tmp
-  for (const Article& article : kArticles) {
+  // .F11.lc.PID.tmp, or the build record's .lunacieca-issue-build.PID.tmp
+  std::vector<std::string_view> file_names;
+  for (const Article& article : kArticles) file_names.push_back(article.file_name);
+  file_names.push_back(kBuildRecord.substr(1));
+  for (const std::string_view file_name : file_names) {
     // Compared piece by piece: g++ 12 at -O3 takes a string built as
     // "." + name + "." for an overlapping copy and warns.
-    const std::string_view file_name = article.file_name;
     const std::size_t head = file_name.size() + 2;
     if (name.size() <= head + 4 || name.front() != '.' ||
         name.substr(1, file_name.size()) != file_name || name[head - 1] != '.' ||
@@ -404,6 +409,339 @@ bool IsBuildTemporary(std::string_view name) {
 }
 
 namespace {
+
+// The record of a build that is putting its files in place, in OUT: a
+// first line, then for each rename the temporary file and the article file
+// it becomes, each path ended by a NUL, as a name of OUT where it lies
+// there and otherwise in full (a link's target).  It is written whole, and
+// its bytes and OUT flushed to the disk, once every new file waits flushed
+// beside its name and before the first rename; it goes once the last
+// rename is on the disk.  So a build stopped while it renames (killed, or
+// the power lost) leaves the record, which `check` reads to name the files
+// that are still the build before's, and which the next build takes to
+// finish the renames before anything else.
+constexpr std::string_view kBuildRecordHead = "lunacieca-issue build: renames\n";
+
+struct Rename {
+  fs::path temporary;
+  fs::path target;
+};
+
+// Waits until the bytes of the file at `path` are on the disk.  Files are
+// flushed once all are written, so that the file system can take them in
+// one step.
+bool FlushFile(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// Waits until the names in `folder` are on the disk.
+bool FlushFolder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+std::string RecordedPath(const fs::path& out, const fs::path& path) {
+  std::error_code error;
+  if (path.parent_path() == out) return path.filename().string();
+  return fs::absolute(path, error).string();
+}
+
+// Writes the record of `renames` into OUT, flushed; false with errno set.
+bool WriteBuildRecord(const fs::path& out, const std::vector<Rename>& renames) {
+  std::string bytes(kBuildRecordHead);
+  for (const Rename& rename : renames) {
+    for (const fs::path* path : {&rename.temporary, &rename.target}) {
+      bytes += RecordedPath(out, *path);
+      bytes += '\0';
+    }
+  }
+  std::string name(kBuildRecord);
+  name += '.';
+  name += std::to_string(::getpid());
+  name += ".tmp";
+  const fs::path temporary = out / name;
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = files::WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  int error = errno;
+  if (::close(fd) != 0 && ok) ok = false, error = errno;
+  if (ok && ::rename(temporary.c_str(), (out / kBuildRecord).c_str()) != 0) {
+    ok = false, error = errno;
+  }
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    errno = error;
+    return false;
+  }
+  return FlushFolder(out);
+}
+
+// The renames of the record in `folder`; false when there is none (or it
+// cannot be read as one).
+bool ReadBuildRecord(const fs::path& folder, std::vector<Rename>& renames) {
+  files::InputBytes record;
+  std::string fault;
+  const fs::path path = folder / kBuildRecord;
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (!files::ReadInputFile(path, 1 << 20, record, fault)) return false;
+  std::string_view rest = record.bytes;
+  if (rest.substr(0, kBuildRecordHead.size()) != kBuildRecordHead) return false;
+  rest.remove_prefix(kBuildRecordHead.size());
+  std::vector<fs::path> paths;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\0');
+    if (end == std::string_view::npos) return false;
+    const fs::path recorded(std::string(rest.substr(0, end)));
+    paths.push_back(recorded.is_absolute() ? recorded : folder / recorded);
+    rest.remove_prefix(end + 1);
+  }
+  if (paths.size() % 2 != 0) return false;
+  renames.clear();
+  for (std::size_t i = 0; i < paths.size(); i += 2) renames.push_back({paths[i], paths[i + 1]});
+  return true;
+}
+
+// Whether a temporary file of a record is still there, not yet renamed.
+bool StillWaiting(const Rename& rename) {
+  struct stat info {};
+  return ::lstat(rename.temporary.c_str(), &info) == 0;
+}
+
+// Names of OUT that differ from `file_name` in case only, and lead to
+// another file than it does, go: the reader would have two candidates.
+void RemoveCaseVariants(const fs::path& out, const std::vector<std::string>& names,
+                        std::string_view file_name) {
+  std::error_code error;
+  const fs::path target = out / file_name;
+  for (const std::string& name : names) {
+    if (name == file_name || !SameIgnoringCase(name, file_name)) continue;
+    const fs::path variant = out / name;
+    if (fs::exists(variant, error) && !fs::equivalent(variant, target, error)) {
+      fs::remove(variant, error);
+    }
+  }
+}
+
+// Finishes the renames of a build that was stopped while it made them, as
+// its record says; the number of files it put in place, and -1 when OUT
+// holds no record.  The record goes once they are all on the disk.
+int FinishStoppedBuild(const fs::path& out, std::string& fault) {
+  std::vector<Rename> renames;
+  if (!ReadBuildRecord(out, renames)) return -1;
+  int finished = 0;
+  std::vector<fs::path> folders{out};
+  for (const Rename& rename : renames) {
+    if (!StillWaiting(rename)) continue;
+    if (::rename(rename.temporary.c_str(), rename.target.c_str()) != 0) {
+      fault = Shown(rename.target) + ": cannot put in place: " + SystemError(errno);
+      return finished;
+    }
+    ++finished;
+    const fs::path folder = rename.target.parent_path();
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(folder);
+    }
+  }
+  std::vector<std::string> names;
+  try {
+    names = ListFolder(out);
+  } catch (const ToolError&) {
+  }
+  for (const Rename& rename : renames) {
+    if (rename.target.parent_path() == out) {
+      RemoveCaseVariants(out, names, rename.target.filename().string());
+    }
+  }
+  for (const fs::path& folder : folders) FlushFolder(folder);
+  ::unlink((out / kBuildRecord).c_str());
+  FlushFolder(out);
+  return finished;
+}
+
+// An article file of a build, converted.
+struct Made {
+  const Article* article;
+  std::string bytes;
+};
+
+// A build that replaces OUT whole builds the new folder beside it, named
+// .OUT.build-PID, and exchanges the two in one step.
+std::string StagingPrefix(const fs::path& out) { return "." + out.filename().string() + ".build-"; }
+
+bool IsStaging(const std::string& name, const std::string& prefix) {
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Empties and removes a folder that was, or was to become, OUT: names that
+// lead to the same file as those of OUT, article files in any case and
+// build temporaries go; anything else stays, and the folder with it.
+void ClearStaging(const fs::path& staging, const fs::path& out) {
+  std::vector<std::string> names;
+  try {
+    names = ListFolder(staging);
+  } catch (const ToolError&) {
+    return;
+  }
+  for (const std::string& name : names) {
+    struct stat here {};
+    struct stat there {};
+    if (::lstat((staging / name).c_str(), &here) != 0 || S_ISDIR(here.st_mode)) continue;
+    const bool article =
+        std::any_of(std::begin(kArticles), std::end(kArticles),
+                    [&](const Article& a) { return SameIgnoringCase(name, a.file_name); });
+    const bool linked = ::lstat((out / name).c_str(), &there) == 0 && there.st_dev == here.st_dev &&
+                        there.st_ino == here.st_ino;
+    if (article || linked || IsBuildTemporary(name)) ::unlink((staging / name).c_str());
+  }
+  ::rmdir(staging.c_str());
+}
+
+// What a build stopped before or after its exchange left beside OUT goes.
+void RemoveStaleStaging(const fs::path& out) {
+  const fs::path parent = out.parent_path().empty() ? fs::path(".") : out.parent_path();
+  const std::string prefix = StagingPrefix(out);
+  std::vector<std::string> names;
+  try {
+    names = ListFolder(parent);
+  } catch (const ToolError&) {
+    return;
+  }
+  for (const std::string& name : names) {
+    if (IsStaging(name, prefix)) ClearStaging(parent / name, out);
+  }
+}
+
+// Writes a new article file at `path`, with the mode and owner of `like`
+// if any; false with errno set.
+bool WriteNew(const fs::path& path, const std::string& bytes, const struct stat* like) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = files::WriteAll(fd, bytes);
+  int error = errno;
+  if (ok && like != nullptr) {
+    // The owner first: a change of owner clears the set-ID bits.
+    if (::fchown(fd, like->st_uid, like->st_gid) != 0) {
+      [[maybe_unused]] const int ignored = ::fchown(fd, static_cast<uid_t>(-1), like->st_gid);
+    }
+    if (::fchmod(fd, like->st_mode & 07777) != 0) ok = false, error = errno;
+  }
+  if (::close(fd) != 0 && ok) ok = false, error = errno;
+  errno = error;
+  return ok;
+}
+
+enum class Exchanged {
+  kNotHere,  // OUT cannot be replaced whole here: nothing was done
+  kDone,     // the report is the build's: made, failed or stopped
+};
+
+// Replaces OUT whole: the new folder is made beside it, with the new
+// article files and links to every other file of OUT, each file and the
+// folder flushed to the disk, and the two exchanged in one step
+// (renameat2 with RENAME_EXCHANGE); the old one then goes.  It cannot
+// where OUT holds a folder (which cannot be linked), an article file is
+// a link, a device or a FIFO (whose target is written instead), the
+// folder beside OUT cannot be made, or the file system cannot exchange.
+Exchanged ExchangeWhole(const fs::path& out, const std::vector<Made>& made,
+                        const std::vector<std::string>& existing, const BuildOptions& options,
+                        const InterruptWatch& watch, BuildReport& report) {
+  struct stat folder_info {};
+  if (out.filename().empty() || out.filename() == "." || out.filename() == ".." ||
+      ::lstat(out.c_str(), &folder_info) != 0 || !S_ISDIR(folder_info.st_mode)) {
+    return Exchanged::kNotHere;
+  }
+  const auto replaced = [&](const std::string& name) {
+    return std::any_of(made.begin(), made.end(), [&](const Made& file) {
+      return SameIgnoringCase(name, file.article->file_name);
+    });
+  };
+  std::vector<std::string> kept;
+  for (const std::string& name : existing) {
+    if (replaced(name) || IsBuildTemporary(name) || name == kBuildRecord) continue;
+    struct stat info {};
+    if (::lstat((out / name).c_str(), &info) != 0) continue;  // gone meanwhile
+    if (S_ISDIR(info.st_mode)) return Exchanged::kNotHere;
+    kept.push_back(name);
+  }
+  std::vector<struct stat> old(made.size());
+  std::vector<bool> had(made.size());
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    const fs::path target = out / made[i].article->file_name;
+    had[i] = ::lstat(target.c_str(), &old[i]) == 0;
+    if (had[i] && !S_ISREG(old[i].st_mode)) return Exchanged::kNotHere;
+  }
+
+  const fs::path parent = out.parent_path().empty() ? fs::path(".") : out.parent_path();
+  const fs::path staging = parent / (StagingPrefix(out) + std::to_string(::getpid()));
+  if (::mkdir(staging.c_str(), 0700) != 0) return Exchanged::kNotHere;
+  for (const std::string& name : kept) {
+    if (::linkat(AT_FDCWD, (out / name).c_str(), AT_FDCWD, (staging / name).c_str(), 0) != 0) {
+      ClearStaging(staging, out);
+      return Exchanged::kNotHere;
+    }
+  }
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    const fs::path path = staging / made[i].article->file_name;
+    if (!WriteNew(path, made[i].bytes, had[i] ? &old[i] : nullptr)) {
+      const int error = errno;
+      ClearStaging(staging, out);
+      report.errors.push_back(Shown(out / made[i].article->file_name) +
+                              ": cannot write: " + SystemError(error));
+      return Exchanged::kDone;
+    }
+    if (options.after_prepare) options.after_prepare(i + 1);
+    if (watch.signal() != 0) {
+      ClearStaging(staging, out);
+      report.interrupted = watch.signal();
+      return Exchanged::kDone;
+    }
+  }
+  bool flushed = true;
+  for (const Made& file : made) flushed = FlushFile(staging / file.article->file_name) && flushed;
+  if (!flushed) {
+    ClearStaging(staging, out);
+    return Exchanged::kNotHere;
+  }
+  // The new folder as the old one was: its owner, then its mode.
+  if (::chown(staging.c_str(), folder_info.st_uid, folder_info.st_gid) != 0) {
+    [[maybe_unused]] const int ignored =
+        ::chown(staging.c_str(), static_cast<uid_t>(-1), folder_info.st_gid);
+  }
+  if (::chmod(staging.c_str(), folder_info.st_mode & 07777) != 0 || !FlushFolder(staging) ||
+      !FlushFolder(parent)) {
+    ClearStaging(staging, out);
+    return Exchanged::kNotHere;
+  }
+  if (options.after_rename) options.after_rename(0);
+  if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, out.c_str(), RENAME_EXCHANGE) != 0) {
+    ClearStaging(staging, out);
+    return Exchanged::kNotHere;
+  }
+  FlushFolder(parent);
+  // Every file is in place at once.
+  report.files_made = made.size();
+  if (options.after_rename) {
+    for (std::size_t done = 1; done <= made.size(); ++done) options.after_rename(done);
+  }
+  ClearStaging(staging, out);
+  if (watch.signal() != 0) {
+    report.interrupted = watch.signal();
+    report.out_state = Shown(out) + " holds the " +
+                       Counted(made.size(), "new article file", "new article files") +
+                       ", all in place";
+  }
+  return Exchanged::kDone;
+}
 
 // The build; the articles that have no source go to `missing`, and where
 // the warning about them belongs among the others to `missing_at`.
@@ -441,10 +779,6 @@ BuildReport Build(const fs::path& sources, const fs::path& out, const BuildOptio
 
   // Every article converted in memory first: nothing is written unless all
   // of them are right.
-  struct Made {
-    const Article* article;
-    std::string bytes;
-  };
   std::vector<Made> made;
   bool cures[3] = {};  // which of the adapting options would take errors away
   for (const Article& article : kArticles) {
@@ -532,6 +866,24 @@ BuildReport Build(const fs::path& sources, const fs::path& out, const BuildOptio
     fail(failure.what());
     return report;
   }
+  // A build stopped while it put its files in place is finished first.
+  std::string unfinished;
+  if (const int finished = FinishStoppedBuild(out, unfinished); finished >= 0) {
+    if (!unfinished.empty()) {
+      fail(unfinished);
+      return report;
+    }
+    report.warnings.push_back(Shown(out) + ": finished the build that was stopped while it put " +
+                              "its article files in place (" +
+                              Counted(static_cast<std::size_t>(finished), "file", "files") +
+                              " left to put in place)");
+    try {
+      existing = ListFolder(out);
+    } catch (const ToolError& failure) {
+      fail(failure.what());
+      return report;
+    }
+  }
   std::size_t stale = 0;
   for (const std::string& name : existing) {
     if (IsBuildTemporary(name) && ::unlink((out / name).c_str()) == 0) ++stale;
@@ -558,7 +910,13 @@ BuildReport Build(const fs::path& sources, const fs::path& out, const BuildOptio
     return report;
   }
 
-  // Each file's bytes written where they wait (files/output_file.h): a
+  // Where it can, the build replaces OUT whole in one step.
+  RemoveStaleStaging(out);
+  if (!out_made && ExchangeWhole(out, made, existing, options, watch, report) == Exchanged::kDone) {
+    return report;
+  }
+
+  // Otherwise each file's bytes written where they wait (files/output_file.h): a
   // temporary file beside an article file or a link's target, or kept for
   // a device or FIFO, which is written straight into at the end.  A signal
   // meanwhile undoes it all.
@@ -593,6 +951,36 @@ BuildReport Build(const fs::path& sources, const fs::path& out, const BuildOptio
   for (std::size_t i = 0; i < made.size(); ++i) {
     if (outputs[i].straight()) order.push_back(i);
   }
+  // The renames are recorded before the first, and the record goes after
+  // the last, each file and folder flushed to the disk first.
+  std::vector<Rename> renames;
+  std::vector<fs::path> folders{out};
+  for (const std::size_t i : order) {
+    if (outputs[i].straight()) continue;
+    renames.push_back({outputs[i].temporary(), outputs[i].target()});
+    const fs::path folder = outputs[i].target().parent_path();
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(folder);
+    }
+  }
+  if (!renames.empty()) {
+    bool flushed = true;
+    for (const Rename& rename : renames) flushed = FlushFile(rename.temporary) && flushed;
+    for (const fs::path& folder : folders) flushed = FlushFolder(folder) && flushed;
+    if (!flushed || !WriteBuildRecord(out, renames)) {
+      const int failure = errno;
+      outputs.clear();
+      fail(Shown(out / kBuildRecord) + ": cannot write: " + SystemError(failure));
+      return report;
+    }
+  }
+  const auto forget_record = [&] {
+    if (renames.empty()) return;
+    for (const fs::path& folder : folders) FlushFolder(folder);
+    ::unlink((out / kBuildRecord).c_str());
+    FlushFolder(out);
+  };
+  if (options.after_rename) options.after_rename(0);
   for (std::size_t done = 0; done < order.size(); ++done) {
     const std::size_t i = order[done];
     const fs::path target = out / made[i].article->file_name;
@@ -600,7 +988,9 @@ BuildReport Build(const fs::path& sources, const fs::path& out, const BuildOptio
     std::string fault;
     if (!outputs[i].Commit(fault, watch.flag())) {
       if (outputs[i].straight() && watch.signal() != 0) break;
+      const bool renamed = !outputs[i].straight();
       outputs.clear();
+      if (renamed) forget_record();
       report.errors.push_back(Shown(target) + ": cannot put in place: " + fault);
       if (done > 0) {
         report.out_state = Shown(out) + ": " + std::to_string(done) + " of " +
@@ -612,17 +1002,9 @@ BuildReport Build(const fs::path& sources, const fs::path& out, const BuildOptio
       return report;
     }
     ++report.files_made;
-    for (const std::string& name : existing) {
-      if (name == made[i].article->file_name ||
-          !SameIgnoringCase(name, made[i].article->file_name)) {
-        continue;
-      }
-      const fs::path variant = out / name;
-      if (fs::exists(variant, error) && !fs::equivalent(variant, target, error)) {
-        fs::remove(variant, error);
-      }
-    }
+    RemoveCaseVariants(out, existing, made[i].article->file_name);
     if (options.after_rename) options.after_rename(report.files_made);
+    if (done + 1 == renames.size()) forget_record();
   }
   if (watch.signal() != 0) {
     report.interrupted = watch.signal();
@@ -726,6 +1108,20 @@ NewReport NewSources(const fs::path& folder) {
 std::vector<std::string> CheckIssue(const fs::path& folder) {
   const std::vector<std::string> names = ListFolder(folder);
   std::vector<std::string> lines;
+  // A build stopped while it put its files in place: the folder may hold
+  // files of two builds, and says which are still the older one's.
+  if (std::vector<Rename> renames; ReadBuildRecord(folder, renames)) {
+    std::vector<std::string> old;
+    for (const Rename& rename : renames) {
+      if (StillWaiting(rename)) old.push_back(files::ShownName(rename.target.filename().native()));
+    }
+    std::string line = Shown(folder / kBuildRecord) + ":0: a build was stopped while it put " +
+                       "its article files in place; ";
+    line += old.empty() ? "all of them are the new build's"
+                        : Listed(old) + (old.size() == 1 ? " is" : " are") +
+                              " still the build before's, the others the new one's";
+    lines.push_back(line + "; build again to finish it");
+  }
   for (const Article& article : kArticles) {
     std::vector<std::string> variants;
     for (const std::string& name : names) {

@@ -85,8 +85,9 @@ struct BuildOptions {
   // that holds OUT.
   std::function<void(const std::string&)> notice;
   // Called after each article file's bytes are written where they wait,
-  // and after each is put in place, with how many are; lets a test stop a
-  // build right there.
+  // and after each is put in place, with how many are (0 just before the
+  // first; where OUT is exchanged whole, 1 to all of them at once after
+  // the exchange); lets a test stop a build right there.
   std::function<void(std::size_t)> after_prepare;
   std::function<void(std::size_t)> after_rename;
 };
@@ -101,7 +102,16 @@ BuildReport BuildIssue(const std::filesystem::path& sources, const std::filesyst
 // A build holds OUT for itself while it writes there, by a lock on the
 // folder itself, so that two builds into one folder take turns.  Its
 // temporary files are named .F11.lc.PID.tmp (.F11.lc.PID-N.tmp where that
-// was taken); a later build removes those a stopped build left.
+// was taken), and that of its record .lunacieca-issue-build.PID.tmp; a
+// later build removes those a stopped build left.
+//
+// OUT is replaced whole or not at all, also by a build killed outright or
+// a lost power supply: every file and folder is flushed to the disk before
+// the step that puts the files in place.  Where OUT is there and holds
+// only files, that step exchanges it for the new folder built beside it
+// (.OUT.build-PID); elsewhere the files are renamed one by one after a
+// record of the renames (.lunacieca-issue-build in OUT), which `check`
+// reads to name a build stopped half way and the next build finishes.
 bool IsBuildTemporary(std::string_view name);
 
 // The heading box of an article, as the sample issue has it: the magazine,

@@ -146,8 +146,12 @@ first to end.  Ctrl+C or another signal that would end the tool stops the
 build where it can stop cleanly: before any file is put in place, leaving OUT
 as it was, or once the files being put in place are all there; the tool then
 says what became of OUT and ends by that signal (status 130 for Ctrl+C).
-Temporary files that a build killed outright left are removed by the next
-build into that folder.  The last line says what the build made, or after a
+OUT is replaced whole or not at all, even when the build is killed outright
+or the power goes: every file is flushed to the disk first, and where OUT
+holds only files, the new OUT is made beside it and the two are exchanged in
+one step; elsewhere a record of the renames is written before them, which
+'check' reads and the next build into OUT finishes.  What a build killed
+outright left is removed by the next build into that folder.  The last line says what the build made, or after a
 failure what became of OUT.
 
 Exit status: 0 when the files were made, 1 when the build failed, 2 for a
@@ -172,7 +176,9 @@ the file as a whole.  The problems:
   - a hidden article F99.LC that does not unscramble to a text with its end
     mark;
   - a line that 'new' wrote in place of the article, or the heading's
-    author as 'new' wrote it (di AUTORE), still there.
+    author as 'new' wrote it (di AUTORE), still there;
+  - a build that was stopped while it put its article files in place, and
+    which of them are still those of the build before.
 Other files in DIR are ignored.  At most 20 problems are listed for a file,
 then how many more there are.
 

@@ -605,52 +605,138 @@ TEST_F(IssueToolTest, TheTitlesOfTheStartingSourcesAreTheMenus) {
   EXPECT_EQ(std::string_view(issue::kArticles[index].category), bar);
 }
 
-TEST_F(IssueToolTest, ABuildKilledWhileItRenamesLeavesNothingTheNextBuildDoesNotRemove) {
-  AllSources();
-  ASSERT_EQ(Tool({"build", "src", "out"}).status, 0);
-  const auto old_files = Contents(root_ / "out");
-  for (const issue::Article& article : issue::kArticles) {
-    Source(std::string(article.stem) + ".txt", "nuovo " + std::string(article.stem) + "\n");
-  }
-
-  // A build stopped by SIGKILL right after its third file is in place.
+// Kills a build of src into out with SIGKILL once `renamed` of its files
+// are in place.
+void KillBuildAfter(const fs::path& root, std::size_t renamed) {
   const pid_t child = ::fork();
   if (child == 0) {
     issue::BuildOptions options;
-    options.after_rename = [](std::size_t done) {
-      if (done == 3) ::raise(SIGKILL);
+    options.after_rename = [renamed](std::size_t done) {
+      if (done == renamed) ::raise(SIGKILL);
     };
-    issue::BuildIssue(root_ / "src", root_ / "out", options);
+    issue::BuildIssue(root / "src", root / "out", options);
     ::_exit(0);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-  const auto killed = Contents(root_ / "out");
-  EXPECT_EQ(std::count_if(killed.begin(), killed.end(),
-                          [](const auto& file) { return issue::IsBuildTemporary(file.first); }),
-            16)
-      << Names(killed);
-  EXPECT_EQ(Slurp(root_ / "out/F13.lc"), "nuovo F13\r\n\xF5");
-  EXPECT_EQ(Slurp(root_ / "out/F14.lc"), old_files[3].second);
+}
 
-  const ToolRun next = Tool({"build", "src", "out"});
-  ASSERT_EQ(next.status, 0) << next.err;
-  EXPECT_EQ(next.err,
-            "lunacieca-issue: warning: out: removed 16 temporary files that a build which was "
-            "stopped left there\n");
-  std::vector<std::string> names;
-  for (const issue::Article& article : issue::kArticles) names.push_back(article.file_name);
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(issue::ListFolder(root_ / "out"), names);
-  EXPECT_EQ(Slurp(root_ / "out/F14.lc"), "nuovo F14\r\n\xF5");
-  // Only the tool's own kind of temporary file goes.
+TEST_F(IssueToolTest, ABuildKilledAtAnyRenameLeavesOutWholeOrNamedByCheckAndTheNextBuildMendsIt) {
+  AllSources();
+  ASSERT_EQ(Tool({"build", "src", "old"}).status, 0);
+  const auto old_files = Contents(root_ / "old");
+  for (const issue::Article& article : issue::kArticles) {
+    Source(std::string(article.stem) + ".txt", "nuovo " + std::string(article.stem) + "\n");
+  }
+  ASSERT_EQ(Tool({"build", "src", "new"}).status, 0);
+  const auto new_files = Contents(root_ / "new");
+  const std::size_t count = std::size(issue::kArticles);
+  ASSERT_EQ(old_files.size(), count);
+
+  // A folder of only files is exchanged whole for the new one; one that
+  // holds a folder has its files renamed one by one after the record.
+  for (const bool with_folder : {false, true}) {
+    for (std::size_t renamed = 0; renamed <= count; ++renamed) {
+      SCOPED_TRACE(std::to_string(renamed) + (with_folder ? " renamed, out holds a folder"
+                                                          : " renamed, out holds only files"));
+      fs::remove_all(root_ / "out");
+      fs::copy(root_ / "old", root_ / "out");
+      if (with_folder) fs::create_directory(root_ / "out/pictures");
+      KillBuildAfter(root_, renamed);
+
+      // Every article file is whole, the old one or the new one; check
+      // names those still old whenever the folder is neither build whole.
+      std::vector<std::string> still_old;
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::string name = old_files[i].first;
+        const std::string bytes = Slurp(root_ / "out" / name);
+        ASSERT_TRUE(bytes == old_files[i].second || bytes == new_files[i].second) << name;
+        if (bytes == old_files[i].second) still_old.push_back(name);
+      }
+      const ToolRun check = Tool({"check", "out"});
+      if (!with_folder) {
+        EXPECT_EQ(still_old.size(), renamed == 0 ? count : 0u);
+        EXPECT_EQ(check.out, "");
+      } else {
+        EXPECT_EQ(still_old.size(), count - renamed);
+        std::string listed;
+        for (std::size_t i = 0; i < still_old.size(); ++i) {
+          if (i > 0) listed += i + 1 == still_old.size() ? " and " : ", ";
+          listed += still_old[i];
+        }
+        const std::string named = still_old.empty()
+                                      ? "all of them are the new build's"
+                                      : listed + (still_old.size() == 1 ? " is" : " are") +
+                                            " still the build before's, the others the new one's";
+        EXPECT_EQ(check.out,
+                  "lunacieca-issue: out/.lunacieca-issue-build:0: a build was stopped while it "
+                  "put its article files in place; " +
+                      named + "; build again to finish it\n");
+        EXPECT_EQ(check.status, 1);
+      }
+
+      // The next build finishes the renames first, then makes its own.
+      const ToolRun next = Tool({"build", "src", "out"});
+      ASSERT_EQ(next.status, 0) << next.err;
+      if (with_folder) {
+        EXPECT_EQ(next.err.rfind("lunacieca-issue: warning: out: finished the build that was "
+                                 "stopped while it put its article files in place (" +
+                                     std::to_string(count - renamed) +
+                                     (count - renamed == 1 ? " file" : " files") +
+                                     " left to put in place)\n",
+                                 0),
+                  0u)
+            << next.err;
+      }
+      auto expected = new_files;
+      if (with_folder) expected.emplace_back("pictures", "/");
+      EXPECT_EQ(Contents(root_ / "out"), expected) << Names(Contents(root_ / "out"));
+      EXPECT_EQ(Tool({"check", "out"}).out, "");
+      // Nothing of the stopped build is left beside OUT either.
+      EXPECT_EQ(issue::ListFolder(root_), (std::vector<std::string>{"new", "old", "out", "src"}));
+    }
+  }
+}
+
+TEST_F(IssueToolTest, AFolderReplacedWholeKeepsItsOtherFilesModeAndTheArticleFilesModes) {
+  AllSources();
+  ASSERT_EQ(Tool({"build", "src", "out"}).status, 0);
+  Spit(root_ / "out/LEGGIMI.TXT", "kept\n");
+  fs::create_symlink("F11.lc", root_ / "out/primo");
+  Spit(root_ / "out/f12.LC", "a second F12\r\n\xF5");  // goes: the reader would have two
+  ASSERT_EQ(::chmod((root_ / "out/F13.lc").c_str(), 0600), 0);
+  ASSERT_EQ(::chmod((root_ / "out").c_str(), 0750), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat((root_ / "out").c_str(), &before), 0);
+  Source("F11.txt", "nuovo\n");
+
+  const ToolRun build = Tool({"build", "src", "out"});
+  ASSERT_EQ(build.status, 0) << build.err;
+  struct stat after {};
+  ASSERT_EQ(::stat((root_ / "out").c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "the folder was exchanged whole";
+  EXPECT_EQ(after.st_mode & 07777, 0750u);
+  EXPECT_EQ(Slurp(root_ / "out/LEGGIMI.TXT"), "kept\n");
+  EXPECT_EQ(fs::read_symlink(root_ / "out/primo"), "F11.lc");
+  EXPECT_EQ(Slurp(root_ / "out/primo"), "nuovo\r\n\xF5");
+  EXPECT_FALSE(fs::exists(root_ / "out/f12.LC"));
+  struct stat mode {};
+  ASSERT_EQ(::stat((root_ / "out/F13.lc").c_str(), &mode), 0);
+  EXPECT_EQ(mode.st_mode & 07777, 0600u);
+  EXPECT_EQ(Tool({"check", "out"}).out, "");
+  EXPECT_EQ(issue::ListFolder(root_), (std::vector<std::string>{"out", "src"}));
+}
+
+TEST_F(IssueToolTest, OnlyTheToolsOwnTemporaryFilesAreTakenForABuildsLeftovers) {
   EXPECT_TRUE(issue::IsBuildTemporary(".F11.lc.123.tmp"));
   EXPECT_TRUE(issue::IsBuildTemporary(".F99.LC.9.tmp"));
   EXPECT_TRUE(issue::IsBuildTemporary(".F11.lc.123-2.tmp"));  // where .123 was taken
+  EXPECT_TRUE(issue::IsBuildTemporary(".lunacieca-issue-build.77.tmp"));
   for (const char* name :
        {".F11.lc..tmp", ".F11.lc.12a.tmp", ".F15.lc.1.tmp", "F11.lc.1.tmp", ".f11.lc.1.tmp",
-        ".F11.lc.1.tmp~", ".F11.lc.1", ".F11.lc.12-.tmp", ".F11.lc.-2.tmp", ".F11.lc.1-2-3.tmp"}) {
+        ".F11.lc.1.tmp~", ".F11.lc.1", ".F11.lc.12-.tmp", ".F11.lc.-2.tmp", ".F11.lc.1-2-3.tmp",
+        ".lunacieca-issue-build", "..lunacieca-issue-build.1.tmp"}) {
     EXPECT_FALSE(issue::IsBuildTemporary(name)) << name;
   }
 }

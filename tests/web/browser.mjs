@@ -48,9 +48,19 @@ const kTypes = {
 
 // Serves `root` on a free port of 127.0.0.1, gzip-compressed where the
 // browser takes it, as a web server would.  Names in `hidden` (file names
-// relative to root) answer 404, as if they were not there.  Resolves to
-// {url, close()}; close() also ends the connections the browser keeps.
-export function serve(root, hidden = new Set()) {
+// relative to root) answer 404, as if they were not there.  `answers`
+// (a Map, which the test may change while the page runs) tells how a file
+// is answered instead, as a failing server would:
+//   {status: 500}        that status, with a short text;
+//   {hang: true}         never: the request waits until the server closes;
+//   {cutAfter: N}        the file's whole length announced, N bytes sent,
+//                        then the connection closed;
+//   {stallAfter: N}      the same, but the connection left open, silent;
+//   {truncate: N}        the first N bytes, with their honest length;
+// and with `times: K`, only the next K requests, after which the rule goes.
+// Resolves to {url, requests, close()}: `requests` lists the names asked
+// for, in order; close() also ends the connections the browser keeps.
+export function serve(root, hidden = new Set(), answers = new Map()) {
   // Each file compressed once, until it changes.
   const packed = new Map();
   const gzipOf = (file, body) => {
@@ -58,10 +68,26 @@ export function serve(root, hidden = new Set()) {
     if (!packed.has(key)) packed.set(key, gzipSync(body));
     return packed.get(key);
   };
+  const requests = [];
+  // The rule for `name`, if any, counted as used.
+  const ruleFor = (name) => {
+    const rule = answers.get(name);
+    if (!rule) return null;
+    if (rule.times !== undefined && --rule.times <= 0) answers.delete(name);
+    return rule;
+  };
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '');
     const file = path.join(root, name === '' ? 'index.html' : name);
     const inside = path.relative(root, file);
+    requests.push(inside);
+    const rule = ruleFor(inside);
+    if (rule && rule.hang) return;
+    if (rule && rule.status) {
+      response.writeHead(rule.status, {'Content-Type': 'text/plain', 'Cache-Control': 'no-store'});
+      response.end(`status ${rule.status}`);
+      return;
+    }
     if (inside.startsWith('..') || hidden.has(inside) || !existsSync(file) ||
         !statSync(file).isFile()) {
       response.writeHead(404, {'Content-Type': 'text/plain'});
@@ -71,6 +97,21 @@ export function serve(root, hidden = new Set()) {
     const type = kTypes[path.extname(file)] || 'application/octet-stream';
     const headers = {'Content-Type': type, 'Cache-Control': 'no-store'};
     let body = readFileSync(file);
+    if (rule) {
+      // Plain bytes, so that the lengths are those of the file.
+      if (rule.truncate !== undefined) body = body.subarray(0, rule.truncate);
+      headers['Content-Length'] = body.length;
+      response.writeHead(200, headers);
+      const sent = rule.cutAfter ?? rule.stallAfter;
+      if (sent === undefined) {
+        response.end(body);
+      } else {
+        response.write(body.subarray(0, sent), () => {
+          if (rule.cutAfter !== undefined) response.destroy();
+        });
+      }
+      return;
+    }
     if (/\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
       body = gzipOf(file, body);
       headers['Content-Encoding'] = 'gzip';
@@ -85,7 +126,7 @@ export function serve(root, hidden = new Set()) {
         server.close(r);
         server.closeAllConnections();
       });
-      resolve({url: `http://127.0.0.1:${port}/`, close});
+      resolve({url: `http://127.0.0.1:${port}/`, requests, close});
     });
   });
 }

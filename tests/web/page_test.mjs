@@ -482,6 +482,39 @@ test('on a phone, a held on-screen Enter ends the intro, the keys open an articl
   });
 });
 
+test('on a phone, a fling across the keys or the picture either way leaves the page where ' +
+     'it is', async ({server}) => {
+  await withContext(kPhone, async (context) => {
+    // A page before this one, for the browser to go back to.
+    const page = await context.newPage();
+    await page.goto(`${server.url}manifest.webmanifest`);
+    await page.goto(server.url);
+    await untilIntro(page);
+    await page.evaluate(() => {
+      window.flung = true;
+    });
+    const finger = await fingerOn(page);
+    for (const [from, to] of [['Left', 'Right'], ['Right', 'Left'], ['Esc', 'Enter'],
+                              ['Enter', 'Esc']]) {
+      await finger.swipe(await centreOf(finger.key(from)), await centreOf(finger.key(to)), 6);
+      // A navigation back would have begun by now.
+      await new Promise((resolve) => setTimeout(resolve, 700));
+      assert.equal(page.url(), server.url, `a fling from ${from} to ${to}`);
+      assert.equal(await page.evaluate(() => window.flung), true, `a fling from ${from} to ${to}`);
+    }
+    // Nor across the picture.
+    const box = await page.locator('#picture').boundingBox();
+    const middle = box.y + box.height / 2;
+    const [left, right] = [box.x + 5, box.x + box.width - 5];
+    for (const [from, to] of [[left, right], [right, left]]) {
+      await finger.swipe([from, middle], [to, middle], 6);
+      await new Promise((resolve) => setTimeout(resolve, 700));
+      assert.equal(page.url(), server.url, 'a fling across the picture');
+      assert.equal(await page.evaluate(() => window.flung), true, 'a fling across the picture');
+    }
+  });
+});
+
 test("on a phone, the hidden category's code is typed through the phone's own keyboard",
      async ({server}) => {
   await withContext(kPhone, async (context) => {
@@ -570,19 +603,54 @@ test('a file that does not arrive is named, and Try again loads it', async ({con
   }
 });
 
+// A server that fails one file as `rule` says (browser.serve): the page
+// names the file and offers to try again, and once the server is mended,
+// Try again starts the reader.
+const kFailingFiles = [
+  ['never answers', 'F13.lc', {hang: true}],
+  ['never answers', 'lunacieca.js', {hang: true}],
+  ['stops half way, its connection open', 'lunacieca.wasm', {stallAfter: 60000}],
+  ['is cut off half way', 'lunacieca.wasm', {cutAfter: 60000}],
+  ['is cut short behind an honest length', 'lunacieca.wasm', {truncate: 60000}],
+  ['is cut short behind an honest length', 'lunacieca.js', {truncate: 20000}],
+];
+for (const [what, name, rule] of kFailingFiles) {
+  test(`a file that ${what} (${name}) is named, and Try again loads it once mended`,
+       async ({context}) => {
+    const answers = new Map([[name, rule]]);
+    const server = await browser.serve(pageDir, new Set(), answers);
+    const page = await context.newPage();
+    try {
+      // The page's load event may wait for the file too.
+      await page.goto(server.url, {waitUntil: 'commit'});
+      await browser.until('the offer to try again', () => page.isVisible('#retry'), 40000);
+      assert.equal(await page.textContent('#message'), `Could not load ${name}.`);
+      assert.equal(await page.evaluate(() => window.lunacieca.run), null, 'the reader waits');
+      answers.delete(name);
+      await page.click('#retry');
+      await untilIntro(page);
+    } finally {
+      await page.close();
+      await server.close();
+    }
+  });
+}
+
 // A copy of the page's folder, to be changed under a running page: served,
 // and visited in a fresh browser until the service worker keeps it;
 // `body({page, copy})` goes on from there.
+// `answers` are the server's (browser.serve), to make it fail.
 async function withKeptCopy(body) {
   const copy = mkdtempSync(path.join(os.tmpdir(), 'lunacieca-page-'));
   cpSync(pageDir, copy, {recursive: true});
-  const server = await browser.serve(copy);
+  const answers = new Map();
+  const server = await browser.serve(copy, new Set(), answers);
   try {
     await withContext({}, async (context) => {
       const {page} = await openPage(context, server.url);
       await untilIntro(page);
       await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
-      await body({page, copy});
+      await body({page, copy, server, answers});
     });
   } finally {
     await server.close();
@@ -673,16 +741,110 @@ test('a folder changed by hand after the build is served as it is from the next 
     copyFileSync(path.join(copy, 'F12.lc'), path.join(copy, 'F11.lc'));
     const changed = pictureOf('Enter Enter Enter', copy);
     assert.notEqual(differingPixels(changed, pictureOf('Enter Enter Enter')), 0);
-    // This visit is the kept one; it finds the folder changed and stops
-    // keeping the page.
+    // This visit is the kept one, and shows the kept article; it finds the
+    // folder changed and stops keeping the page.
     await page.reload();
     await untilIntro(page);
     await browser.until('the page no longer kept', () => page.evaluate(async () =>
-      (await caches.keys()).length === 0));
+      (await caches.match(new URL('index.html', location.href).href)) === undefined));
+    await openArticleF11(page);
+    await untilCanvasIs(page, pictureOf('Enter Enter Enter'), 'the kept article');
     await page.reload();
     await untilIntro(page);
     await openArticleF11(page);
     await untilCanvasIs(page, changed, 'the article now in the folder');
+  });
+});
+
+// The files the kept copy holds, by cache.
+const keptFiles = (page) => page.evaluate(async () => {
+  const held = {};
+  for (const name of await caches.keys()) {
+    held[name] = (await (await caches.open(name)).keys()).length;
+  }
+  return held;
+});
+
+// Waits until the service worker's check of the server after a visit has
+// asked for every article file since `asked` requests.
+async function untilChecked(server, asked) {
+  const names = readdirSync(pageDir).filter((name) => /\.(lc|LC)$/.test(name));
+  await browser.until('the check of the server', () => {
+    const since = server.requests.slice(asked);
+    return names.every((name) => since.includes(name));
+  }, 20000);
+  // The last answers taken in.
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+}
+
+test('a server error for one kept file keeps the copy, and the visit goes on', async () => {
+  await withKeptCopy(async ({page, server, answers}) => {
+    const kept = await keptFiles(page);
+    answers.set('F11.lc', {status: 500});
+    const asked = server.requests.length;
+    await page.reload();
+    await untilIntro(page);
+    await untilChecked(server, asked);
+    assert.deepEqual(await keptFiles(page), kept, 'the copy is kept whole');
+    await openArticleF11(page);
+    await untilCanvasIs(page, pictureOf('Enter Enter Enter'), 'the kept article');
+    // And the next visit, the error still there, is the kept copy's.
+    await page.reload();
+    await untilIntro(page);
+    await openArticleF11(page);
+    await untilCanvasIs(page, pictureOf('Enter Enter Enter'), 'the kept article again');
+    assert.deepEqual(await keptFiles(page), kept, 'the copy is still kept whole');
+  });
+});
+
+test('a kept file the server no longer has ends the keeping after three visits, each whole',
+     async () => {
+  await withKeptCopy(async ({page, server, answers}) => {
+    answers.set('F11.lc', {status: 404});
+    const whole = () => page.evaluate(async () =>
+      (await caches.match(new URL('index.html', location.href).href)) !== undefined);
+    for (let visit = 1; visit <= 3; ++visit) {
+      const asked = server.requests.length;
+      await page.reload();
+      await untilIntro(page);
+      await untilChecked(server, asked);
+      if (visit < 3) {
+        assert.ok(await whole(), `the copy kept after visit ${visit}`);
+      } else {
+        await browser.until('the copy given up', async () => !(await whole()));
+      }
+      await openArticleF11(page);
+      await untilCanvasIs(page, pictureOf('Enter Enter Enter'), `the kept article, visit ${visit}`);
+    }
+    await browser.until('the copy gone', async () =>
+      (await page.evaluate(() => caches.keys())).length === 0);
+    const asked = server.requests.length;
+    await page.reload();
+    await untilIntro(page);
+    assert.ok(server.requests.slice(asked).includes('page.js'), "the next visit is the server's");
+  });
+});
+
+test('a kept copy cleared while the page is open is filled again on the next visit',
+     async () => {
+  await withKeptCopy(async ({page}) => {
+    const kept = await keptFiles(page);
+    await page.evaluate(async () => {
+      for (const name of await caches.keys()) await caches.delete(name);
+    });
+    await page.reload();
+    await untilIntro(page);
+    await browser.until('the copy whole again', async () =>
+      JSON.stringify(await keptFiles(page)) === JSON.stringify(kept), 20000);
+    await page.context().setOffline(true);
+    try {
+      await page.reload();
+      await untilIntro(page);
+      await openArticleF11(page);
+      await untilCanvasIs(page, pictureOf('Enter Enter Enter'), 'an article, offline');
+    } finally {
+      await page.context().setOffline(false);
+    }
   });
 });
 
@@ -995,7 +1157,10 @@ const server = await browser.serve(pageDir);
 const session = await browser.launch(playwright, chromium);
 let failed = 0;
 try {
-  for (const {name, body} of tests) {
+  // PAGE_TESTS=PATTERN runs only the tests whose names it matches, those
+  // that need no page opened before them.
+  const only = process.env.PAGE_TESTS ? new RegExp(process.env.PAGE_TESTS) : null;
+  for (const {name, body} of tests.filter((t) => !only || only.test(t.name))) {
     try {
       await body({server, context: session.context, page_dir: pageDir});
       console.log(`ok: ${name}`);

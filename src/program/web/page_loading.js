@@ -14,6 +14,27 @@
 // XMLHttpRequest rather than fetch, so that a browser that lets a page
 // opened as a file read its folder can load them too; there the article
 // files it cannot read count as missing.
+//
+// A file that does not arrive includes one that stops arriving: each
+// request has a time limit, for its first bytes and then fitted to the
+// bytes seen so far (a slow network goes on, a dead one is named), and a
+// module that came whole by its length but does not compile (cut short on
+// the server) is one too.  A try again asks the server past the browser's
+// cache, so that a mended server is seen.
+
+// How long a file may keep the page waiting with nothing arriving, and at
+// least for the rest once bytes come.
+const kAnswerMs = 10000;
+// The rest of a file may take this many times as long as its bytes so far
+// took, at their pace.
+const kSlowerBy = 4;
+
+// Milliseconds a request may wait from now for the rest of a file of
+// `total` bytes (0 when unknown) of which `loaded` came in `elapsed`.
+function timeLeft(loaded, total, elapsed) {
+  if (loaded <= 0 || total <= loaded) return kAnswerMs;
+  return Math.max(kAnswerMs, kSlowerBy * (total - loaded) * elapsed / loaded);
+}
 
 function PageFiles(fontNames, issueNames, progress) {
   const asFile = location.protocol === 'file:';
@@ -35,22 +56,60 @@ function PageFiles(fontNames, issueNames, progress) {
     progress(done, entries.length);
   }
 
+  let tries = 0;  // of load(); after the first, past the browser's cache
+  const address = (entry) => (tries > 1 ? `${entry.name}?try=${tries}` : entry.name);
+
+  // A script's bytes cannot be counted as they come: it may wait as long as
+  // the other files keep arriving, and kAnswerMs once nothing does.
+  const stalled = new Set();  // re-arms the script's time limit
+  const arrived = () => {
+    for (const rearm of stalled) rearm();
+  };
+
   const loadScript = (entry) => new Promise((resolve) => {
     const script = document.createElement('script');
-    script.src = entry.name;
-    script.onload = () => resolve(settle(entry, 'loaded', null));
-    script.onerror = () => {
-      script.remove();
-      resolve(settle(entry, 'failed', null));
+    script.src = address(entry);
+    let timer = 0;
+    const end = (state) => {
+      if (entry.state !== 'waiting') return;
+      clearTimeout(timer);
+      stalled.delete(rearm);
+      if (state === 'failed') script.remove();
+      resolve(settle(entry, state, null));
     };
+    const rearm = () => {
+      clearTimeout(timer);
+      timer = setTimeout(() => end('failed'), kAnswerMs);
+    };
+    stalled.add(rearm);
+    rearm();
+    // A script cut short defines nothing.
+    script.onload = () => end(typeof createLunacieca === 'function' ? 'loaded' : 'failed');
+    script.onerror = () => end('failed');
     document.body.appendChild(script);
   });
 
   const loadData = (entry) => new Promise((resolve) => {
     const absent = entry.kind === 'module' ? 'failed' : 'missing';
     const request = new XMLHttpRequest();
-    request.open('GET', entry.name);
+    request.open('GET', address(entry));
     request.responseType = 'arraybuffer';
+    const sent = performance.now();
+    let timer = 0;
+    const wait = (loaded, total) => {
+      clearTimeout(timer);
+      timer = setTimeout(() => {
+        request.abort();
+        settle(entry, 'failed', null);
+        resolve();
+      }, timeLeft(loaded, total, performance.now() - sent));
+    };
+    wait(0, 0);
+    request.onprogress = (event) => {
+      arrived();
+      wait(event.loaded, event.lengthComputable ? event.total : 0);
+    };
+    request.onloadend = () => clearTimeout(timer);
     request.onload = () => {
       if (request.status === 200 || (request.status === 0 && request.response)) {
         settle(entry, 'loaded', new Uint8Array(request.response));
@@ -75,9 +134,21 @@ function PageFiles(fontNames, issueNames, progress) {
   async function load() {
     const due = entries.filter((e) => e.state === 'waiting' || e.state === 'failed');
     for (const entry of due) entry.state = 'waiting';
+    ++tries;
     progress(entries.length - due.length, entries.length);
     await Promise.all(due.map((e) => (e.kind === 'script' ? loadScript(e) : loadData(e))));
-    return entries.filter((e) => e.state === 'failed').map((e) => e.name);
+    await checkModule();
+    const failed = entries.filter((e) => e.state === 'failed').map((e) => e.name);
+    if (!failed.length) tellKeeper();
+    return failed;
+  }
+
+  // A module that arrived and does not compile failed to arrive whole.
+  async function checkModule() {
+    const module = of('module')[0];
+    if (module.state !== 'loaded' || (await module.compiled)) return;
+    module.compiled = null;
+    settle(module, 'failed', null);
   }
 
   const of = (kind) => entries.filter((e) => e.kind === kind);
@@ -89,6 +160,13 @@ function PageFiles(fontNames, issueNames, progress) {
     get fonts() { return of('font').map((e) => [e.name, e.data]); },
     get issue() { return of('article').map((e) => [e.name, e.data]); },
   };
+}
+
+// The service worker that served this visit, told that it has all its
+// files: a copy it gives up is kept until then (service-worker.js).
+function tellKeeper() {
+  const worker = navigator.serviceWorker && navigator.serviceWorker.controller;
+  if (worker) worker.postMessage('loaded');
 }
 
 // Offline: once the reader has started, a service worker (service-worker.js)
