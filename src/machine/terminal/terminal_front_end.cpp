@@ -60,9 +60,13 @@
 // terminal back in both cases, and on signals by itself.
 #include "machine/terminal/terminal_front_end.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -109,6 +113,55 @@ constexpr std::uint64_t kSlowestLinkBytesPerSecond = 1'000;
 // busy with a frame a quarter of the time: on a slow link the intro shows
 // fewer frames, and the screen a key brings comes sooner.
 constexpr std::uint64_t kIdleLinkShare = 3;
+
+// How long the size notice waits for tmux to say what it shows.
+constexpr int kTmuxAnswerTimeoutMs = 300;
+
+// What tmux says of this pane's status line and window, asked of the tmux
+// that runs the program (its command line, by TMUX and TMUX_PANE): only
+// when the size notice is shown inside tmux.  A tmux that is missing, fails
+// or does not answer in time leaves the facts unknown.
+void AskTmux(NoticePlace& place) {
+  int answer[2];
+  if (::pipe2(answer, O_CLOEXEC) != 0) return;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, answer[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  const char* pane = std::getenv("TMUX_PANE");
+  std::vector<const char*> words = {"tmux", "display-message", "-p"};
+  if (pane != nullptr && *pane != '\0') words.insert(words.end(), {"-t", pane});
+  words.push_back(kTmuxNoticeFormat);
+  words.push_back(nullptr);
+  pid_t child = -1;
+  const int spawned = posix_spawnp(&child, "tmux", &actions, nullptr,
+                                   const_cast<char* const*>(words.data()), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(answer[1]);
+  std::string said;
+  if (spawned == 0) {
+    const std::uint64_t end = MonotonicNs() + kTmuxAnswerTimeoutMs * 1'000'000ull;
+    while (said.size() < 64) {
+      const std::uint64_t now = MonotonicNs();
+      if (now >= end) break;
+      pollfd fd{answer[0], POLLIN, 0};
+      const int ready = ::poll(&fd, 1, static_cast<int>((end - now) / 1'000'000 + 1));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) break;
+      char buffer[64];
+      const ssize_t got = ::read(answer[0], buffer, sizeof buffer);
+      if (got <= 0) break;
+      said.append(buffer, static_cast<std::size_t>(got));
+    }
+    if (::waitpid(child, nullptr, WNOHANG) != child) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, nullptr, 0);
+    }
+  }
+  ::close(answer[0]);
+  if (said.find('\n') != std::string::npos) NoteTmuxAnswer(said, place);
+}
 
 // The terminal cannot be written to or read from any more: the run ends.
 struct TerminalFailure {
@@ -178,6 +231,7 @@ class TerminalFrontEnd final : public FrontEnd {
     graphics_info_.images = images;
     graphics_info_.utf8 = style.utf8;
     graphics_info_.inside_tmux = facts.inside_tmux;
+    graphics_info_.erase_fills_background = style.erase_fills_background;
     MeasureSize();
   }
 
@@ -608,8 +662,16 @@ void TerminalFrontEnd::Present(const ScreenView& screen) {
     if (!notice_shown_) {
       if (graphics_shown_) graphics_.Clear(graphics_info_, out_);
       graphics_shown_ = false;
-      WriteSizeNotice(graphics_info_.columns, graphics_info_.rows, graphics_info_.inside_tmux,
-                      text_.style(), out_);
+      NoticePlace place;
+      if (facts_.inside_tmux) {
+        place.terminal = NoticePlace::Terminal::kTmux;
+        AskTmux(place);
+      } else if (facts_.kitty) {
+        place.terminal = NoticePlace::Terminal::kKitty;
+      } else if (facts_.xterm) {
+        place.terminal = NoticePlace::Terminal::kXterm;
+      }
+      WriteSizeNotice(graphics_info_.columns, graphics_info_.rows, place, text_.style(), out_);
       notice_shown_ = true;
       text_.Invalidate();
       graphics_.Invalidate();
