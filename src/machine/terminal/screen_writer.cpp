@@ -208,6 +208,7 @@ ScreenWriter::InsideScroll ScreenWriter::ScrollMovedRows(const std::uint8_t* tex
     ScrollCost cost;
     // With margins set, a scroll of whole rows resets them first.
     if (margins_set_) cost.cells = cost.kept_cells = kScrollCostCells + 2;
+    cost.likely_shift = last_shift_;
     whole = FindMovedBand(shown_.data(), text, rewrite_row_, fills, cost);
     // A band that reaches below the rows shown has no region to scroll in.
     if (whole.bottom >= rows_shown_) whole = {};
@@ -221,6 +222,7 @@ ScreenWriter::InsideScroll ScreenWriter::ScrollMovedRows(const std::uint8_t* tex
     // Of bands that cost the same, the one of the fewest rows: its last row
     // is more often where the cursor already is for a line feed.
     cost.prefer_wider = false;
+    cost.likely_shift = last_shift_;
     if (margins_set_) {
       cost.kept_top = region_top_;
       cost.kept_bottom = region_bottom_;
@@ -332,6 +334,7 @@ void ScreenWriter::NoteScrolled(const MovedBand& band, int first, int last) {
   const bool fills = style_.erase_fills_background;
   const int distance = band.distance();
   const int new_first = band.first_new_row();
+  last_shift_ = band.shift;
   const std::size_t span = static_cast<std::size_t>(last - first + 1) * 2;
   std::array<std::uint8_t, TextMemory::DisplayedBytes> before;
   std::memcpy(before.data(), shown_.data(), shown_.size());
@@ -429,6 +432,9 @@ ScreenWriter::InsideScroll ScreenWriter::WriteWith(const std::uint8_t* text, boo
   // The cells to write.
   std::array<bool, TextCellCount> pending{};
   int left = 0;
+  // The first pending cell and one past the last: the passes look no
+  // further.
+  int begin = TextCellCount, end = 0;
   for (int row = 0; row < rows_shown_; ++row) {
     const int row_offset = row * TextRowBytes;
     if (!rewrite_row_[row] &&
@@ -440,6 +446,8 @@ ScreenWriter::InsideScroll ScreenWriter::WriteWith(const std::uint8_t* text, boo
       if (rewrite_row_[row] || !SameCell(shown_.data() + cell * 2, text + cell * 2)) {
         pending[cell] = true;
         ++left;
+        begin = std::min(begin, cell);
+        end = cell + 1;
       }
     }
     rewrite_row_[row] = false;
@@ -452,16 +460,16 @@ ScreenWriter::InsideScroll ScreenWriter::WriteWith(const std::uint8_t* text, boo
     int attribute = -1;
     if (pen_.foreground != Pen::kUnknown && pen_.background != Pen::kUnknown) {
       const int pen_attribute = pen_.foreground | pen_.background << 4 | (pen_.blink ? 0x80 : 0);
-      for (int cell = 0; cell < TextCellCount && attribute < 0; ++cell) {
+      for (int cell = begin; cell < end && attribute < 0; ++cell) {
         if (pending[cell] && Look(text[cell * 2]) != 0x20 && text[cell * 2 + 1] == pen_attribute) {
           attribute = pen_attribute;
         }
       }
     }
-    for (int cell = 0; cell < TextCellCount && attribute < 0; ++cell) {
+    for (int cell = begin; cell < end && attribute < 0; ++cell) {
       if (pending[cell] && Look(text[cell * 2]) != 0x20) attribute = text[cell * 2 + 1];
     }
-    for (int cell = 0; cell < TextCellCount && attribute < 0; ++cell) {
+    for (int cell = begin; cell < end && attribute < 0; ++cell) {
       if (pending[cell]) attribute = text[cell * 2 + 1];
     }
     const auto belongs = [&](int cell) {
@@ -470,7 +478,7 @@ ScreenWriter::InsideScroll ScreenWriter::WriteWith(const std::uint8_t* text, boo
       if (Look(text[cell * 2]) == 0x20) return (a & 0xF0) == (attribute & 0xF0);
       return a == attribute;
     };
-    for (int cell = 0; cell < TextCellCount; ++cell) {
+    for (int cell = begin; cell < end; ++cell) {
       if (!pending[cell] || !belongs(cell)) continue;
       const int row = cell / TextColumns, column = cell % TextColumns;
       MoveTo(row, column, text, out);

@@ -133,4 +133,6 @@ class ScreenWriter {
   bool margins_set_ = false;
   int region_top_ = 0;
   int region_bottom_ = 0;
+  // The distance of the last scroll: the one the next is likely to have.
+  int last_shift_ = 0;
 };
