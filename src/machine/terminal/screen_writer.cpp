@@ -39,6 +39,13 @@ constexpr int kInsideScrollCostCells = 15;
 constexpr int kInsideRegionCostCells = 9;
 constexpr int kInsideScrollKeptCostCells = 3;
 
+// What a scroll of whole rows costs with the region already set: a line
+// feed, or a move and the line command.
+constexpr int kScrollKeptCostCells = 3;
+
+// The most line feeds a scroll sends rather than the line command.
+constexpr int kMostLineFeeds = 2;
+
 }  // namespace
 
 void ScreenWriter::SetPen(const Pen& pen, std::string& out) {
@@ -144,11 +151,17 @@ void ScreenWriter::MoveTo(int row, int column, const std::uint8_t* text, std::st
     std::string along;
     seq::AppendCha(origin_column_ + column, along);
     consider(along);
+    if (!margins_set_) {
+      // A carriage return lands in column 0 while no margins are set.
+      std::string back = "\r";
+      if (origin_column_ + column > 0) seq::AppendCuf(origin_column_ + column, back);
+      consider(back);
+    }
   }
   // The next row down: a line feed, and a move along, may cost less.  The
   // cursor is on a row of the screen above its last, so the line feed never
   // scrolls, except on the bottom row of a scroll region left set.
-  if (row_known_ && row == cursor_row_ + 1 && !(margins_set_ && cursor_row_ == region_bottom_)) {
+  if (row_known_ && row == cursor_row_ + 1 && !(region_set_ && cursor_row_ == region_bottom_)) {
     if (!margins_set_) {
       // A carriage return lands in column 0 while no margins are set.
       std::string down = "\r\n";
@@ -182,11 +195,12 @@ void ScreenWriter::Place(int column, int row, int terminal_columns, int rows_sho
 }
 
 void ScreenWriter::ReleaseMargins(std::string& out) {
-  if (!margins_set_) return;
+  if (!region_set_) return;
   // Both resets home the cursor.
   out += seq::kResetScrollRegion;
-  out += seq::kResetLeftRightMargins;
+  if (margins_set_) out += seq::kResetLeftRightMargins;
   margins_set_ = false;
+  region_set_ = false;
   cursor_known_ = origin_row_ == 0 && origin_column_ == 0;
   row_known_ = cursor_known_;
   cursor_row_ = 0;
@@ -206,8 +220,15 @@ ScreenWriter::InsideScroll ScreenWriter::ScrollMovedRows(const std::uint8_t* tex
   // would change colour.
   if (fills || terminal_columns_ == TextColumns) {
     ScrollCost cost;
-    // With margins set, a scroll of whole rows resets them first.
-    if (margins_set_) cost.cells = cost.kept_cells = kScrollCostCells + 2;
+    // With margins set, a scroll of whole rows resets them first; with
+    // only a region set, the scroll of its rows costs the line command.
+    if (margins_set_) {
+      cost.cells = cost.kept_cells = kScrollCostCells + 2;
+    } else if (region_set_) {
+      cost.kept_top = region_top_;
+      cost.kept_bottom = region_bottom_;
+      cost.kept_cells = kScrollKeptCostCells;
+    }
     cost.likely_shift = last_shift_;
     whole = FindMovedBand(shown_.data(), text, rewrite_row_, fills, cost);
     // A band that reaches below the rows shown has no region to scroll in.
@@ -240,7 +261,7 @@ ScreenWriter::InsideScroll ScreenWriter::ScrollMovedRows(const std::uint8_t* tex
     return kept ? InsideScroll::kKept : InsideScroll::kSetUp;
   }
   if (whole.shift != 0) {
-    ReleaseMargins(out);
+    if (margins_set_) ReleaseMargins(out);
     // The rows come in erased across the whole terminal: on a wider one,
     // black keeps what is around the screen as it is.
     if (fills)
@@ -270,7 +291,11 @@ void ScreenWriter::ChooseErasePen(const std::uint8_t* text, const MovedBand& ban
   if (black) attribute = 0x07;
   Pen pen = pen_;
   if (attribute >= 0) {
-    pen.foreground = static_cast<std::uint8_t>(attribute & 0x0F);
+    // An erase shows no foreground: the one the pen has stays, so that the
+    // cells written after the scroll start in the colour the last write
+    // ended with.
+    if (pen.foreground == Pen::kUnknown)
+      pen.foreground = static_cast<std::uint8_t>(attribute & 0x0F);
     pen.background = static_cast<std::uint8_t>(attribute >> 4 & 0x07);
   }
   if (pen.foreground == Pen::kUnknown) pen.foreground = 7;
@@ -279,20 +304,40 @@ void ScreenWriter::ChooseErasePen(const std::uint8_t* text, const MovedBand& ban
   SetPen(pen, out);
 }
 
-// The region, the line command at its top, the region reset (which homes
-// the cursor).
+// The region where it is not yet that of the band (setting it homes the
+// cursor), left set for the next scroll; then the region scrolled: by line
+// feeds on its bottom row or a reverse index on its top row where the
+// cursor is there, else by the line command at its top.
 void ScreenWriter::ScrollRows(const MovedBand& band, std::string& out) {
-  seq::AppendDecstbm(origin_row_ + band.top, origin_row_ + band.bottom, out);
+  if (!region_set_ || region_top_ != band.top || region_bottom_ != band.bottom) {
+    seq::AppendDecstbm(origin_row_ + band.top, origin_row_ + band.bottom, out);
+    region_set_ = true;
+    region_top_ = band.top;
+    region_bottom_ = band.bottom;
+    cursor_known_ = origin_row_ == 0 && origin_column_ == 0;
+    row_known_ = cursor_known_;
+    cursor_row_ = 0;
+    cursor_column_ = 0;
+  }
+  const int distance = band.distance();
+  if (band.shift > 0 && row_known_ && cursor_row_ == band.bottom && distance <= kMostLineFeeds) {
+    for (int i = 0; i < distance; ++i) out += seq::kLineFeed;
+    return;
+  }
+  if (band.shift < 0 && row_known_ && cursor_row_ == band.top && distance == 1) {
+    out += seq::kReverseIndex;
+    return;
+  }
+  // The line commands leave the cursor in the row's first column.
   seq::AppendCup(origin_row_ + band.top, 0, out);
   if (band.shift > 0) {
-    seq::AppendDl(band.distance(), out);
+    seq::AppendDl(distance, out);
   } else {
-    seq::AppendIl(band.distance(), out);
+    seq::AppendIl(distance, out);
   }
-  out += seq::kResetScrollRegion;
-  cursor_known_ = origin_row_ == 0 && origin_column_ == 0;
-  row_known_ = cursor_known_;
-  cursor_row_ = 0;
+  cursor_known_ = origin_column_ == 0;
+  row_known_ = true;
+  cursor_row_ = band.top;
   cursor_column_ = 0;
 }
 
@@ -306,11 +351,12 @@ void ScreenWriter::ScrollInside(const MovedBand& band, std::string& out) {
     seq::AppendDecslrm(origin_column_ + kInsideFirst, origin_column_ + kInsideLast, out);
     cursor_known_ = row_known_ = false;
   }
-  if (!margins_set_ || region_top_ != band.top || region_bottom_ != band.bottom) {
+  if (!region_set_ || region_top_ != band.top || region_bottom_ != band.bottom) {
     seq::AppendDecstbm(origin_row_ + band.top, origin_row_ + band.bottom, out);
     cursor_known_ = row_known_ = false;
   }
   margins_set_ = true;
+  region_set_ = true;
   region_top_ = band.top;
   region_bottom_ = band.bottom;
   const int distance = band.distance();

@@ -645,20 +645,37 @@ TEST(ScreenWriterTest, ScrollingABandCostsFewBytes) {
   writer.Write(article.Draw(10).data(), out);
 
   // Down: the band scrolls by one row and the new last line is written.
+  // The region stays set for the next scroll.
   out.clear();
   writer.Write(article.Draw(11).data(), out);
-  EXPECT_NE(out.find("\x1b[4;23r\x1b[4H\x1b[M\x1b[r"), std::string::npos) << out;
-  EXPECT_LE(out.size(), 16 + article.lines[30].size() + 20) << out;
+  EXPECT_NE(out.find("\x1b[4;23r\x1b[4H\x1b[M"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\x1b[r"), std::string::npos) << out;
+  EXPECT_LE(out.size(), 12 + article.lines[30].size() + 20) << out;
 
-  // Up: the other way.
+  // Down again: a line feed on the region's bottom row where the cursor
+  // was left there, else the line command; no region set again.
   out.clear();
-  writer.Write(article.Draw(10).data(), out);
-  EXPECT_NE(out.find("\x1b[4;23r\x1b[4H\x1b[L\x1b[r"), std::string::npos);
+  writer.Write(article.Draw(12).data(), out);
+  EXPECT_TRUE(out.find("\x1b[4H\x1b[M") != std::string::npos || out.find('\n') < 6) << out;
+  EXPECT_FALSE(std::regex_search(out, std::regex("\x1b\\[[0-9;]*r"))) << out;
+
+  // Up: the other way, in the same region.
+  out.clear();
+  writer.Write(article.Draw(11).data(), out);
+  EXPECT_TRUE(out.find("\x1b[4H\x1b[L") != std::string::npos || out.find("\x1bM") < 6) << out;
 
   // PgDn: eight rows at once.
   out.clear();
-  writer.Write(article.Draw(18).data(), out);
-  EXPECT_NE(out.find("\x1b[4;23r\x1b[4H\x1b[8M\x1b[r"), std::string::npos) << out;
+  writer.Write(article.Draw(19).data(), out);
+  EXPECT_NE(out.find("\x1b[4H\x1b[8M"), std::string::npos) << out;
+
+  // ReleaseMargins gives the region back, once.
+  out.clear();
+  writer.ReleaseMargins(out);
+  EXPECT_EQ(out, "\x1b[r");
+  out.clear();
+  writer.ReleaseMargins(out);
+  EXPECT_EQ(out, "");
 
   // Where the terminal would fill erased cells with its own colours, rows a
   // scroll brings in are written whole.
@@ -814,9 +831,10 @@ TEST(ScreenWriterTest, ScrollInsideTheFrameWritesNoBorders) {
 
 // The reader itself, with articles whose long lines run over the frame's
 // borders, its pull-downs over an article, a resize and the hidden
-// article: after every presentation the terminal the margin writer wrote
-// shows, cell for cell, what a full repaint of the same screen shows.
-TEST(ScreenWriterTest, MarginScrollsOfTheReaderShowWhatAFullRepaintShows) {
+// article: after every presentation the terminal the writer wrote, with
+// its margins or its scroll region left set between writes, shows, cell
+// for cell, what a full repaint of the same screen shows.
+TEST(ScreenWriterTest, ScrollsOfTheReaderShowWhatAFullRepaintShows) {
   // Lines of every length up to 90, some with blanks at their ends.
   std::string text;
   std::mt19937 random(23);
@@ -839,6 +857,11 @@ TEST(ScreenWriterTest, MarginScrollsOfTheReaderShowWhatAFullRepaintShows) {
        .truecolour = true,
        .erase_fills_background = false,
        .left_right_margins = true},
+      {.utf8 = true, .truecolour = true},
+      {.utf8 = true, .truecolour = false, .xterm256 = true},
+      {.utf8 = true, .truecolour = false},
+      {.utf8 = false, .truecolour = false},
+      {.utf8 = true, .truecolour = true, .erase_fills_background = false},
   };
   for (const OutputStyle& style : kMarginStyles) {
     SCOPED_TRACE(ScrollName(style));
@@ -929,9 +952,21 @@ TEST(ScreenWriterTest, MarginScrollsOfTheReaderShowWhatAFullRepaintShows) {
     EXPECT_EQ(ReaderState.ArticleShown, 1);
     EXPECT_EQ(ReaderState.CurrentCategory, 6);  // the hidden article at the end
     EXPECT_GT(presentations, 60);
-    // The margins were used, before the resize and after it.
-    EXPECT_NE(all.find("\x1b[2;79s"), std::string::npos);
-    EXPECT_NE(all.find("\x1b[10;87s"), std::string::npos);
+    if (style.left_right_margins) {
+      // The margins were used, before the resize and after it.
+      EXPECT_NE(all.find("\x1b[2;79s"), std::string::npos);
+      EXPECT_NE(all.find("\x1b[10;87s"), std::string::npos);
+    } else if (style.erase_fills_background) {
+      // The region was set, and kept: scrolls outnumber the settings.
+      const auto count = [&](const std::regex& pattern) {
+        return std::distance(std::sregex_iterator(all.begin(), all.end(), pattern),
+                             std::sregex_iterator());
+      };
+      const auto set = count(std::regex("\x1b\\[[0-9]+;[0-9]+r"));
+      const auto scrolls = count(std::regex("\x1b\\[[0-9]*[LM]|\x1bM"));
+      EXPECT_GT(set, 0);
+      EXPECT_GT(scrolls, set);
+    }
   }
 }
 
