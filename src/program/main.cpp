@@ -56,6 +56,7 @@ enum OptionId : int {
   kFont,
   kScale,
   kColours,
+  kIdleExit,
 };
 
 // One row an option: its name, whether it takes a value, and its lines in
@@ -93,6 +94,11 @@ constexpr OptionRow kOptionRows[] = {
     {"colours", required_argument, kColours,
      "      --colours=16|256|24bit\n"
      "                      colours in the terminal, whatever the terminal says\n"},
+    {"idle-exit", required_argument, kIdleExit,
+     "      --idle-exit DURATION\n"
+     "                      in the terminal, end after DURATION (90s, 10m, 1h)\n"
+     "                      without a key, warning on the last row for the final\n"
+     "                      30 seconds\n"},
 };
 constexpr char kShortOptions[] = ":h";
 
@@ -158,6 +164,14 @@ bool ApplyOption(int id, const char* value, Command& command) {
       command.terminal_only = "--colours";
       if (!ParseColourChoice(value, command.terminal_options.colours)) {
         Complain("--colours takes 16, 256 or 24bit, not " + files::QuotedName(value));
+        return false;
+      }
+      return true;
+    case kIdleExit:
+      command.terminal_only = "--idle-exit";
+      if (!ParseIdleDuration(value, command.terminal_options.idle_exit_ns)) {
+        Complain("--idle-exit takes a duration such as 90s, 10m or 1h, not " +
+                 files::QuotedName(value));
         return false;
       }
       return true;
@@ -236,7 +250,7 @@ ReadingFolder DefaultFolder() {
 
 void PrintHelp(const Command& command) {
   std::fputs(
-      "Usage: lunacieca [--colours=16|256|24bit] [DIR]\n"
+      "Usage: lunacieca [--colours=16|256|24bit] [--idle-exit DURATION] [DIR]\n"
       "       lunacieca --window [--fullscreen] [--scale whole|fill]\n"
       "                 [--font FILE]... [DIR]\n"
       "       lunacieca --picture OUT.png [--keys KEYS]\n"

@@ -79,18 +79,31 @@ GraphicsWriter::Method GraphicsWriter::MethodFor(const TerminalGraphics& termina
 GraphicsWriter::Placement GraphicsWriter::PlacementFor(Method method,
                                                        const TerminalGraphics& terminal) {
   Placement p;
-  const int columns = std::max(terminal.columns, 0), rows = std::max(terminal.rows, 0);
-  const bool cell_size_known = terminal.cell_width_px > 0 && terminal.cell_height_px > 0;
+  // The picture is placed in at most kMaxPictureColumns x kMaxPictureRows
+  // cells at the middle of the terminal, whatever size the terminal claims.
+  const int all_columns = std::max(terminal.columns, 0), all_rows = std::max(terminal.rows, 0);
+  int columns = std::min(all_columns, kMaxPictureColumns);
+  int rows = std::min(all_rows, kMaxPictureRows);
+  const bool cell_size_known = terminal.cell_width_px > 0 && terminal.cell_height_px > 0 &&
+                               terminal.cell_width_px <= kMaxCellWidthPx &&
+                               terminal.cell_height_px <= kMaxCellHeightPx;
   // A cell as one pixel wide and two high, unless the terminal told its size.
   const int cell_w = cell_size_known ? terminal.cell_width_px : 1;
   const int cell_h = cell_size_known ? terminal.cell_height_px : 2;
+  if (method == Method::kSixel && cell_size_known) {
+    // The sixel picture is drawn here in the terminal's pixels: at most a
+    // 4K screen's, and a row to spare.
+    columns = std::min(columns, kMaxAreaWidthPx / cell_w);
+    rows = std::min(rows, kMaxAreaHeightPx / cell_h + 1);
+  }
+  const int shift_columns = (all_columns - columns) / 2, shift_rows = (all_rows - rows) / 2;
 
   if (method == Method::kHalfBlocksTrueColour || method == Method::kHalfBlocks256 ||
       method == Method::kHalfBlocks16) {
     p.width = std::min(columns, rows * 2 * 4 / 3);
     p.height = p.width * 3 / 4;
-    p.column = (columns - p.width) / 2;
-    p.top = (rows * 2 - p.height) / 2;
+    p.column = shift_columns + (columns - p.width) / 2;
+    p.top = 2 * shift_rows + (rows * 2 - p.height) / 2;
     p.row = p.top / 2;
     p.columns = p.width;
     p.rows = (p.top + p.height + 1) / 2 - p.row;
@@ -125,6 +138,8 @@ GraphicsWriter::Placement GraphicsWriter::PlacementFor(Method method,
     p.width = 320;
     p.height = 200;
   }
+  p.column += shift_columns;
+  p.row += shift_rows;
   return p;
 }
 

@@ -15,19 +15,24 @@ void WriteBlackSurround(int columns, int rows, int left, int top, int width, int
   out += seq::kClearScreen;
   if (style.erase_fills_background) return;
   // The clear gave the terminal's own background: paint the margins with
-  // black blanks, row by row.
-  for (int row = 0; row < rows; ++row) {
+  // black blanks, row by row, as far as kMaxPaintedColumns x kMaxPaintedRows
+  // around the middle; what lies beyond stays as the clear left it.
+  const int paint_columns = std::min(columns, kMaxPaintedColumns);
+  const int paint_rows = std::min(rows, kMaxPaintedRows);
+  const int first_column = (columns - paint_columns) / 2, first_row = (rows - paint_rows) / 2;
+  for (int row = first_row; row < first_row + paint_rows; ++row) {
     const bool inside_rows = row >= top && row < top + height;
     const auto paint = [&](int from, int to) {
       if (to <= from) return;
       seq::AppendCup(row, from, out);
       out.append(static_cast<std::size_t>(to - from), ' ');
     };
+    const int end_column = first_column + paint_columns;
     if (inside_rows) {
-      paint(0, std::min(left, columns));
-      paint(std::max(0, left + width), columns);
+      paint(first_column, std::min(left, end_column));
+      paint(std::max(first_column, left + width), end_column);
     } else {
-      paint(0, columns);
+      paint(first_column, end_column);
     }
   }
 }

@@ -8,9 +8,17 @@
 #include "machine/machine.h"
 #include "machine/terminal/output_style.h"
 
+// Where erasing does not fill with the current background, the margins are
+// painted with blanks in at most this many cells around the middle (a 4K
+// screen's in cells of 8 x 16 pixels), whatever size the terminal claims.
+inline constexpr int kMaxPaintedColumns = 480;
+inline constexpr int kMaxPaintedRows = 135;
+
 // Appends what makes every cell of a `columns` x `rows` terminal black
 // outside the rectangle of `width` x `height` cells at (`left`, `top`) and
-// leaves the inside erased; the cursor is not known afterwards.
+// leaves the inside erased (where erasing does not fill with the background,
+// only within kMaxPaintedColumns x kMaxPaintedRows at the middle); the
+// cursor is not known afterwards.
 void WriteBlackSurround(int columns, int rows, int left, int top, int width, int height,
                         const OutputStyle& style, std::string& out);
 

@@ -39,6 +39,12 @@
 // keyboard takes every one, and the 15-key buffer fills only while the
 // program does not read it.
 //
+// Idle limit.  Where one is set, a run with no key for that long ends as
+// Esc on the main screen does, with status 0.  For its final 30 seconds a
+// warning on the last row shown (in the frame's colours, light green on
+// black) counts them down; any key takes it away and is the program's as
+// every key is.
+//
 // End.  ExitProgram's ProgramExit ends the run with its code; a write that
 // fails ends it with status 1 and a message; the session gives the
 // terminal back in both cases, and on signals by itself.
@@ -51,6 +57,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -68,6 +75,8 @@
 #include "machine/terminal/input_parser.h"
 #include "machine/terminal/screen_surround.h"
 #include "machine/terminal/screen_writer.h"
+#include "machine/terminal/startup_answers.h"
+#include "machine/terminal/terminal_colours.h"
 #include "machine/terminal/terminal_sequences.h"
 #include "machine/terminal/terminal_session.h"
 #include "machine/terminal/terminfo.h"
@@ -78,9 +87,6 @@ namespace seq = terminal_sequence;
 
 // How long the front end waits at start for the terminal's answers.
 constexpr std::uint64_t kDetectionTimeoutNs = 250'000'000;
-
-// DEC private mode 69, DECLRMM: left and right margins.
-constexpr std::uint32_t kLeftRightMarginMode = 69;
 
 // The terminal cannot be written to or read from any more: the run ends.
 struct TerminalFailure {
@@ -100,11 +106,6 @@ bool StartsWith(const char* value, const char* prefix) {
 // small to show the screen.
 constexpr Keystroke kEscKeystroke = 0x011B;
 
-// The DEC private mode of the wheel's alternate scroll, and the setting a
-// mode report gives for a mode that is reset.
-constexpr std::uint32_t kAlternateScrollMode = 1007;
-constexpr std::uint32_t kModeReset = 2;
-
 // The window title while the intro shows, and after it.  In English, as
 // every other word of the front end's own is (the notice, the messages);
 // the screen itself is the magazine's.
@@ -112,12 +113,44 @@ constexpr std::string_view kIntroTitle = "LUNA CIECA III \xE2\x80\x94 press Ente
 constexpr std::string_view kIntroTitleAscii = "LUNA CIECA III - press Enter";
 constexpr std::string_view kReaderTitle = "LUNA CIECA III";
 
+constexpr std::uint64_t kNsPerSecond = 1'000'000'000;
+
+// The idle warning's colours: the frame's, light green on black.
+constexpr std::uint8_t kIdleWarningAttribute = 0x0A;
+
+// An idle limit in words: "90 seconds", "15 minutes", "1 hour".
+std::string DescribeDuration(std::uint64_t ns) {
+  std::uint64_t count = ns / kNsPerSecond;
+  const char* unit = "second";
+  if (count % 3600 == 0) {
+    count /= 3600;
+    unit = "hour";
+  } else if (count % 60 == 0) {
+    count /= 60;
+    unit = "minute";
+  }
+  return std::to_string(count) + " " + unit + (count == 1 ? "" : "s");
+}
+
+// The warning of the idle limit `limit_ns`, `seconds` before the end.
+std::string IdleWarningText(std::uint64_t limit_ns, int seconds) {
+  return "No key for " + DescribeDuration(limit_ns) + ": the reader ends in " +
+         std::to_string(seconds) + " s. Any key keeps it open.";
+}
+
 class TerminalFrontEnd final : public FrontEnd {
  public:
-  // `images`: the intro may go out as a kitty or sixel picture.
+  // `images`: the intro may go out as a kitty or sixel picture;
+  // `idle_exit_ns`: the idle limit, 0 for none, warned of for its final
+  // `idle_warning_ns`.
   TerminalFrontEnd(TerminalSession& session, int input_fd, int output_fd, OutputStyle style,
-                   bool images)
-      : session_(session), input_fd_(input_fd), output_fd_(output_fd), text_(style) {
+                   bool images, std::uint64_t idle_exit_ns, std::uint64_t idle_warning_ns)
+      : session_(session),
+        input_fd_(input_fd),
+        output_fd_(output_fd),
+        text_(style),
+        idle_exit_ns_(idle_exit_ns),
+        idle_warning_ns_(idle_warning_ns) {
     graphics_info_.truecolour = style.truecolour;
     graphics_info_.colours16 = !style.truecolour && !style.xterm256;
     graphics_info_.bright_means_bold = style.bright_means_bold;
@@ -145,6 +178,11 @@ class TerminalFrontEnd final : public FrontEnd {
   // Reads what standard input holds and decodes it into inputs_; returns
   // whether there was anything to read.
   bool ReadInput();
+  // Whether standard input has bytes to read now.
+  bool InputWaiting();
+  // Decides the bytes the parser holds once their deadline has passed at
+  // `now` and nothing more is waiting; what is waiting is read instead.
+  void ExpireHeld(std::uint64_t now);
   // Moves the keys among inputs_ to the keys waiting to be handed on.
   void QueueKeys();
   // Hands the first waiting key to `pc`; returns whether there was one.
@@ -154,6 +192,14 @@ class TerminalFrontEnd final : public FrontEnd {
   }
   // Appends what sets the window title for `screen`, where it changes.
   void UpdateTitle(const ScreenView& screen);
+  // Ends the run once the idle limit has passed, and shows the warning's
+  // count where it changed; `pc` presents it.
+  void CheckIdle(VirtualPc& pc, std::uint64_t now);
+  // When CheckIdle has something to do next, if ever.
+  std::optional<std::uint64_t> NextIdleChange(std::uint64_t now) const;
+  // Appends the idle warning on terminal row `row` from column `column`, in
+  // at most `width` cells.
+  void AppendIdleWarning(int row, int column, int width);
 
   TerminalSession& session_;
   const int input_fd_;
@@ -169,6 +215,8 @@ class TerminalFrontEnd final : public FrontEnd {
   std::size_t legacy_keys_ = 0;
   bool kitty_keyboard_ = false;
   bool delivering_legacy_keys_ = false;
+  // The terminal reported synchronised output: frames go inside updates.
+  bool synchronized_output_ = false;
 
   // What the terminal shows.
   bool repaint_all_ = true;      // clear it and paint everything
@@ -177,6 +225,19 @@ class TerminalFrontEnd final : public FrontEnd {
   bool titles_ = false;          // the titles were pushed: the reader sets its own
   std::string_view title_;       // the title set last; empty: none since the start
   std::string out_;
+
+  // The idle limit (0: none), when the last key came, and the seconds the
+  // warning shows (0: no warning).
+  const std::uint64_t idle_exit_ns_;
+  const std::uint64_t idle_warning_ns_;
+  std::uint64_t last_key_ns_ = 0;
+  int warning_seconds_ = 0;
+  // The text screen with the warning over its last row shown.
+  std::array<std::uint8_t, TextMemory::DisplayedBytes> warned_text_{};
+  // The text last written, to tell a redraw of several rows from a change
+  // within one; valid only while the writer's picture of the terminal is.
+  std::array<std::uint8_t, TextMemory::DisplayedBytes> written_text_{};
+  bool written_text_valid_ = false;
 };
 
 // The Linux console and GNU screen keep no title stack, and might show
@@ -208,8 +269,13 @@ void TerminalFrontEnd::MeasureSize() {
   }
   graphics_info_.columns = size.ws_col;
   graphics_info_.rows = size.ws_row;
-  graphics_info_.cell_width_px = size.ws_xpixel / size.ws_col;
-  graphics_info_.cell_height_px = size.ws_ypixel / size.ws_row;
+  // A cell size beyond any screen's is not believed: the picture is then
+  // placed as where the terminal gives none.
+  const int cell_width = size.ws_xpixel / size.ws_col, cell_height = size.ws_ypixel / size.ws_row;
+  const bool believable = cell_width <= GraphicsWriter::kMaxCellWidthPx &&
+                          cell_height <= GraphicsWriter::kMaxCellHeightPx;
+  graphics_info_.cell_width_px = believable ? cell_width : 0;
+  graphics_info_.cell_height_px = believable ? cell_height : 0;
 }
 
 void TerminalFrontEnd::Send(const std::string& bytes) {
@@ -227,22 +293,93 @@ bool TerminalFrontEnd::ReadInput() {
     if (got < 0) throw TerminalFailure{errno};
     if (got == 0) return any;
     any = true;
-    parser_.Feed(buffer, static_cast<std::size_t>(got), Now(), inputs_);
+    // What was waiting may have come long before (the program was busy, or
+    // the link delivered a sequence in two packets): it continues what the
+    // parser holds, which is decided only once nothing more is waiting.
+    parser_.FeedWaiting(buffer, static_cast<std::size_t>(got), Now(), inputs_);
     if (static_cast<std::size_t>(got) < sizeof buffer) return any;
   }
 }
 
+bool TerminalFrontEnd::InputWaiting() {
+  pollfd input{input_fd_, POLLIN, 0};
+  for (;;) {
+    const int ready = ::poll(&input, 1, 0);
+    if (ready < 0 && errno == EINTR) continue;
+    return ready > 0 && (input.revents & POLLIN) != 0;
+  }
+}
+
+void TerminalFrontEnd::ExpireHeld(std::uint64_t now) {
+  const auto held = parser_.Deadline();
+  if (!held || now < *held) return;
+  // The bytes held are decided only when nothing that may continue them is
+  // waiting to be read.
+  if (InputWaiting() && ReadInput()) return;
+  parser_.Expire(now, inputs_);
+}
+
 void TerminalFrontEnd::QueueKeys() {
+  bool any = false;
   for (const TerminalInput& input : inputs_) {
     if (input.kind != TerminalInput::Kind::kKey) continue;  // a late reply
     waiting_keys_.push_back(input.key);
+    any = true;
   }
   inputs_.clear();
+  if (any) last_key_ns_ = Now();
+}
+
+void TerminalFrontEnd::CheckIdle(VirtualPc& pc, std::uint64_t now) {
+  if (idle_exit_ns_ == 0) return;
+  const std::uint64_t end = last_key_ns_ + idle_exit_ns_;
+  if (now >= end) throw ProgramExit{0};  // as Esc on the main screen
+  const std::uint64_t left = end - now;
+  const int seconds =
+      left <= idle_warning_ns_ ? static_cast<int>((left + kNsPerSecond - 1) / kNsPerSecond) : 0;
+  if (seconds == warning_seconds_) return;
+  if (seconds == 0) {
+    // A key took the warning away: what it covered comes back.  The text
+    // screen's writer sees the row change; a picture or the notice is
+    // painted again.
+    if (graphics_shown_) graphics_.Invalidate();
+    if (notice_shown_) notice_shown_ = false;
+  }
+  warning_seconds_ = seconds;
+  pc.Present(true);
+}
+
+std::optional<std::uint64_t> TerminalFrontEnd::NextIdleChange(std::uint64_t now) const {
+  if (idle_exit_ns_ == 0) return std::nullopt;
+  const std::uint64_t end = last_key_ns_ + idle_exit_ns_;
+  if (now >= end) return now;
+  const std::uint64_t left = end - now;
+  if (left > idle_warning_ns_) return end - idle_warning_ns_;
+  // The count shows whole seconds, rounded up: it changes as each is used.
+  const std::uint64_t seconds = (left + kNsPerSecond - 1) / kNsPerSecond;
+  return end - (seconds - 1) * kNsPerSecond;
+}
+
+void TerminalFrontEnd::AppendIdleWarning(int row, int column, int width) {
+  if (width <= 0 || row < 0) return;
+  std::string text = IdleWarningText(idle_exit_ns_, warning_seconds_);
+  text.resize(static_cast<std::size_t>(std::min(width, TextColumns)), ' ');
+  seq::AppendCup(row, column, out_);
+  out_ += seq::kAsciiCharset;
+  out_ += seq::kCsi;
+  AppendColourParameters(kIdleWarningAttribute & 0x0F, false, text_.style(), out_);
+  out_ += ';';
+  AppendColourParameters(kIdleWarningAttribute >> 4, true, text_.style(), out_);
+  out_ += seq::kSgrFinal;
+  out_ += text;
+  out_ += seq::kResetAttributes;
 }
 
 bool TerminalFrontEnd::DeliverKey(VirtualPc& pc) {
   QueueKeys();
   if (waiting_keys_.empty()) return false;
+  // A key ends the idle warning before the program sees it.
+  CheckIdle(pc, Now());
   const KeyEvent key = waiting_keys_.front();
   waiting_keys_.pop_front();
   delivering_legacy_keys_ = legacy_keys_ > 0;
@@ -270,19 +407,15 @@ void TerminalFrontEnd::Detect() {
   if (mode_queries) {
     query += seq::kQueryAlternateScroll;
     query += seq::kQueryLeftRightMarginMode;
+    query += seq::kQuerySynchronizedOutput;
   }
   query += seq::kQueryDeviceAttributes;
   Send(query);
 
-  bool kitty_keyboard = false;
-  bool kitty_graphics = false;
-  bool sixel = false;
-  bool wheel_reset = false;
-  bool margins = false;
+  StartupAnswers answers;
   std::vector<TerminalInput> keys;
   const std::uint64_t end = Now() + kDetectionTimeoutNs;
-  bool answered = false;
-  while (!answered) {
+  while (!answers.device_attributes) {
     const std::uint64_t now = Now();
     if (now >= end) break;
     const std::uint64_t left = end - now;
@@ -296,42 +429,28 @@ void TerminalFrontEnd::Detect() {
     const bool hung_up = (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
     if (!ReadInput() && hung_up) throw TerminalFailure{EIO};
     for (const TerminalInput& reply : inputs_) {
-      switch (reply.kind) {
-        case TerminalInput::Kind::kKittyKeyboardFlags:
-          kitty_keyboard = true;
-          break;
-        case TerminalInput::Kind::kKittyGraphicsReply:
-          kitty_graphics = reply.value == 1;
-          break;
-        case TerminalInput::Kind::kDeviceAttributes:
-          sixel = (reply.value & 1) != 0;
-          answered = true;
-          break;
-        case TerminalInput::Kind::kModeReport:
-          if (reply.mode == kAlternateScrollMode) wheel_reset = reply.value == kModeReset;
-          // Set, reset or always set: the terminal has the margins.
-          if (reply.mode == kLeftRightMarginMode) margins = reply.value >= 1 && reply.value <= 3;
-          break;
-        case TerminalInput::Kind::kKey:
-          keys.push_back(reply);
-          break;
-      }
+      if (!answers.Take(reply)) keys.push_back(reply);
     }
     inputs_.clear();
   }
   inputs_ = std::move(keys);
   QueueKeys();
   legacy_keys_ = waiting_keys_.size();
+  last_key_ns_ = Now();  // the idle limit counts from here
 
   // Graphics that tmux would not pass on are not used inside it.
-  graphics_info_.kitty = kitty_graphics && !graphics_info_.inside_tmux;
-  graphics_info_.sixel = sixel && !graphics_info_.inside_tmux;
-  if (kitty_keyboard) {
+  graphics_info_.kitty = answers.kitty_graphics && !graphics_info_.inside_tmux;
+  graphics_info_.sixel = answers.sixel && !graphics_info_.inside_tmux;
+  if (answers.kitty_keyboard) {
     if (!session_.EnableKittyKeyboard()) throw TerminalFailure{errno};
     kitty_keyboard_ = true;
   }
-  if (wheel_reset && !session_.EnableAlternateScroll()) throw TerminalFailure{errno};
-  if (margins) {
+  if (answers.wheel_reset && !session_.EnableAlternateScroll()) throw TerminalFailure{errno};
+  if (answers.synchronized_output) {
+    session_.NoteSynchronizedUpdates();
+    synchronized_output_ = true;
+  }
+  if (answers.margins) {
     if (!session_.EnableLeftRightMargins()) throw TerminalFailure{errno};
     OutputStyle style = text_.style();
     style.left_right_margins = true;
@@ -350,13 +469,15 @@ void TerminalFrontEnd::WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> 
   for (;;) {
     std::uint64_t now = Now();
     if (const auto held = parser_.Deadline(); held && now >= *held) {
-      parser_.Expire(now, inputs_);
+      ExpireHeld(now);
       if (DeliverKey(pc)) return;
     }
+    CheckIdle(pc, now);
     if (deadline && now >= *deadline) return;
 
     std::optional<std::uint64_t> until = deadline;
     if (const auto held = parser_.Deadline()) until = until ? std::min(*until, *held) : *held;
+    if (const auto idle = NextIdleChange(now)) until = until ? std::min(*until, *idle) : *idle;
     timespec timeout{};
     if (until) {
       const std::uint64_t left = *until > now ? *until - now : 0;
@@ -397,12 +518,21 @@ bool TerminalFrontEnd::ReadyToPresent() {
 
 void TerminalFrontEnd::Present(const ScreenView& screen) {
   out_.clear();
+  // Where the terminal has synchronised output, a presentation of the
+  // graphics screen, a repaint and a redraw of more than one row go inside
+  // one update, so that a slow link never shows half a frame; a change
+  // within one row (a key's usual cost) goes as it is.
+  const std::size_t update_begin = out_.size();
+  if (synchronized_output_) out_ += seq::kBeginSynchronizedUpdate;
+  const std::size_t content_begin = out_.size();
+  bool whole_frame = screen.video_mode == GraphicsMode || repaint_all_;
   UpdateTitle(screen);
   const bool big_enough = BigEnough();
   // Anything but the text writer's next write needs the whole terminal: the
   // writer gives back the scroll region and margins it may have left set.
   const bool text_write_only = !repaint_all_ && big_enough && !notice_shown_ && !graphics_shown_ &&
                                screen.video_mode != GraphicsMode;
+  if (!text_write_only) whole_frame = true;
   if (!text_write_only) text_.ReleaseMargins(out_);
   // The screen's place: centred, black all around; on 24 rows from the top
   // row, without the last row of the screen.
@@ -434,6 +564,9 @@ void TerminalFrontEnd::Present(const ScreenView& screen) {
       text_.Invalidate();
       graphics_.Invalidate();
     }
+    if (warning_seconds_ > 0) {
+      AppendIdleWarning(graphics_info_.rows - 1, 0, graphics_info_.columns);
+    }
   } else {
     if (notice_shown_) {
       clear_around();
@@ -449,6 +582,8 @@ void TerminalFrontEnd::Present(const ScreenView& screen) {
       }
       graphics_.Write(screen.graphics, graphics_info_, out_);
       text_.Invalidate();
+      // Over the picture, which is painted again once the warning goes.
+      if (warning_seconds_ > 0) AppendIdleWarning(top + rows_shown - 1, left, TextColumns);
     } else {
       if (graphics_shown_) {
         // A mode set blanks the screen: the picture may reach beyond the
@@ -457,7 +592,44 @@ void TerminalFrontEnd::Present(const ScreenView& screen) {
         graphics_shown_ = false;
         clear_around();
       }
-      text_.Write(screen.displayed_text(), out_);
+      const std::uint8_t* text = screen.displayed_text();
+      if (warning_seconds_ > 0) {
+        // The warning over the last row shown, as cells of the screen, so
+        // that the writer sends only the count's changes and gives the
+        // row back when the warning goes.
+        std::memcpy(warned_text_.data(), text, warned_text_.size());
+        const std::string words = IdleWarningText(idle_exit_ns_, warning_seconds_);
+        std::uint8_t* row = warned_text_.data() + (rows_shown - 1) * TextColumns * 2;
+        for (int column = 0; column < TextColumns; ++column) {
+          const auto at = static_cast<std::size_t>(column);
+          row[column * 2] = at < words.size() ? static_cast<std::uint8_t>(words[at]) : ' ';
+          row[column * 2 + 1] = kIdleWarningAttribute;
+        }
+        text = warned_text_.data();
+      }
+      if (text_write_only && written_text_valid_) {
+        int rows_changed = 0;
+        for (int row = 0; row < TextRows && rows_changed < 2; ++row) {
+          const std::size_t at = static_cast<std::size_t>(row) * TextColumns * 2;
+          if (std::memcmp(text + at, written_text_.data() + at, TextColumns * 2) != 0) {
+            ++rows_changed;
+          }
+        }
+        if (rows_changed >= 2) whole_frame = true;
+      } else {
+        whole_frame = true;
+      }
+      text_.Write(text, out_);
+      std::memcpy(written_text_.data(), text, written_text_.size());
+      written_text_valid_ = true;
+    }
+  }
+  if (screen.video_mode == GraphicsMode || !big_enough) written_text_valid_ = false;
+  if (synchronized_output_) {
+    if (out_.size() == content_begin || !whole_frame) {
+      out_.erase(update_begin, content_begin - update_begin);  // nothing, or one row
+    } else {
+      out_ += seq::kEndSynchronizedUpdate;
     }
   }
   Send(out_);
@@ -476,6 +648,22 @@ bool ParseColourChoice(const char* text, ColourChoice& choice) {
   } else {
     return false;
   }
+  return true;
+}
+
+bool ParseIdleDuration(const char* text, std::uint64_t& ns) {
+  if (text == nullptr || *text < '0' || *text > '9') return false;
+  std::uint64_t count = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    count = count * 10 + static_cast<std::uint64_t>(*text - '0');
+    if (count > kLongestIdleExitNs / kNsPerSecond) return false;
+  }
+  std::uint64_t unit = 0;
+  if (std::strcmp(text, "s") == 0) unit = 1;
+  if (std::strcmp(text, "m") == 0) unit = 60;
+  if (std::strcmp(text, "h") == 0) unit = 3600;
+  if (unit == 0 || count == 0 || count > kLongestIdleExitNs / kNsPerSecond / unit) return false;
+  ns = count * unit * kNsPerSecond;
   return true;
 }
 
@@ -510,7 +698,8 @@ int RunInTerminal(void (*program)(), const TerminalOptions& options) {
   }
   try {
     TerminalFrontEnd front_end(session, STDIN_FILENO, STDOUT_FILENO, style,
-                               options.colours != ColourChoice::k16);
+                               options.colours != ColourChoice::k16, options.idle_exit_ns,
+                               options.idle_warning_ns);
     front_end.Detect();
     VirtualPc pc(front_end);
     pc.SetDirectory(options.directory);
