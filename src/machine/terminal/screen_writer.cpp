@@ -43,9 +43,6 @@ constexpr int kInsideScrollKeptCostCells = 3;
 // feed, or a move and the line command.
 constexpr int kScrollKeptCostCells = 3;
 
-// The most line feeds a scroll sends rather than the line command.
-constexpr int kMostLineFeeds = 2;
-
 }  // namespace
 
 void ScreenWriter::SetPen(const Pen& pen, std::string& out) {
@@ -306,8 +303,9 @@ void ScreenWriter::ChooseErasePen(const std::uint8_t* text, const MovedBand& ban
 
 // The region where it is not yet that of the band (setting it homes the
 // cursor), left set for the next scroll; then the region scrolled: by line
-// feeds on its bottom row or a reverse index on its top row where the
-// cursor is there, else by the line command at its top.
+// feeds down to its bottom row and on, or reverse indexes up to its top
+// row and on, where the cursor is in it and that costs less, else by the
+// line command at its top.
 void ScreenWriter::ScrollRows(const MovedBand& band, std::string& out) {
   if (!region_set_ || region_top_ != band.top || region_bottom_ != band.bottom) {
     seq::AppendDecstbm(origin_row_ + band.top, origin_row_ + band.bottom, out);
@@ -320,21 +318,28 @@ void ScreenWriter::ScrollRows(const MovedBand& band, std::string& out) {
     cursor_column_ = 0;
   }
   const int distance = band.distance();
-  if (band.shift > 0 && row_known_ && cursor_row_ == band.bottom && distance <= kMostLineFeeds) {
-    for (int i = 0; i < distance; ++i) out += seq::kLineFeed;
-    return;
+  std::string command;
+  seq::AppendCup(origin_row_ + band.top, 0, command);
+  if (band.shift > 0) {
+    seq::AppendDl(distance, command);
+  } else {
+    seq::AppendIl(distance, command);
   }
-  if (band.shift < 0 && row_known_ && cursor_row_ == band.top && distance == 1) {
-    out += seq::kReverseIndex;
-    return;
+  // From a row of the region the cursor is on, line feeds down to its
+  // bottom row and on (a reverse index for each row up to its top and on)
+  // may cost less than the line command.
+  if (row_known_ && cursor_row_ >= band.top && cursor_row_ <= band.bottom) {
+    const std::string_view step = band.shift > 0 ? seq::kLineFeed : seq::kReverseIndex;
+    const int steps =
+        (band.shift > 0 ? band.bottom - cursor_row_ : cursor_row_ - band.top) + distance;
+    if (static_cast<std::size_t>(steps) * step.size() <= command.size()) {
+      for (int i = 0; i < steps; ++i) out += step;
+      cursor_row_ = band.shift > 0 ? band.bottom : band.top;
+      return;
+    }
   }
   // The line commands leave the cursor in the row's first column.
-  seq::AppendCup(origin_row_ + band.top, 0, out);
-  if (band.shift > 0) {
-    seq::AppendDl(distance, out);
-  } else {
-    seq::AppendIl(distance, out);
-  }
+  out += command;
   cursor_known_ = origin_column_ == 0;
   row_known_ = true;
   cursor_row_ = band.top;
