@@ -48,6 +48,26 @@ int Differing(const std::uint16_t* a, const std::uint16_t* b, int count) {
   return differing;
 }
 
+// How many of `count` keys are of cells that are not blank, four at a
+// time as above: the look of a blank is 0x20.
+int Visible(const std::uint16_t* keys, int count) {
+  constexpr std::uint64_t kLow = 0x7FFF7FFF7FFF7FFFu;
+  constexpr std::uint64_t kTop = 0x8000800080008000u;
+  constexpr std::uint64_t kBlanks = 0x2000200020002000u;
+  constexpr std::uint64_t kLooks = 0xFF00FF00FF00FF00u;
+  int visible = 0;
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    std::uint64_t x;
+    std::memcpy(&x, keys + i, 8);
+    const std::uint64_t d = (x ^ kBlanks) & kLooks;
+    const std::uint64_t tops = ((((d & kLow) + kLow) | d) & kTop) >> 15;
+    visible += static_cast<int>((tops * 0x0001000100010001u) >> 48);
+  }
+  for (; i < count; ++i) visible += keys[i] >> 8 == 0x20 ? 0 : 1;
+  return visible;
+}
+
 // A hash of `size` bytes, eight at a time: rows whose hashes differ differ.
 std::uint64_t HashOf(const std::uint8_t* bytes, std::size_t size) {
   std::uint64_t hash = 0x9E3779B97F4A7C15u ^ size;
@@ -119,9 +139,7 @@ MovedBand FindMovedBand(const std::uint8_t* shown, const std::uint8_t* text,
                                 : Differing(n, b, first) +
                                       Differing(n + last + 1, b + last + 1, TextColumns - 1 - last);
     in_place_row[r] = rewrite_row[r] ? TextColumns : Differing(n, b, TextColumns);
-    int visible = 0;
-    for (int c = first; c <= last; ++c) visible += n[c] >> 8 == 0x20 ? 0 : 1;
-    brought_row[r] = erase_fills ? outside[r] + visible : TextColumns;
+    brought_row[r] = erase_fills ? outside[r] + Visible(n + first, width) : TextColumns;
     in_place[r + 1] = in_place[r] + in_place_row[r];
     brought[r + 1] = brought[r] + brought_row[r];
     changed[r] = now.hash[r] != before.hash[r] ||
@@ -144,12 +162,13 @@ MovedBand FindMovedBand(const std::uint8_t* shown, const std::uint8_t* text,
   const int cheapest_scroll = std::min(cost.cells, cost.kept_cells);
   // A distance worth trying: its rows' costs scrolled, and what no band of
   // it can save more than.
+  // Left unset until measured: most distances never are.
   struct Distance {
-    int shift = 0;
-    int bound = 0;
+    int shift;
+    int bound;
     // moved_cost[r]: prefix sums of the cells to write on row r when its
     // scrolled columns show those of old row r + shift.
-    std::array<int, TextRows + 1> moved_cost{};
+    std::array<int, TextRows + 1> moved_cost;
   };
   std::array<Distance, 2 * TextRows> distances;
   // The rows that match at each distance, which says in what order to try
@@ -178,6 +197,7 @@ MovedBand FindMovedBand(const std::uint8_t* shown, const std::uint8_t* text,
   const auto measure = [&](Distance& d, int floor) {
     const int shift = d.shift;
     d.bound = -cheapest_scroll;
+    d.moved_cost[0] = 0;
     int rest = in_place[TextRows];  // what the rows still to count could add
     for (int r = 0; r < TextRows; ++r) {
       const int from = r + shift;
