@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "machine/cp437.h"
+#include "text/cp437.h"
 #include "tool/text_messages.h"
 #include "tool/transliteration.h"
 #include "tool/utf8.h"

@@ -23,10 +23,17 @@
 // Each presentation is one write: the changed text cells through the
 // ScreenWriter, or the graphics screen through the GraphicsWriter in mode
 // 13h.  On a larger terminal the screen is centred and everything around it
-// is black.  A presentation the program does not wait on is skipped while
-// the terminal has not yet read what was sent before (its output queue is
-// not empty), so a slow terminal is not flooded with frames it would show
-// late.  A terminal of 24 rows shows the screen's rows 0 to 23 from its top
+// is black.  A presentation the program does not wait on (the intro's
+// frames) is skipped while the terminal has not shown the one before: where
+// it answered the device attributes at start, such a frame ends with that
+// query, and the next goes only once the answer has come back (or is late
+// by two seconds and the frame's time at 1,000 bytes a second), so that a
+// slow link, whose backlog sits in sshd and TCP out of any ioctl's reach,
+// holds at most one frame; after the answer the link is left idle three
+// times as long as the frame's bytes took on it.  Elsewhere a frame is
+// skipped while the output's queue is not empty.  A presentation made
+// before the program waits for a key always goes, and carries no query.
+// A terminal of 24 rows shows the screen's rows 0 to 23 from its top
 // row, leaving out row 24, the frame's bottom border.  A terminal smaller
 // than 80 x 24 shows a notice instead while the program goes on, and Esc
 // then ends the run; any resize, and a continue after a stop, clears the
@@ -75,11 +82,10 @@
 #include "machine/terminal/input_parser.h"
 #include "machine/terminal/screen_surround.h"
 #include "machine/terminal/screen_writer.h"
-#include "machine/terminal/startup_answers.h"
 #include "machine/terminal/terminal_colours.h"
+#include "machine/terminal/terminal_facts.h"
 #include "machine/terminal/terminal_sequences.h"
 #include "machine/terminal/terminal_session.h"
-#include "machine/terminal/terminfo.h"
 
 namespace {
 
@@ -87,20 +93,22 @@ namespace seq = terminal_sequence;
 
 // How long the front end waits at start for the terminal's answers.
 constexpr std::uint64_t kDetectionTimeoutNs = 250'000'000;
+// How long a frame's round trip may take before it counts as lost and the
+// next frame goes without its answer: two seconds, and the time of the
+// frame's bytes over a link of 1,000 bytes a second.
+constexpr std::uint64_t kRoundTripTimeoutNs = 2'000'000'000;
+constexpr std::uint64_t kSlowestLinkBytesPerSecond = 1'000;
+// After a frame's answer the link is left idle this many times as long as
+// the frame's bytes took on it (its round trip less the start's, which
+// carried next to nothing), so that a key typed at any moment finds the link
+// busy with a frame a quarter of the time: on a slow link the intro shows
+// fewer frames, and the screen a key brings comes sooner.
+constexpr std::uint64_t kIdleLinkShare = 3;
 
 // The terminal cannot be written to or read from any more: the run ends.
 struct TerminalFailure {
   int error;
 };
-
-bool EnvironmentHas(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0';
-}
-
-bool StartsWith(const char* value, const char* prefix) {
-  return value != nullptr && std::strncmp(value, prefix, std::strlen(prefix)) == 0;
-}
 
 // The keystroke of a lone Esc, which ends the run while the terminal is too
 // small to show the screen.
@@ -140,15 +148,17 @@ std::string IdleWarningText(std::uint64_t limit_ns, int seconds) {
 
 class TerminalFrontEnd final : public FrontEnd {
  public:
-  // `images`: the intro may go out as a kitty or sixel picture;
-  // `idle_exit_ns`: the idle limit, 0 for none, warned of for its final
-  // `idle_warning_ns`.
-  TerminalFrontEnd(TerminalSession& session, int input_fd, int output_fd, OutputStyle style,
-                   bool images, std::uint64_t idle_exit_ns, std::uint64_t idle_warning_ns)
+  // `facts`: what TERM, TMUX and terminfo say; `images`: the intro may go
+  // out as a kitty or sixel picture; `idle_exit_ns`: the idle limit, 0 for
+  // none, warned of for its final `idle_warning_ns`.
+  TerminalFrontEnd(TerminalSession& session, int input_fd, int output_fd,
+                   const TerminalFacts& facts, OutputStyle style, bool images,
+                   std::uint64_t idle_exit_ns, std::uint64_t idle_warning_ns)
       : session_(session),
         input_fd_(input_fd),
         output_fd_(output_fd),
         text_(style),
+        facts_(facts),
         idle_exit_ns_(idle_exit_ns),
         idle_warning_ns_(idle_warning_ns) {
     graphics_info_.truecolour = style.truecolour;
@@ -156,7 +166,7 @@ class TerminalFrontEnd final : public FrontEnd {
     graphics_info_.bright_means_bold = style.bright_means_bold;
     graphics_info_.images = images;
     graphics_info_.utf8 = style.utf8;
-    graphics_info_.inside_tmux = EnvironmentHas("TMUX");
+    graphics_info_.inside_tmux = facts.inside_tmux;
     MeasureSize();
   }
 
@@ -205,6 +215,9 @@ class TerminalFrontEnd final : public FrontEnd {
   const int input_fd_;
   const int output_fd_;
   ScreenWriter text_;
+  // What the terminal is: from the environment, and from its answers once
+  // Detect has run.
+  TerminalFacts facts_;
   GraphicsWriter graphics_;
   TerminalGraphics graphics_info_;
   InputParser parser_;
@@ -215,8 +228,19 @@ class TerminalFrontEnd final : public FrontEnd {
   std::size_t legacy_keys_ = 0;
   bool kitty_keyboard_ = false;
   bool delivering_legacy_keys_ = false;
-  // The terminal reported synchronised output: frames go inside updates.
-  bool synchronized_output_ = false;
+  // Frames paced by a round trip: the terminal answered the device
+  // attributes at start, so a frame the program does not wait on carries
+  // that query, and the next such frame goes once it is answered (or the
+  // answer is late, kRoundTripTimeoutNs and the frame's time on the
+  // slowest link).
+  bool paced_ = false;
+  bool probe_next_frame_ = false;  // the frame about to be presented carries the query
+  bool round_trip_open_ = false;   // a frame's query is not answered yet
+  std::uint64_t round_trip_sent_ = 0;
+  std::uint64_t round_trip_timeout_ = 0;
+  std::uint64_t start_round_trip_ = 0;       // the start's queries and their answers
+  std::uint64_t detect_sent_ = 0;            // when the start's queries went
+  std::uint64_t next_frame_not_before_ = 0;  // the link's idle share after a frame
 
   // What the terminal shows.
   bool repaint_all_ = true;      // clear it and paint everything
@@ -239,13 +263,6 @@ class TerminalFrontEnd final : public FrontEnd {
   std::array<std::uint8_t, TextMemory::DisplayedBytes> written_text_{};
   bool written_text_valid_ = false;
 };
-
-// The Linux console and GNU screen keep no title stack, and might show
-// an unknown string as text.
-bool HasTitleStack(const char* term, bool inside_tmux) {
-  if (StartsWith(term, "linux")) return false;
-  return inside_tmux || !StartsWith(term, "screen");
-}
 
 void TerminalFrontEnd::UpdateTitle(const ScreenView& screen) {
   if (!titles_) return;
@@ -322,6 +339,20 @@ void TerminalFrontEnd::ExpireHeld(std::uint64_t now) {
 void TerminalFrontEnd::QueueKeys() {
   bool any = false;
   for (const TerminalInput& input : inputs_) {
+    // The answer to a frame's query: the terminal has shown the frame.
+    if (input.kind == TerminalInput::Kind::kDeviceAttributes && round_trip_open_) {
+      round_trip_open_ = false;
+      const std::uint64_t now = Now();
+      const std::uint64_t trip = now - round_trip_sent_;
+      const std::uint64_t bytes_time = trip > start_round_trip_ ? trip - start_round_trip_ : 0;
+      next_frame_not_before_ = now + kIdleLinkShare * bytes_time;
+    } else if (input.kind == TerminalInput::Kind::kDeviceAttributes && !paced_ &&
+               detect_sent_ != 0) {
+      // The start's answer, after the wait for it had given up: a slow
+      // link, whose frames are paced from now on.
+      paced_ = true;
+      start_round_trip_ = Now() - detect_sent_;
+    }
     if (input.kind != TerminalInput::Kind::kKey) continue;  // a late reply
     waiting_keys_.push_back(input.key);
     any = true;
@@ -394,28 +425,15 @@ bool TerminalFrontEnd::DeliverKey(VirtualPc& pc) {
 }
 
 void TerminalFrontEnd::Detect() {
-  const char* term = std::getenv("TERM");
-  // Inside tmux or screen an unknown APC string can become the window title,
-  // and the Linux console may print it: no graphics query there.
-  const bool graphics_query = !graphics_info_.inside_tmux && !StartsWith(term, "screen") &&
-                              !StartsWith(term, "tmux") && !StartsWith(term, "linux");
-  // The Linux console has no mouse wheel, no margins and no modes to ask
-  // about.
-  const bool mode_queries = !StartsWith(term, "linux");
-  std::string query(seq::kQueryKittyKeyboard);
-  if (graphics_query) query += seq::kQueryKittyGraphics;
-  if (mode_queries) {
-    query += seq::kQueryAlternateScroll;
-    query += seq::kQueryLeftRightMarginMode;
-    query += seq::kQuerySynchronizedOutput;
-  }
-  query += seq::kQueryDeviceAttributes;
+  std::string query;
+  AppendStartQueries(facts_, query);
   Send(query);
 
-  StartupAnswers answers;
   std::vector<TerminalInput> keys;
-  const std::uint64_t end = Now() + kDetectionTimeoutNs;
-  while (!answers.device_attributes) {
+  const std::uint64_t sent = Now();
+  const std::uint64_t end = sent + kDetectionTimeoutNs;
+  bool answered = false;
+  while (!answered) {
     const std::uint64_t now = Now();
     if (now >= end) break;
     const std::uint64_t left = end - now;
@@ -429,7 +447,11 @@ void TerminalFrontEnd::Detect() {
     const bool hung_up = (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
     if (!ReadInput() && hung_up) throw TerminalFailure{EIO};
     for (const TerminalInput& reply : inputs_) {
-      if (!answers.Take(reply)) keys.push_back(reply);
+      if (reply.kind == TerminalInput::Kind::kKey) {
+        keys.push_back(reply);
+      } else if (NoteAnswer(reply, facts_)) {
+        answered = true;
+      }
     }
     inputs_.clear();
   }
@@ -438,25 +460,28 @@ void TerminalFrontEnd::Detect() {
   legacy_keys_ = waiting_keys_.size();
   last_key_ns_ = Now();  // the idle limit counts from here
 
-  // Graphics that tmux would not pass on are not used inside it.
-  graphics_info_.kitty = answers.kitty_graphics && !graphics_info_.inside_tmux;
-  graphics_info_.sixel = answers.sixel && !graphics_info_.inside_tmux;
-  if (answers.kitty_keyboard) {
+  graphics_info_.kitty = facts_.kitty_graphics;
+  graphics_info_.sixel = facts_.sixel;
+  if (facts_.kitty_keyboard) {
     if (!session_.EnableKittyKeyboard()) throw TerminalFailure{errno};
     kitty_keyboard_ = true;
   }
-  if (answers.wheel_reset && !session_.EnableAlternateScroll()) throw TerminalFailure{errno};
-  if (answers.synchronized_output) {
-    session_.NoteSynchronizedUpdates();
-    synchronized_output_ = true;
+  if (facts_.alternate_scroll_reset && !session_.EnableAlternateScroll()) {
+    throw TerminalFailure{errno};
   }
-  if (answers.margins) {
+  // Frames are paced by the device attributes where they were answered
+  // (or once a late answer comes).
+  paced_ = answered;
+  start_round_trip_ = Now() - sent;
+  detect_sent_ = answered ? 0 : sent;
+  if (facts_.synchronised_output) session_.NoteSynchronizedUpdates();
+  if (facts_.left_right_margins) {
     if (!session_.EnableLeftRightMargins()) throw TerminalFailure{errno};
     OutputStyle style = text_.style();
     style.left_right_margins = true;
     text_ = ScreenWriter(style);
   }
-  if (HasTitleStack(term, graphics_info_.inside_tmux)) {
+  if (facts_.title_stack) {
     if (!session_.PushTitle()) throw TerminalFailure{errno};
     titles_ = true;
   }
@@ -511,6 +536,19 @@ void TerminalFrontEnd::WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> 
 }
 
 bool TerminalFrontEnd::ReadyToPresent() {
+  if (paced_) {
+    // What stdin holds may be the answer.
+    if (round_trip_open_ && InputWaiting()) {
+      ReadInput();
+      QueueKeys();
+    }
+    const std::uint64_t now = Now();
+    if (round_trip_open_ && now - round_trip_sent_ < round_trip_timeout_) return false;
+    if (!round_trip_open_ && now < next_frame_not_before_) return false;
+    round_trip_open_ = false;
+    probe_next_frame_ = true;
+    return true;
+  }
   int queued = 0;
   if (::ioctl(output_fd_, TIOCOUTQ, &queued) != 0) return true;
   return queued <= 0;
@@ -523,7 +561,7 @@ void TerminalFrontEnd::Present(const ScreenView& screen) {
   // one update, so that a slow link never shows half a frame; a change
   // within one row (a key's usual cost) goes as it is.
   const std::size_t update_begin = out_.size();
-  if (synchronized_output_) out_ += seq::kBeginSynchronizedUpdate;
+  if (facts_.synchronised_output) out_ += seq::kBeginSynchronizedUpdate;
   const std::size_t content_begin = out_.size();
   bool whole_frame = screen.video_mode == GraphicsMode || repaint_all_;
   UpdateTitle(screen);
@@ -625,13 +663,22 @@ void TerminalFrontEnd::Present(const ScreenView& screen) {
     }
   }
   if (screen.video_mode == GraphicsMode || !big_enough) written_text_valid_ = false;
-  if (synchronized_output_) {
+  if (facts_.synchronised_output) {
     if (out_.size() == content_begin || !whole_frame) {
       out_.erase(update_begin, content_begin - update_begin);  // nothing, or one row
     } else {
       out_ += seq::kEndSynchronizedUpdate;
     }
   }
+  if (probe_next_frame_ && !out_.empty()) {
+    // The terminal answers once it has taken in the frame before it.
+    out_ += seq::kQueryDeviceAttributes;
+    round_trip_open_ = true;
+    round_trip_sent_ = Now();
+    round_trip_timeout_ =
+        kRoundTripTimeoutNs + out_.size() * kNsPerSecond / kSlowestLinkBytesPerSecond;
+  }
+  probe_next_frame_ = false;
   Send(out_);
 }
 
@@ -680,11 +727,7 @@ int RunInTerminal(void (*program)(), const TerminalOptions& options) {
       });
   terminal.codeset = codeset.c_str();
   terminal.colorterm = std::getenv("COLORTERM");
-  terminal.term = std::getenv("TERM");
-  terminal.inside_tmux = EnvironmentHas("TMUX");
-  const TerminfoFacts facts = ReadTerminfo(terminal.term);
-  terminal.terminfo_colours = facts.colours;
-  terminal.terminfo_erase_fills = facts.erase_fills_background;
+  terminal.facts = FactsOfEnvironment(ReadTerminalEnvironment());
   // NO_COLOR is not followed: the colours are the content of the screen
   // (highlights, the hidden game's lamps), as on the PC.
   const OutputStyle style = ChooseOutputStyle(terminal, options.colours);
@@ -697,7 +740,7 @@ int RunInTerminal(void (*program)(), const TerminalOptions& options) {
     return 1;
   }
   try {
-    TerminalFrontEnd front_end(session, STDIN_FILENO, STDOUT_FILENO, style,
+    TerminalFrontEnd front_end(session, STDIN_FILENO, STDOUT_FILENO, terminal.facts, style,
                                options.colours != ColourChoice::k16, options.idle_exit_ns,
                                options.idle_warning_ns);
     front_end.Detect();

@@ -1037,4 +1037,51 @@ TEST(TerminalFrontEndTest, SynchronisedOutputWhereReportedAndNotElsewhere) {
   }
 }
 
+// A frame the program does not wait on ends with a query of the device
+// attributes, and the next one goes only once the terminal has answered:
+// while a slow terminal has not, the program's frames are skipped, however
+// many it draws.  An answer that never comes holds the frames back for two
+// seconds at most.
+TEST(TerminalFrontEndTest, FramesWaitForTheTerminalsAnswerToTheFrameBefore) {
+  PtyTerminal terminal(BusyProgram);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+  const std::size_t start = terminal.output().size();
+  terminal.Type("\x1b[?62c");
+  const auto queries_since = [&](std::size_t from) {
+    return Count(terminal.output().substr(from), seq::kQueryDeviceAttributes);
+  };
+  ASSERT_TRUE(terminal.ReadUntil([&](const std::string&) { return queries_since(start) >= 1; }));
+  // Half a second of a screen that changes 100 times a second: one frame.
+  const auto half_second = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  while (std::chrono::steady_clock::now() < half_second) terminal.DrainOutput();
+  EXPECT_EQ(queries_since(start), 1u);
+  // The answer lets the next frame go, and that one waits for its own.
+  const std::size_t answered = terminal.output().size();
+  terminal.Type("\x1b[?62c");
+  ASSERT_TRUE(terminal.ReadUntil([&](const std::string&) { return queries_since(answered) >= 1; }));
+  const auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (std::chrono::steady_clock::now() < later) terminal.DrainOutput();
+  EXPECT_EQ(queries_since(answered), 1u);
+  // Unanswered, the next frame goes two seconds after it.
+  const auto fallback = std::chrono::steady_clock::now() + std::chrono::milliseconds(2200);
+  while (std::chrono::steady_clock::now() < fallback) terminal.DrainOutput();
+  EXPECT_EQ(queries_since(answered), 2u);
+}
+
+// A terminal whose answer to the start's device attributes comes after the
+// wait for it has given up (a slow link) has its frames paced from then on.
+TEST(TerminalFrontEndTest, LateAnswerToTheStartPacesTheFramesFromThen) {
+  PtyTerminal terminal(BusyProgram);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+  const std::size_t start = terminal.output().size();
+  const auto wait = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+  while (std::chrono::steady_clock::now() < wait) terminal.DrainOutput();
+  EXPECT_EQ(Count(terminal.output().substr(start), seq::kQueryDeviceAttributes), 0u);
+  const std::size_t answered = terminal.output().size();
+  terminal.Type("\x1b[?62c");
+  const auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+  while (std::chrono::steady_clock::now() < later) terminal.DrainOutput();
+  EXPECT_EQ(Count(terminal.output().substr(answered), seq::kQueryDeviceAttributes), 1u);
+}
+
 }  // namespace
