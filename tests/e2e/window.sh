@@ -13,7 +13,7 @@ set -eu
 PROGRAM=$1
 . "$(dirname "$0")/x_display.sh"
 need_tools Xvfb xdotool import compare
-start_x_server
+open_display
 
 # A small issue: the first article is a hundred numbered lines.
 ISSUE=$WORK/issue
