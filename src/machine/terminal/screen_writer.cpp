@@ -99,7 +99,14 @@ void ScreenWriter::PutCell(std::uint8_t character, std::uint8_t attribute, std::
   // A glyph on the right margin leaves it there on some terminals and moves
   // it on in others.
   if (margins_set_ && cursor_column_ == kInsideLast) cursor_known_ = false;
-  if (++cursor_column_ >= TextColumns) cursor_known_ = false;
+  if (++cursor_column_ >= TextColumns) {
+    // On the terminal's own last column, with no margins, it stays there.
+    if (!margins_set_ && origin_column_ + TextColumns == terminal_columns_) {
+      cursor_column_ = TextColumns - 1;
+    } else {
+      cursor_known_ = false;
+    }
+  }
 }
 
 void ScreenWriter::MoveTo(int row, int column, const std::uint8_t* text, std::string& out) {
@@ -529,6 +536,31 @@ ScreenWriter::InsideScroll ScreenWriter::WriteWith(const std::uint8_t* text, boo
       if (Look(text[cell * 2]) == 0x20) return (a & 0xF0) == (attribute & 0xF0);
       return a == attribute;
     };
+    // The first and last columns first where two or more cells of this
+    // pass lie one above the other there, as a frame's borders do: down a
+    // column each next cell costs a line feed (and a carriage return in the
+    // first) where across the rows it costs a move over the row.
+    for (const int column : {0, TextColumns - 1}) {
+      if (margins_set_ || (column > 0 && origin_column_ + TextColumns != terminal_columns_)) {
+        continue;
+      }
+      const auto wanted = [&](int row) {
+        const int cell = row * TextColumns + column;
+        return row < rows_shown_ && pending[cell] && belongs(cell);
+      };
+      for (int row = 0; row + 1 < rows_shown_; ++row) {
+        if (!wanted(row) || !wanted(row + 1)) continue;
+        for (; wanted(row); ++row) {
+          const int cell = row * TextColumns + column;
+          MoveTo(row, column, text, out);
+          PutCell(text[cell * 2], text[cell * 2 + 1], out);
+          pending[cell] = false;
+          --left;
+          shown_[cell * 2] = text[cell * 2];
+          shown_[cell * 2 + 1] = text[cell * 2 + 1];
+        }
+      }
+    }
     for (int cell = begin; cell < end; ++cell) {
       if (!pending[cell] || !belongs(cell)) continue;
       const int row = cell / TextColumns, column = cell % TextColumns;

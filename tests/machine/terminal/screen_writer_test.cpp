@@ -193,6 +193,9 @@ TEST(ScreenWriterTest, RandomScreensAndPartialUpdates) {
       Screen screen;
       for (std::uint8_t& b : screen) b = byte();
       ScreenWriter writer(style);
+      // The writer is told the terminal's width, as the front end tells it:
+      // on one of 80 columns the cursor stays on the last after a glyph.
+      writer.Place(0, 0, columns);
       auto terminal = Terminal(style, columns, 30);
       std::string out;
       writer.Write(screen.data(), out);
@@ -834,6 +837,47 @@ TEST(ScreenWriterTest, ScrollInsideTheFrameWritesNoBorders) {
   out.clear();
   writer.ReleaseMargins(out);
   EXPECT_EQ(out, "");
+}
+
+// Without margins the rows a scroll brings in need their borders again:
+// on a terminal of the screen's width they go down their columns, a line
+// feed (and a carriage return on the left) from one to the next.
+TEST(ScreenWriterTest, BordersOfRowsBroughtInGoDownTheirColumns) {
+  std::mt19937 random(9);
+  const ArticleScreen article = RandomArticle(random, 100);
+  const auto framed = [&](int first) {
+    Screen screen = article.Draw(first);
+    for (int r = 2; r < 24; ++r) {
+      for (const int c : {0, 79}) {
+        screen[TextMemory::OffsetOf(r, c)] = 0xBA;
+        screen[TextMemory::OffsetOf(r, c) + 1] = 0x1A;
+      }
+    }
+    return screen;
+  };
+  const OutputStyle style{.utf8 = true, .truecolour = true};
+  for (const int columns : {80, 97}) {
+    SCOPED_TRACE(std::to_string(columns) + " columns");
+    ScreenWriter writer(style);
+    auto terminal = Terminal(style, columns, 25);
+    std::string out;
+    WriteBlackSurround(columns, 25, 0, 0, TextColumns, TextRows, style, out);
+    writer.Place(0, 0, columns);
+    writer.Write(framed(10).data(), out);
+    terminal->Feed(out);
+    for (const int first : {18, 26, 18}) {  // PgDn, PgDn, PgUp
+      out.clear();
+      const Screen screen = framed(first);
+      writer.Write(screen.data(), out);
+      terminal->Feed(out);
+      ASSERT_TRUE(ShowsScreen(*terminal, screen, style)) << "line " << first;
+      EXPECT_NE(out.find("\xE2\x95\x91\r\n\xE2\x95\x91"), std::string::npos)
+          << first << ": " << out;
+      // The cursor stays on the terminal's last column only where the
+      // screen reaches it.
+      EXPECT_EQ(out.find("\xE2\x95\x91\n\xE2\x95\x91") != std::string::npos, columns == 80) << out;
+    }
+  }
 }
 
 // The reader itself, with articles whose long lines run over the frame's
