@@ -179,31 +179,35 @@ def pss(pid):
     except OSError:
         pass
     return 0
-def ticks(pids):
+# The nanoseconds the processes have spent on a CPU (schedstat: exact,
+# where the clock ticks of stat would round each process's share down).
+def cpu_ns(pids):
     total = 0
     for pid in pids:
         try:
-            with open("/proc/%d/stat" % pid) as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            total += int(fields[11]) + int(fields[12])
-        except OSError:
+            with open("/proc/%d/schedstat" % pid) as f:
+                total += int(f.read().split()[0])
+        except (OSError, ValueError, IndexError):
             pass
     return total
 
 served = [p for p in tree(sshd_pid) if p != sshd_pid]
 programs = [p for p in served if name(p) != "sshd"]
 daemons = [p for p in served if name(p) == "sshd"]
-hz = os.sysconf("SC_CLK_TCK")
 def cpu(seconds, during=None):
-    before = ticks(served)
+    before = cpu_ns(programs), cpu_ns(daemons)
     start = time.monotonic()
     (during or pump)(seconds)
-    return 100.0 * (ticks(served) - before) / hz / (time.monotonic() - start)
+    took = 1e9 * (time.monotonic() - start) / 100.0
+    return (cpu_ns(programs) - before[0]) / took, (cpu_ns(daemons) - before[1]) / took
+def show_cpu(what, figures):
+    print("%-44s %12.1f" % ("CPU, " + what + " (% of a core)", sum(figures)))
+    print("%-44s %12.1f" % ("  of which the programs'", figures[0]))
 
 print("%-44s %12d" % ("callers", count))
 print("%-44s %12.0f" % ("Pss a caller, program and its shell (kB)", sum(map(pss, programs)) / count))
 print("%-44s %12.0f" % ("Pss a caller, its sshd (kB)", sum(map(pss, daemons)) / count))
-print("%-44s %12.1f" % ("CPU, all idle (% of a core)", cpu(10)))
+show_cpu("all idle", cpu(10))
 
 if reader:
     for c in callers: c.send(b"\r\r")
@@ -211,6 +215,7 @@ if reader:
 down, up = (b"\x1b[B", b"\x1b[A") if reader else (b"j", b"k")
 measured, others = callers[0], callers[1:]
 latencies = []
+sent = [0]
 def scrolling(seconds):
     end = time.monotonic() + seconds
     tick = 0
@@ -223,6 +228,7 @@ def scrolling(seconds):
         key = down if (tick // 10) % 20 < 10 else up
         for i in range(group, len(others), 10):
             others[i].send(key)
+            sent[0] += 1
         tick += 1
         slot_end = time.monotonic() + 0.01
         while time.monotonic() < slot_end:
@@ -237,7 +243,8 @@ def scrolling(seconds):
                 latencies.append(measured.last - probe_sent[0])
                 probe_sent = None
                 next_probe = time.monotonic() + 0.1
-print("%-44s %12.1f" % ("CPU, all but one scrolling (% of a core)", cpu(8, scrolling)))
+show_cpu("all but one scrolling", cpu(8, scrolling))
+print("%-44s %12d" % ("keys sent", sent[0]))
 if latencies:
     latencies.sort()
     print("%-44s %12.2f" % ("key to screen, median (ms)", 1000 * statistics.median(latencies)))

@@ -46,10 +46,10 @@
 // that column (Place says how wide the terminal is) and no margins are
 // set, the writer counts on it, and writes the cells of its first and
 // last columns that lie one above the other, a frame's borders, down the
-// column with line feeds.  The screen's top-left cell sits at
-// the origin given to Place (the top left of the terminal unless told); a
-// terminal too short for the whole screen shows the rows Place says, and
-// the writer sends nothing of the rows below them.
+// column with line feeds.  The screen's top-left cell sits at the origin
+// given to Place (the top left of the terminal unless told); a terminal
+// too short for the whole screen shows the rows Place says, and the writer
+// sends nothing of the rows below them.
 #pragma once
 
 #include <array>
