@@ -110,6 +110,9 @@ contact=$(zcat "$PACKAGES/tree/usr/share/man/man1/lunacieca.1.gz" | sed -n 's/^\
   fail "Maintainer: $(field Maintainer), the manual page names '$contact'"
 dpkg-deb -c "$deb" | grep -q ' \./usr/bin/lunacieca$' || fail "no /usr/bin/lunacieca in the package"
 [ -x "$PACKAGES/tree/usr/libexec/lunacieca/lunacieca-vga" ] || fail "no VGA program in the package"
+cmp -s "$SOURCE/packaging/ssh/lunacieca.conf" \
+  "$PACKAGES/tree/usr/share/doc/lunacieca/examples/ssh/lunacieca.conf" ||
+  fail "the package holds no example sshd drop-in, or another one"
 echo "package: $(stat -c %s "$deb") bytes, Installed-Size $(dpkg-deb -f "$deb" Installed-Size) KiB"
 
 # One test at a time on this machine installs and removes the package.

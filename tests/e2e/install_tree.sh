@@ -23,6 +23,7 @@ expected=(
   share/applications/lunacieca.desktop
   share/doc/lunacieca/LICENSE
   share/doc/lunacieca/README.md
+  share/doc/lunacieca/examples/ssh/lunacieca.conf
   share/man/man1/lunacieca-issue.1.gz
   share/man/man1/lunacieca.1.gz
   share/man/it/man1/lunacieca-issue.1.gz
@@ -48,6 +49,9 @@ cmp -s "$GOLDEN/../README.md" "$PREFIX/share/doc/lunacieca/README.md" ||
   fail "the installed README is not the README"
 cmp -s "$GOLDEN/../LICENSE" "$PREFIX/share/doc/lunacieca/LICENSE" ||
   fail "the installed LICENSE is not the licence"
+cmp -s "$GOLDEN/../packaging/ssh/lunacieca.conf" \
+  "$PREFIX/share/doc/lunacieca/examples/ssh/lunacieca.conf" ||
+  fail "the installed sshd drop-in is not packaging/ssh/lunacieca.conf"
 "$PREFIX/bin/lunacieca-issue" check "$PREFIX/share/lunacieca/issue" >/dev/null ||
   fail "the installed sample issue does not pass the check"
 "$HERE/check_man_page.sh" "$PREFIX/share/man/man1/lunacieca.1.gz" \

@@ -173,10 +173,10 @@ std::string StrayControlIn(std::string_view bytes, bool utf8) {
       }
       return where("unknown escape");
     }
-    // A carriage return and line feed together move the cursor down, and so
-    // does a line feed alone.
-    if (byte == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-      i += 2;
+    // A carriage return moves the cursor to the row's start, a line feed
+    // down.
+    if (byte == '\r') {
+      ++i;
       continue;
     }
     if (byte == '\n') {

@@ -73,7 +73,7 @@ class VtermDecoder {
 };
 
 // Why `bytes` (the output of a writer) holds a control character that is
-// not part of a well-formed escape sequence or a move (CR LF, LF), or a C1
+// not part of a well-formed escape sequence or a move (CR, LF), or a C1
 // control, or malformed UTF-8 (ASCII only when `utf8` is false); empty when
 // it holds none.
 std::string StrayControlIn(std::string_view bytes, bool utf8);
