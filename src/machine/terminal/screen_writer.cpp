@@ -553,7 +553,7 @@ ScreenWriter::InsideScroll ScreenWriter::WriteWith(const std::uint8_t* text, boo
         for (; wanted(row); ++row) {
           const int cell = row * TextColumns + column;
           MoveTo(row, column, text, out);
-          PutCell(text[cell * 2], text[cell * 2 + 1], out);
+          SendCell(text[cell * 2], text[cell * 2 + 1], out);
           pending[cell] = false;
           --left;
           shown_[cell * 2] = text[cell * 2];
