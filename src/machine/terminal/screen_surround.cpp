@@ -95,14 +95,11 @@ void WriteSizeNotice(int columns, int rows, const NoticePlace& place, const Outp
   // then the ways there that can help where the program runs.  In the
   // user's language where the terminal takes UTF-8, else in English, which
   // is ASCII.
-  const auto say = [&style](const char* english) {
-    return std::string(style.utf8 ? text::OnScreen(english) : english);
-  };
   const bool narrow = columns < TextColumns, short_ = rows < kShortestView;
   // TRANSLATORS: these three fill "Make the terminal %s" and its like.
-  const std::string larger = narrow && short_ ? say("larger")
-                             : narrow         ? say("wider")
-                                              : say("taller");
+  const std::string larger = narrow && short_ ? text::OnScreenOr(style.utf8, "larger")
+                             : narrow         ? text::OnScreenOr(style.utf8, "wider")
+                                              : text::OnScreenOr(style.utf8, "taller");
   std::string size;
   seq::AppendNumber(columns, size);
   size += "~x~";
@@ -111,57 +108,72 @@ void WriteSizeNotice(int columns, int rows, const NoticePlace& place, const Outp
   switch (place.terminal) {
     case NoticePlace::Terminal::kXterm:
       way = text::Filled(
-          say("Make the terminal %s, or leave with Esc and type \"resize~-s~25~80\", which xterm "
+          text::OnScreenOr(
+              style.utf8,
+              "Make the terminal %s, or leave with Esc and type \"resize~-s~25~80\", which xterm "
               "follows."),
           {larger});
       break;
     case NoticePlace::Terminal::kKitty:
       // A window, not a terminal: its own sentences, whose words may agree
       // with it otherwise.
-      way = narrow && short_ ? say("Make the window larger, or kitty's font smaller with "
+      way = narrow && short_
+                ? text::OnScreenOr(style.utf8,
+                                   "Make the window larger, or kitty's font smaller with "
                                    "Ctrl+Shift+minus (Ctrl+Shift+Backspace gives it back).")
-            : narrow         ? say("Make the window wider, or kitty's font smaller with "
-                                           "Ctrl+Shift+minus (Ctrl+Shift+Backspace gives it back).")
-                             : say("Make the window taller, or kitty's font smaller with "
-                                           "Ctrl+Shift+minus (Ctrl+Shift+Backspace gives it back).");
+            : narrow ? text::OnScreenOr(style.utf8,
+                                        "Make the window wider, or kitty's font smaller with "
+                                        "Ctrl+Shift+minus (Ctrl+Shift+Backspace gives it back).")
+                     : text::OnScreenOr(style.utf8,
+                                        "Make the window taller, or kitty's font smaller with "
+                                        "Ctrl+Shift+minus (Ctrl+Shift+Backspace gives it back).");
       break;
     case NoticePlace::Terminal::kTmux: {
       // tmux fits its window into its smallest client: a larger terminal
       // around tmux always helps; a zoomed pane, where the window has
       // others; the status line's rows, where they are all that is missing.
-      std::vector<std::string> ways = {
-          text::Filled(say("make the terminal tmux runs in %s"), {larger})};
+      std::vector<std::string> ways = {text::Filled(
+          text::OnScreenOr(style.utf8, "make the terminal tmux runs in %s"), {larger})};
       if (place.tmux_panes > 1 && !place.tmux_zoomed) {
-        ways.push_back(say("zoom this pane to the whole window with Ctrl+B~z"));
+        ways.push_back(
+            text::OnScreenOr(style.utf8, "zoom this pane to the whole window with Ctrl+B~z"));
       }
       if (place.tmux_status_rows > 0 && !narrow && rows + place.tmux_status_rows >= kShortestView) {
-        ways.push_back(place.tmux_status_rows == 1
-                           ? say("give back the row of tmux's status line: \"set~status~off\" "
-                                 "at its prompt (Ctrl+B~:)")
-                           : say("give back the rows of tmux's status line: \"set~status~off\" "
-                                 "at its prompt (Ctrl+B~:)"));
+        ways.push_back(
+            place.tmux_status_rows == 1
+                ? text::OnScreenOr(style.utf8,
+                                   "give back the row of tmux's status line: \"set~status~off\" "
+                                   "at its prompt (Ctrl+B~:)")
+                : text::OnScreenOr(style.utf8,
+                                   "give back the rows of tmux's status line: \"set~status~off\" "
+                                   "at its prompt (Ctrl+B~:)"));
       }
       // TRANSLATORS: the ways to a larger screen inside tmux, one, two or
       // three of them, each a clause that begins in lower case.
-      way = ways.size() == 1   ? text::Filled(say("%s."), {ways[0]})
-            : ways.size() == 2 ? text::Filled(say("%s, or %s."), {ways[0], ways[1]})
-                               : text::Filled(say("%s, %s, or %s."), {ways[0], ways[1], ways[2]});
+      way = ways.size() == 1 ? text::Filled(text::OnScreenOr(style.utf8, "%s."), {ways[0]})
+            : ways.size() == 2
+                ? text::Filled(text::OnScreenOr(style.utf8, "%s, or %s."), {ways[0], ways[1]})
+                : text::Filled(text::OnScreenOr(style.utf8, "%s, %s, or %s."),
+                               {ways[0], ways[1], ways[2]});
       if (!way.empty() && way[0] >= 'a' && way[0] <= 'z')
         way[0] = static_cast<char>(way[0] - 'a' + 'A');
       break;
     }
     case NoticePlace::Terminal::kOther:
-      way = text::Filled(say("Make the terminal %s, or its font smaller."), {larger});
+      way = text::Filled(text::OnScreenOr(style.utf8, "Make the terminal %s, or its font smaller."),
+                         {larger});
       break;
   }
   const std::string paragraphs[] = {
-      text::Filled(say("This screen needs a terminal of 80~x~25 (80~x~24 shows all but its bottom "
+      text::Filled(text::OnScreenOr(
+                       style.utf8,
+                       "This screen needs a terminal of 80~x~25 (80~x~24 shows all but its bottom "
                        "border); this one is %s."),
                    {size}),
       "",
       way,
       "",
-      say("Esc leaves."),
+      text::OnScreenOr(style.utf8, "Esc leaves."),
   };
   int row = 0;
   // Widths and cuts count characters, which a UTF-8 translation may take

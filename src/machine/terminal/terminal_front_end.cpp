@@ -186,15 +186,16 @@ constexpr std::uint8_t kIdleWarningAttribute = 0x0A;
 // An idle limit in words: "90 seconds", "15 minutes", "1 hour"; in the
 // user's language where the terminal takes UTF-8, else in English.
 std::string DescribeDuration(std::uint64_t ns, bool utf8) {
-  const auto say = [utf8](const char* english) { return utf8 ? text::OnScreen(english) : english; };
   std::uint64_t count = ns / kNsPerSecond;
-  const char* pattern = count == 1 ? say("%s second") : say("%s seconds");
+  const char* pattern =
+      count == 1 ? text::OnScreenOr(utf8, "%s second") : text::OnScreenOr(utf8, "%s seconds");
   if (count % 3600 == 0) {
     count /= 3600;
-    pattern = count == 1 ? say("%s hour") : say("%s hours");
+    pattern = count == 1 ? text::OnScreenOr(utf8, "%s hour") : text::OnScreenOr(utf8, "%s hours");
   } else if (count % 60 == 0) {
     count /= 60;
-    pattern = count == 1 ? say("%s minute") : say("%s minutes");
+    pattern =
+        count == 1 ? text::OnScreenOr(utf8, "%s minute") : text::OnScreenOr(utf8, "%s minutes");
   }
   return text::Filled(pattern, {std::to_string(count)});
 }
@@ -202,9 +203,9 @@ std::string DescribeDuration(std::uint64_t ns, bool utf8) {
 // The warning of the idle limit `limit_ns`, `seconds` before the end, as
 // UTF-8 (ASCII where the terminal takes no UTF-8).
 std::string IdleWarningText(std::uint64_t limit_ns, int seconds, bool utf8) {
-  const char* english = "No key for %s: the reader ends in %s s. Any key keeps it open.";
-  return text::Filled(utf8 ? text::OnScreen(english) : english,
-                      {DescribeDuration(limit_ns, utf8), std::to_string(seconds)});
+  return text::Filled(
+      text::OnScreenOr(utf8, "No key for %s: the reader ends in %s s. Any key keeps it open."),
+      {DescribeDuration(limit_ns, utf8), std::to_string(seconds)});
 }
 
 // `utf8` cut or padded with blanks to `columns` characters.
