@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "text/messages.h"
+
 namespace files {
 namespace {
 
@@ -194,7 +196,7 @@ bool OutputFile::Prepare(const fs::path& path, std::string_view bytes, std::stri
 
 bool OutputFile::Commit(std::string& fault, const volatile std::sig_atomic_t* stop) {
   if (!prepared_) {
-    fault = "nothing to write";
+    fault = _("nothing to write");
     return false;
   }
   if (!straight_) {
@@ -280,7 +282,7 @@ bool WriteNewFile(const fs::path& folder, std::string_view stem, std::string_vie
     }
   }
   ::unlink(temporary.c_str());
-  fault = "every name is taken";
+  fault = text::OnScreen("every name is taken");
   return false;
 }
 

@@ -125,7 +125,7 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& option
   const bool has_wayland = wayland_display != nullptr && wayland_display[0] != '\0';
   if (!driver_named) {
     if (!has_x && !has_wayland) {
-      error = "cannot open a window: no display (DISPLAY is not set)";
+      error = _("cannot open a window: no display (DISPLAY is not set)");
       return nullptr;
     }
     const char* drivers = has_x && has_wayland ? "x11,wayland" : has_x ? "x11" : "wayland";
@@ -139,10 +139,10 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& option
   ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
   if (Sdl().SDL_Init(SDL_INIT_VIDEO) != 0) {
     if (driver_named) {
-      error = std::string("cannot open a window: ") + Sdl().SDL_GetError();
+      error = text::Filled(_("cannot open a window: %s"), {Sdl().SDL_GetError()});
     } else {
-      error = "cannot open a window on display " +
-              files::ShownName(has_x ? x_display : wayland_display);
+      error = text::Filled(_("cannot open a window on display %s"),
+                           {files::ShownName(has_x ? x_display : wayland_display)});
     }
     // What SDL set up on the way (its D-Bus connection) goes again.
     Sdl().SDL_Quit();
@@ -155,7 +155,7 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& option
   front_end->window_ = Sdl().SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED,
                                               SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (front_end->window_ == nullptr) {
-    error = std::string("cannot open a window: ") + Sdl().SDL_GetError();
+    error = text::Filled(_("cannot open a window: %s"), {Sdl().SDL_GetError()});
     return nullptr;
   }
   Sdl().SDL_SetWindowMinimumSize(front_end->window_, kSmallestWidth, kSmallestHeight);
@@ -171,7 +171,7 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& option
     front_end->renderer_ = Sdl().SDL_CreateRenderer(front_end->window_, -1, SDL_RENDERER_SOFTWARE);
   }
   if (front_end->renderer_ == nullptr) {
-    error = std::string("cannot draw in the window: ") + Sdl().SDL_GetError();
+    error = text::Filled(_("cannot draw in the window: %s"), {Sdl().SDL_GetError()});
     return nullptr;
   }
   // Textures of the window's own format, which SDL copies without
@@ -404,13 +404,16 @@ void WindowFrontEnd::TakeScreenshot() {
   std::filesystem::path written;
   std::string notice;
   // In the window, in short: the file's name, or that none was written.
-  std::string short_notice = "No picture saved";
+  // TRANSLATORS: drawn in the window in the PC's own letters: ASCII only.
+  std::string short_notice = text::OnScreen("No picture saved");
   if (WriteNewPng(folder, kScreenshotStem, native_, written, error)) {
     last_screenshot_ = written;
-    notice = "picture saved as " + files::ShownName(written.native());
-    short_notice = "Saved " + written.filename().string();
+    notice =
+        text::Filled(text::OnScreen("picture saved as %s"), {files::ShownName(written.native())});
+    // TRANSLATORS: drawn in the window in the PC's own letters: ASCII only.
+    short_notice = text::Filled(text::OnScreen("Saved %s"), {written.filename().string()});
   } else {
-    notice = "no picture saved: " + error;
+    notice = text::Filled(text::OnScreen("no picture saved: %s"), {error});
   }
   std::fprintf(stderr, "lunacieca: %s\n", notice.c_str());
   const std::string title = std::string(kTitle) + " - " + notice;
