@@ -17,6 +17,7 @@
 #include "machine/window/scaled_picture.h"
 #include "machine/window/sdl_library.h"
 #include "machine/window/window_keyboard.h"
+#include "text/cp437.h"
 #include "text/messages.h"
 
 namespace {
@@ -26,6 +27,22 @@ constexpr const char kTitle[] = "LUNA CIECA III";
 // The title during the intro, in the user's language, as the terminal's:
 // the key that ends it first.
 const char* IntroTitle() { return text::OnScreen("Press Enter — LUNA CIECA III"); }
+
+// `utf8` in the PC's own letters, for a notice drawn in its font (the
+// translations' accented letters are there); '?' for a character it has
+// not.
+std::string AsCp437(std::string_view utf8) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < utf8.size()) {
+    char32_t code_point = 0;
+    const std::size_t length = DecodeUtf8(utf8.data() + at, utf8.size() - at, code_point);
+    const int byte = length == 0 ? -1 : UnicodeToCp437(code_point);
+    out += byte < 0 ? '?' : static_cast<char>(byte);
+    at += length == 0 ? 1 : length;
+  }
+  return out;
+}
 // The window's class (X11) and application id (Wayland), by which docks
 // and task bars group the window with the desktop entry lunacieca.desktop
 // (its StartupWMClass); SDL would take the VGA program's file name.
@@ -404,13 +421,11 @@ void WindowFrontEnd::TakeScreenshot() {
   std::filesystem::path written;
   std::string notice;
   // In the window, in short: the file's name, or that none was written.
-  // TRANSLATORS: drawn in the window in the PC's own letters: ASCII only.
   std::string short_notice = text::OnScreen("No picture saved");
   if (WriteNewPng(folder, kScreenshotStem, native_, written, error)) {
     last_screenshot_ = written;
     notice =
         text::Filled(text::OnScreen("picture saved as %s"), {files::ShownName(written.native())});
-    // TRANSLATORS: drawn in the window in the PC's own letters: ASCII only.
     short_notice = text::Filled(text::OnScreen("Saved %s"), {written.filename().string()});
   } else {
     notice = text::Filled(text::OnScreen("no picture saved: %s"), {error});
@@ -419,7 +434,7 @@ void WindowFrontEnd::TakeScreenshot() {
   const std::string title = std::string(kTitle) + " - " + notice;
   Sdl().SDL_SetWindowTitle(window_, title.c_str());
   title_reset_due_ = Now() + kNoticeNs;
-  RenderNotice(short_notice, font_, notice_);
+  RenderNotice(AsCp437(short_notice), font_, notice_);
   notice_due_ = Now() + kWindowNoticeNs;
   Draw();
 }
