@@ -17,9 +17,11 @@
 // are noted, and the screen is read back to check that it moved by the
 // lines that key moves: a key a program rejects (it rings the bell, or
 // echoes it) stops the run rather than being measured.  Peak memory is the
-// process's VmHWM after the keys.  The first screen is the time from the
-// start to the last byte of the first output that shows anything (for the
-// reader its first intro picture), when 5 ms pass without more.
+// process's VmHWM after the keys, with its proportional set size (PSS) then:
+// VmHWM counts the shared libraries' pages whole, PSS by this process's
+// share of them.  The first screen is the time from the start to the last
+// byte of the first output that shows anything (for the reader its first
+// intro picture), when 5 ms pass without more.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -267,18 +269,24 @@ class Session {
     return true;
   }
 
-  long PeakKb() const {
-    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-      if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    }
-    return -1;
-  }
+  long PeakKb() const { return ProcField("status", "VmHWM:"); }
+  // The proportional set size now: the pages of shared libraries count by
+  // the share of them this process has, not whole as in VmHWM.
+  long PssKb() const { return ProcField("smaps_rollup", "Pss:"); }
   const std::string& name() const { return name_; }
   const std::map<std::string, std::string>& sent() const { return sent_; }
 
  private:
+  // The number after `field` in /proc/PID/`file`, in kB; -1 if none.
+  long ProcField(const char* file, const char* field) const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/" + file);
+    std::string line;
+    const std::size_t length = std::strlen(field);
+    while (std::getline(status, line)) {
+      if (line.compare(0, length, field) == 0) return std::atol(line.c_str() + length);
+    }
+    return -1;
+  }
   std::vector<DecodedCell> Cells() const {
     std::vector<DecodedCell> cells;
     for (int r = 0; r < rows_; ++r) {
@@ -318,6 +326,7 @@ struct Figures {
   double pgdn_bytes = 0, pgdn_bytes_per_cell = 0, pgdn_ms = 0;
   double down_bytes = 0, down_bytes_per_cell = 0, down_ms = 0;
   long peak_kb = 0;
+  long pss_kb = 0;
   double first_screen_ms = 0;
 };
 
@@ -354,6 +363,7 @@ bool Measure(Session& s, int page_lines, const ArticleLines& article, Figures& f
     *run.ms = times[times.size() / 2];
   }
   f.peak_kb = s.PeakKb();
+  f.pss_kb = s.PssKb();
   return true;
 }
 
@@ -443,12 +453,15 @@ int main(int argc, char** argv) {
   std::printf("%-32s %12.2f %12.2f %12.2f\n", "Down: key to last byte (ms)", r.down_ms, z.down_ms,
               l.down_ms);
   std::printf("%-32s %12ld %12ld %12ld\n", "peak RSS (kB)", r.peak_kb, z.peak_kb, l.peak_kb);
+  std::printf("%-32s %12ld %12ld %12ld\n", "PSS after the keys (kB)", r.pss_kb, z.pss_kb, l.pss_kb);
   std::printf("%-32s %12.1f %12.1f %12.1f\n", "first screen (ms)", r.first_screen_ms,
               z.first_screen_ms, l.first_screen_ms);
   std::printf("%-32s %12.3f\n", "PgDn bytes, reader / less -z8", r.pgdn_bytes / z.pgdn_bytes);
   std::printf("%-32s %12.3f\n", "Down bytes, reader / less", r.down_bytes / l.down_bytes);
   std::printf("%-32s %12.3f\n", "peak RSS, reader / less",
               static_cast<double>(r.peak_kb) / static_cast<double>(l.peak_kb));
+  std::printf("%-32s %12.3f\n", "PSS, reader / less",
+              static_cast<double>(r.pss_kb) / static_cast<double>(l.pss_kb));
   std::printf("keys sent: the reader PgDn %s, Down %s; less PgDn %s, Down %s\n",
               Spelled(reader_sent["PgDn"]).c_str(), Spelled(reader_sent["Down"]).c_str(),
               Spelled(less_sent["PgDn"]).c_str(), Spelled(less_sent["Down"]).c_str());

@@ -58,6 +58,7 @@ enum OptionId : int {
   kFont,
   kScale,
   kColours,
+  kIdleExit,
   kBraille,
 };
 
@@ -99,6 +100,11 @@ constexpr OptionRow kOptionRows[] = {
     {"braille", no_argument, kBraille,
      N_("      --braille       the terminal's cursor on what is chosen, for a braille\n"
         "                      display or a screen reader (always on the Linux console)\n")},
+    {"idle-exit", required_argument, kIdleExit,
+     N_("      --idle-exit DURATION\n"
+        "                      in the terminal, end after DURATION (90s, 10m, 1h)\n"
+        "                      without a key, warning on the last row for the final\n"
+        "                      30 seconds\n")},
 };
 constexpr char kShortOptions[] = ":h";
 
@@ -170,6 +176,14 @@ bool ApplyOption(int id, const char* value, Command& command) {
       command.terminal_only = "--colours";
       if (!ParseColourChoice(value, command.terminal_options.colours)) {
         Complain(text::Filled(_("--colours takes 16, 256 or 24bit, not %s"),
+                              {files::QuotedName(value)}));
+        return false;
+      }
+      return true;
+    case kIdleExit:
+      command.terminal_only = "--idle-exit";
+      if (!ParseIdleDuration(value, command.terminal_options.idle_exit_ns)) {
+        Complain(text::Filled(_("--idle-exit takes a duration such as 90s, 10m or 1h, not %s"),
                               {files::QuotedName(value)}));
         return false;
       }

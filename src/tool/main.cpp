@@ -74,8 +74,9 @@ files that no menu item opens are skipped with a warning.  Every source
 present is built; missing ones are named in a warning and are no error: the
 article files of theirs that OUT holds already stay as they are, the others
 the issue lacks (run 'check' on OUT to see whether the issue is complete).
-A source that still holds a line 'new' wrote in place of the article is
-named in a warning too.  Lines end with LF or CR LF; a byte order mark at the
+A source that still holds a line 'new' wrote in place of the article, or
+the heading's author as 'new' wrote it (di AUTORE), is named in a warning
+too.  Lines end with LF or CR LF; a byte order mark at the
 start is ignored.
 
 Each source becomes OUT/Fnn.lc, and F99.txt becomes OUT/F99.LC: its characters
@@ -104,15 +105,22 @@ changed, as one warning a source with the count and the first place):
   --expand-tabs[=N]  tabs become blanks up to the next multiple of N columns
                      (8 if not given, 1 to 77), columns counted in characters
                      as the reader shows them
-  --wrap             a line of more than 77 characters is broken at its last
-                     blank that leaves at most 77 before it, and goes on on a
-                     new line with the same leading blanks (at most 57, so
-                     that 20 characters fit); a word longer than the room is
-                     cut.  Blanks at a break and at the end of a long line are
-                     dropped.  Lines of a drawing are never wrapped and stay
-                     errors: lines with box-drawing or block characters, lines
-                     framed by | or + on both ends, and lines without a letter
-                     or a digit
+  --wrap             a paragraph with a line of more than 77 characters is
+                     filled anew to 77, as fmt does: its words are joined and
+                     broken at the last blank that leaves at most 77, the
+                     lines after the first with the paragraph's indent (at
+                     most 57, so that 20 characters fit; under a list item's
+                     mark, its words); a word longer than the room is cut.
+                     A paragraph is a run of lines of prose with one indent
+                     (the first line may be indented further or begin a list
+                     item); it ends at a blank line, a list item, and a line
+                     that ends short of the text's width.  Lines laid out by
+                     hand are never wrapped and stay errors: lines with
+                     box-drawing or block characters, lines framed by | or +
+                     on both ends, lines without a letter or a digit, lines
+                     with four blanks in a row between words (columns), and
+                     lines of code (ending in { or }, or in ; after a bracket
+                     or =, or beginning with //, /*, #include, #define)
   --transliterate    a character with no code page 437 form becomes its
                      nearest plain form: curly quotes straight, dashes -, an
                      ellipsis ..., (c), (R), (TM), EUR, special blanks a blank,
@@ -167,7 +175,8 @@ the file as a whole.  The problems:
     shown): the reader takes the byte after a CR as part of the line end;
   - a hidden article F99.LC that does not unscramble to a text with its end
     mark;
-  - a line that 'new' wrote in place of the article, still there;
+  - a line that 'new' wrote in place of the article, or the heading's
+    author as 'new' wrote it (di AUTORE), still there;
   - a build that was stopped while it put its article files in place, and
     which of them are still those of the build before.
 Other files in DIR are ignored.  At most 20 problems are listed for a file,
@@ -292,6 +301,11 @@ int Build(const Arguments& arguments) {
   const std::string out = arguments.operands[1];
   options.notice = [](const std::string& notice) { Message(notice); };
   const issue::BuildReport report = issue::BuildIssue(arguments.operands[0], out, options);
+  // Stopped by a signal, the build's last words must not cost it that
+  // signal's status: where they go into a pipe whose reader the same Ctrl+C
+  // ended, they would end the tool by SIGPIPE instead, and a shell loop
+  // running builds would go on to the next.
+  if (report.interrupted != 0) std::signal(SIGPIPE, SIG_IGN);
   for (const std::string& warning : report.warnings) Message("warning: " + warning);
   for (const std::string& error : report.errors) Message(error);
   if (!report.hint.empty()) Message(report.hint);

@@ -11,6 +11,7 @@ run() {
 run --help
 [ $status = 0 ] || fail "--help: status $status"
 grep -q '^Usage: lunacieca' "$WORK/out" || fail "--help: no usage"
+grep -q -- '--idle-exit DURATION' "$WORK/out" || fail "--help: no --idle-exit"
 [ ! -s "$WORK/err" ] || fail "--help wrote to standard error"
 
 run --version
@@ -53,6 +54,9 @@ done <<'EOF_CASES'
 --window --picture x.png|--picture and --window: one of them (try --help)
 --size 3 --picture x.png|bad size '3' (WIDTHxHEIGHT, for example 1280x960)
 / /|one operand at most, the issue's folder (try --help)
+--idle-exit 10|--idle-exit takes a duration such as 90s, 10m or 1h, not '10'
+--idle-exit 0s|--idle-exit takes a duration such as 90s, 10m or 1h, not '0s'
+--window --idle-exit 10m|--idle-exit is for the terminal, not --picture or --window (try --help)
 EOF_CASES
 
 run --colours=17

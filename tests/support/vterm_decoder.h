@@ -39,6 +39,11 @@ class VtermDecoder {
   VtermDecoder(const VtermDecoder&) = delete;
   VtermDecoder& operator=(const VtermDecoder&) = delete;
 
+  // From now on erasing fills cells with the terminal's own default colours,
+  // a white background, and not with the current background, as GNU screen
+  // does by default: an erase after a black SGR still shows white.
+  void FillErasesWithDefault();
+
   void Feed(std::string_view bytes);
   DecodedCell CellAt(int row, int column) const;
   // The characters of one row as UTF-8, blanks for empty cells.
@@ -64,6 +69,7 @@ class VtermDecoder {
   VTermScreen* screen_;
   int columns_;
   int rows_;
+  bool erase_default_ = false;
 };
 
 // Why `bytes` (the output of a writer) holds a control character that is

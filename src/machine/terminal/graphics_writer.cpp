@@ -32,12 +32,20 @@ std::uint64_t RowHash(const std::uint8_t* row, int width) {
 
 // Clears the terminal to the picture's black, the same black as its black
 // pixels: exact RGB, or the cube's black, not the theme's colour 0, unless
-// the terminal has no more than the 16 colours.
+// the terminal has no more than the 16 colours.  Where an erase gives the
+// terminal's own background instead, every cell is written black, so that
+// the margins around the picture and its black pixels, which are never
+// sent, show black.
 void GraphicsWriter::AppendBlackClear(const TerminalGraphics& terminal, std::string& out) {
   out += seq::kCsi;
   out += terminal.truecolour ? "0;48;2;0;0;0" : terminal.colours16 ? "0;40" : "0;48;5;16";
   out += seq::kSgrFinal;
   out += seq::kClearScreen;
+  if (terminal.erase_fills_background) return;
+  for (int row = 0; row < terminal.rows; ++row) {
+    seq::AppendCup(row, 0, out);
+    out.append(static_cast<std::size_t>(std::max(0, terminal.columns)), ' ');
+  }
 }
 
 GraphicsWriter::Method GraphicsWriter::MethodFor(const TerminalGraphics& terminal) {
@@ -52,18 +60,31 @@ GraphicsWriter::Method GraphicsWriter::MethodFor(const TerminalGraphics& termina
 GraphicsWriter::Placement GraphicsWriter::PlacementFor(Method method,
                                                        const TerminalGraphics& terminal) {
   Placement p;
-  const int columns = std::max(terminal.columns, 0), rows = std::max(terminal.rows, 0);
-  const bool cell_size_known = terminal.cell_width_px > 0 && terminal.cell_height_px > 0;
+  // The picture is placed in at most kMaxPictureColumns x kMaxPictureRows
+  // cells at the middle of the terminal, whatever size the terminal claims.
+  const int all_columns = std::max(terminal.columns, 0), all_rows = std::max(terminal.rows, 0);
+  int columns = std::min(all_columns, kMaxPictureColumns);
+  int rows = std::min(all_rows, kMaxPictureRows);
+  const bool cell_size_known = terminal.cell_width_px > 0 && terminal.cell_height_px > 0 &&
+                               terminal.cell_width_px <= kMaxCellWidthPx &&
+                               terminal.cell_height_px <= kMaxCellHeightPx;
   // A cell as one pixel wide and two high, unless the terminal told its size.
   const int cell_w = cell_size_known ? terminal.cell_width_px : 1;
   const int cell_h = cell_size_known ? terminal.cell_height_px : 2;
+  if (method == Method::kSixel && cell_size_known) {
+    // The sixel picture is drawn here in the terminal's pixels: at most a
+    // 4K screen's, and a row to spare.
+    columns = std::min(columns, kMaxAreaWidthPx / cell_w);
+    rows = std::min(rows, kMaxAreaHeightPx / cell_h + 1);
+  }
+  const int shift_columns = (all_columns - columns) / 2, shift_rows = (all_rows - rows) / 2;
 
   if (method == Method::kHalfBlocksTrueColour || method == Method::kHalfBlocks256 ||
       method == Method::kHalfBlocks16) {
     p.width = std::min(columns, rows * 2 * 4 / 3);
     p.height = p.width * 3 / 4;
-    p.column = (columns - p.width) / 2;
-    p.top = (rows * 2 - p.height) / 2;
+    p.column = shift_columns + (columns - p.width) / 2;
+    p.top = 2 * shift_rows + (rows * 2 - p.height) / 2;
     p.row = p.top / 2;
     p.columns = p.width;
     p.rows = (p.top + p.height + 1) / 2 - p.row;
@@ -98,6 +119,8 @@ GraphicsWriter::Placement GraphicsWriter::PlacementFor(Method method,
     p.width = 320;
     p.height = 200;
   }
+  p.column += shift_columns;
+  p.row += shift_rows;
   return p;
 }
 

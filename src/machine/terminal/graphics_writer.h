@@ -38,7 +38,10 @@
 //
 // Scaling.  The picture keeps the 4:3 shape a VGA monitor gives it (its
 // pixels are 1.2 times as tall as wide) and fills as much of the terminal
-// as that allows, centred, with black around it.  In half blocks a cell
+// as that allows, centred, with black around it; on a terminal larger than
+// 480 x 135 cells (a 4K screen's in cells of 8 x 16 pixels) it fills that
+// much at the middle, so that a caller who claims any size gets a picture
+// of bounded cost.  In half blocks a cell
 // counts as one pixel wide and two high (square pixels), so 80 x 25 cells
 // show the picture at 66 x 49 from column 7 and 240 x 70 cells at 186 x 139
 // from column 27.  Only the blocks of the plane that changed are scaled
@@ -67,6 +70,9 @@ struct TerminalGraphics {
   bool images = true;              // kitty and sixel pictures may be used where offered
   bool utf8 = true;                // the terminal takes UTF-8 (else plain bytes only)
   bool inside_tmux = false;
+  // Erasing fills cells with the current background (output_style.h); where
+  // it does not, as in GNU screen, black is written into every cell.
+  bool erase_fills_background = true;
   int columns = 80;  // terminal size in cells
   int rows = 25;
   int cell_width_px = 0;  // pixel size of a cell, 0 when unknown
@@ -94,6 +100,18 @@ class GraphicsWriter {
     // picture's first row (the picture may begin in a cell's lower half).
     int top = 0;
   };
+
+  // The most cells a picture covers, centred on a larger terminal: what a
+  // 4K screen (3840 x 2160) shows in cells of 8 x 16 pixels.  Its cost
+  // stays that of this size whatever size a terminal claims.
+  static constexpr int kMaxPictureColumns = 480;
+  static constexpr int kMaxPictureRows = 135;
+  // The most terminal pixels a sixel picture's area has (a 4K screen's),
+  // and the largest cell size believed; a larger one counts as unknown.
+  static constexpr int kMaxAreaWidthPx = 3840;
+  static constexpr int kMaxAreaHeightPx = 2160;
+  static constexpr int kMaxCellWidthPx = 256;
+  static constexpr int kMaxCellHeightPx = 512;
 
   static Method MethodFor(const TerminalGraphics& terminal);
   static Placement PlacementFor(Method method, const TerminalGraphics& terminal);

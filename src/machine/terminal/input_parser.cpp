@@ -14,7 +14,10 @@
 // stand.  A lone ESC is then the Esc key, ESC [ is Alt+[, and the start of a
 // longer sequence that never finished is dropped.  Bytes that arrive after
 // that moment are never taken as the continuation, whether or not Expire was
-// called in time: Feed decides the held bytes first.
+// called in time: Feed decides the held bytes first.  A front end that was
+// busy past the deadline cannot tell when the bytes waiting for it arrived:
+// it hands them over with FeedWaiting, which takes them as the
+// continuation, and decides with Expire only once nothing more is waiting.
 //
 // Control strings (DCS, OSC, APC, SOS, PM) are replies the terminal sends
 // and may be long; they are not gathered, only their first bytes are kept to
@@ -346,14 +349,21 @@ KeyEvent KittyPress(char32_t code, char32_t shifted, char32_t text, const Modifi
   return PressOfCharacter(c, keys & (kCtrl | kAlt));
 }
 
+// The bounds of what a mode report may say: DEC private modes are numbered
+// below 100,000, and a setting is 0 to 4.
+constexpr std::uint32_t kMaxModeNumber = 99'999;
+constexpr std::uint32_t kMaxModeSetting = 4;
+
 // Decodes a complete CSI sequence: `params` between CSI and the final byte;
 // `alt` when an ESC came before it.
 void DecodeCsiSequence(const Params& params, std::uint8_t final_byte, bool alt, bool& in_paste,
                        std::vector<TerminalInput>& out) {
   if (params.malformed()) return;
   if (params.prefix() == '?' && params.intermediate_byte() == '$' && final_byte == 'y') {
-    // DECRPM: the mode, then its setting.
-    if (params.fields() == 2 && params.Has(0, 0)) {
+    // DECRPM: the mode, then its setting, 0 to 4; any other setting, or a
+    // mode beyond the DEC private modes' numbers, is no answer of a terminal.
+    if (params.fields() == 2 && params.Has(0, 0) && params.Get(0, 0, 0) <= kMaxModeNumber &&
+        params.Get(1, 0, 0) <= kMaxModeSetting) {
       AddReply(out, TerminalInput::Kind::kModeReport, params.Get(1, 0, 0));
       out.back().mode = params.Get(0, 0, 0);
     }
@@ -475,6 +485,13 @@ void InputParser::Feed(const std::uint8_t* data, std::size_t size, std::uint64_t
   Expire(now_ns, out);  // bytes after the deadline continue nothing
   for (std::size_t i = 0; i < size; ++i) Consume(data[i], out);
   if (Holding()) pending_since_ = now_ns;  // what is held ends with these bytes
+}
+
+void InputParser::FeedWaiting(const std::uint8_t* data, std::size_t size, std::uint64_t now_ns,
+                              std::vector<TerminalInput>& out) {
+  if (size == 0) return;
+  for (std::size_t i = 0; i < size; ++i) Consume(data[i], out);
+  if (Holding()) pending_since_ = now_ns;
 }
 
 std::optional<std::uint64_t> InputParser::Deadline() const {

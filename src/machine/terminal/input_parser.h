@@ -44,6 +44,12 @@ class InputParser {
   // `out`.  Bytes that may begin a longer sequence are held back.
   void Feed(const std::uint8_t* data, std::size_t size, std::uint64_t now_ns,
             std::vector<TerminalInput>& out);
+  // Decodes bytes that were waiting to be read when the front end came to
+  // look, at `now_ns`: they may have arrived long before, while it was busy,
+  // so they continue what is held back whatever the deadline.  What they
+  // leave held counts from `now_ns`.
+  void FeedWaiting(const std::uint8_t* data, std::size_t size, std::uint64_t now_ns,
+                   std::vector<TerminalInput>& out);
   // When the bytes held back must be decided, if any are.
   std::optional<std::uint64_t> Deadline() const;
   // Decides the bytes held back once `now_ns` has reached the deadline.

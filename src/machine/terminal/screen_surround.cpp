@@ -1,6 +1,7 @@
 #include "machine/terminal/screen_surround.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "machine/terminal/terminal_colours.h"
 #include "machine/terminal/terminal_sequences.h"
@@ -15,24 +16,59 @@ void WriteBlackSurround(int columns, int rows, int left, int top, int width, int
   out += seq::kClearScreen;
   if (style.erase_fills_background) return;
   // The clear gave the terminal's own background: paint the margins with
-  // black blanks, row by row.
-  for (int row = 0; row < rows; ++row) {
+  // black blanks, row by row, as far as kMaxPaintedColumns x kMaxPaintedRows
+  // around the middle; what lies beyond stays as the clear left it.
+  const int paint_columns = std::min(columns, kMaxPaintedColumns);
+  const int paint_rows = std::min(rows, kMaxPaintedRows);
+  const int first_column = (columns - paint_columns) / 2, first_row = (rows - paint_rows) / 2;
+  for (int row = first_row; row < first_row + paint_rows; ++row) {
     const bool inside_rows = row >= top && row < top + height;
     const auto paint = [&](int from, int to) {
       if (to <= from) return;
       seq::AppendCup(row, from, out);
       out.append(static_cast<std::size_t>(to - from), ' ');
     };
+    const int end_column = first_column + paint_columns;
     if (inside_rows) {
-      paint(0, std::min(left, columns));
-      paint(std::max(0, left + width), columns);
+      paint(first_column, std::min(left, end_column));
+      paint(std::max(first_column, left + width), end_column);
     } else {
-      paint(0, columns);
+      paint(first_column, end_column);
     }
   }
 }
 
-void WriteSizeNotice(int columns, int rows, bool inside_tmux, const OutputStyle& style,
+void NoteTmuxAnswer(std::string_view answer, NoticePlace& place) {
+  while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) {
+    answer.remove_suffix(1);
+  }
+  std::string_view fields[3];
+  for (std::string_view& field : fields) {
+    const std::size_t bar = std::min(answer.find('|'), answer.size());
+    field = answer.substr(0, bar);
+    answer.remove_prefix(std::min(bar + 1, answer.size()));
+  }
+  const auto number = [](std::string_view text) {
+    int value = 0;
+    if (text.empty() || text.size() > 3) return -1;
+    for (const char c : text) {
+      if (c < '0' || c > '9') return -1;
+      value = value * 10 + (c - '0');
+    }
+    return value;
+  };
+  if (fields[0] == "on") {
+    place.tmux_status_rows = 1;
+  } else if (fields[0] == "off") {
+    place.tmux_status_rows = 0;
+  } else if (const int rows = number(fields[0]); rows > 0) {
+    place.tmux_status_rows = rows;
+  }
+  if (const int panes = number(fields[1]); panes > 0) place.tmux_panes = panes;
+  place.tmux_zoomed = fields[2] == "1";
+}
+
+void WriteSizeNotice(int columns, int rows, const NoticePlace& place, const OutputStyle& style,
                      std::string& out) {
   out += seq::kResetAttributes;
   out += seq::kAsciiCharset;
@@ -45,26 +81,65 @@ void WriteSizeNotice(int columns, int rows, bool inside_tmux, const OutputStyle&
   out += seq::kCursorHome;
   out += seq::kClearScreen;
   if (columns <= 0 || rows <= 0) return;
+  if (!style.erase_fills_background) {
+    // The clear gave the terminal's own background: black blanks instead.
+    for (int row = 0; row < rows; ++row) {
+      seq::AppendCup(row, 0, out);
+      out.append(static_cast<std::size_t>(columns), ' ');
+    }
+  }
 
   // The notice's paragraphs, wrapped at the blanks to the terminal's width;
   // a '~' is a blank that keeps its two words on one line.  What it needs,
-  // then how to get there: outside tmux xterm's resize, inside it the row
-  // of tmux's status line given back.
+  // then the ways there that can help where the program runs.
   const bool narrow = columns < TextColumns, short_ = rows < kShortestView;
   const std::string larger = narrow && short_ ? "larger" : narrow ? "wider" : "taller";
   std::string size;
   seq::AppendNumber(columns, size);
   size += "~x~";
   seq::AppendNumber(rows, size);
+  std::string way;
+  switch (place.terminal) {
+    case NoticePlace::Terminal::kXterm:
+      way = "Make the terminal " + larger +
+            ", or leave with Esc and type \"resize~-s~25~80\", which xterm follows.";
+      break;
+    case NoticePlace::Terminal::kKitty:
+      way = "Make the window " + larger +
+            ", or kitty's font smaller with Ctrl+Shift+minus (Ctrl+Shift+Backspace gives it "
+            "back).";
+      break;
+    case NoticePlace::Terminal::kTmux: {
+      // tmux fits its window into its smallest client: a larger terminal
+      // around tmux always helps; a zoomed pane, where the window has
+      // others; the status line's rows, where they are all that is missing.
+      std::vector<std::string> ways = {"make the terminal tmux runs in " + larger};
+      if (place.tmux_panes > 1 && !place.tmux_zoomed) {
+        ways.push_back("zoom this pane to the whole window with Ctrl+B~z");
+      }
+      if (place.tmux_status_rows > 0 && !narrow && rows + place.tmux_status_rows >= kShortestView) {
+        ways.push_back(std::string("give back the ") +
+                       (place.tmux_status_rows == 1 ? "row" : "rows") +
+                       " of tmux's status line: \"set~status~off\" at its prompt (Ctrl+B~:)");
+      }
+      ways.front()[0] = 'M';
+      for (std::size_t i = 0; i < ways.size(); ++i) {
+        if (i > 0) way += i + 1 == ways.size() ? ", or " : ", ";
+        way += ways[i];
+      }
+      way += '.';
+      break;
+    }
+    case NoticePlace::Terminal::kOther:
+      way = "Make the terminal " + larger + ", or its font smaller.";
+      break;
+  }
   const std::string paragraphs[] = {
       "This screen needs a terminal of 80~x~25 (80~x~24 shows all but its bottom border); "
       "this one is " +
           size + ".",
       "",
-      "Make the terminal " + larger +
-          (inside_tmux ? ", or give back the row of tmux's status line: \"set~status~off\" at "
-                         "its prompt (Ctrl+B~:)."
-                       : ", or in xterm leave with Esc and type \"resize~-s~25~80\"."),
+      way,
       "",
       "Esc leaves.",
   };

@@ -13,6 +13,7 @@ namespace seq = terminal_sequence;
 // report: reset, and set, reset or always set (the mode is known).
 constexpr std::uint32_t kAlternateScrollMode = 1007;
 constexpr std::uint32_t kLeftRightMarginMode = 69;
+constexpr std::uint32_t kSynchronisedOutputMode = 2026;
 constexpr std::uint32_t kModeReset = 2;
 constexpr std::uint32_t kModeKnownFirst = 1;
 constexpr std::uint32_t kModeKnownLast = 3;
@@ -34,6 +35,8 @@ TerminalEnvironment ReadTerminalEnvironment() {
   environment.term = std::getenv("TERM");
   const char* tmux = std::getenv("TMUX");
   environment.inside_tmux = tmux != nullptr && *tmux != '\0';
+  const char* kitty = std::getenv("KITTY_WINDOW_ID");
+  environment.kitty_window = kitty != nullptr && *kitty != '\0';
   environment.terminfo = ReadTerminfo(environment.term);
   return environment;
 }
@@ -59,6 +62,9 @@ TerminalFacts FactsOfEnvironment(const TerminalEnvironment& environment) {
   facts.bright_means_bold = linux_console;
   facts.braille_cursor = linux_console;
   facts.colours256 = EndsWith(term, "-256color") || environment.terminfo.colours >= 256;
+  facts.kitty = !tmux && !screen && (StartsWith(term, "xterm-kitty") || environment.kitty_window);
+  facts.xterm = !tmux && !facts.kitty &&
+                (std::strcmp(term ? term : "", "xterm") == 0 || StartsWith(term, "xterm-"));
   return facts;
 }
 
@@ -68,6 +74,7 @@ void AppendStartQueries(const TerminalFacts& facts, std::string& out) {
   if (facts.mode_queries) {
     out += seq::kQueryAlternateScroll;
     out += seq::kQueryLeftRightMarginMode;
+    out += seq::kQuerySynchronizedOutput;
   }
   out += seq::kQueryDeviceAttributes;
 }
@@ -89,6 +96,10 @@ bool NoteAnswer(const TerminalInput& answer, TerminalFacts& facts) {
       }
       if (answer.mode == kLeftRightMarginMode) {
         facts.left_right_margins =
+            answer.value >= kModeKnownFirst && answer.value <= kModeKnownLast;
+      }
+      if (answer.mode == kSynchronisedOutputMode) {
+        facts.synchronised_output =
             answer.value >= kModeKnownFirst && answer.value <= kModeKnownLast;
       }
       return false;

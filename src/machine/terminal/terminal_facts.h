@@ -15,6 +15,7 @@
 struct TerminalEnvironment {
   const char* term = nullptr;  // TERM; null when unset
   bool inside_tmux = false;    // TMUX is set and not empty
+  bool kitty_window = false;   // KITTY_WINDOW_ID is set and not empty
   TerminfoFacts terminfo;      // the entry of TERM
 };
 
@@ -50,6 +51,11 @@ struct TerminalFacts {
   bool bright_means_bold = false;
   // TERM ends in -256color or the terminfo entry gives 256 colours or more.
   bool colours256 = false;
+  // What makes the terminal larger, for the size notice: kitty (TERM
+  // xterm-kitty, or a kitty window outside tmux) has font size keys; xterm
+  // (TERM xterm or xterm-...) follows resize -s.
+  bool kitty = false;
+  bool xterm = false;
   // The cursor rests on what is chosen after each presentation
   // (braille_cursor.h): on the Linux console, where braille displays and
   // speech follow it (BRLTTY, speakup), and where asked for (--braille).
@@ -67,8 +73,8 @@ struct TerminalFacts {
   bool alternate_scroll_reset = false;
   // The terminal has DEC left and right margins (DECLRMM and DECSLRM).
   bool left_right_margins = false;
-  // The terminal applies synchronised updates (DEC private mode 2026).
-  // Nothing asks yet, so it stays false.
+  // The terminal applies synchronised updates (DEC private mode 2026 was
+  // reported set, reset or always set), so that frames may go inside them.
   bool synchronised_output = false;
 
   friend bool operator==(const TerminalFacts&, const TerminalFacts&) = default;
@@ -78,8 +84,8 @@ struct TerminalFacts {
 TerminalFacts FactsOfEnvironment(const TerminalEnvironment& environment);
 
 // Appends the queries sent at start, which `facts` allow: the kitty
-// keyboard flags, kitty graphics, the alternate scroll and margin modes,
-// and last the primary device attributes, which nearly every terminal
+// keyboard flags, kitty graphics, the alternate scroll, margin and
+// synchronised output modes, and last the primary device attributes, which nearly every terminal
 // answers, so that its answer ends the wait.
 void AppendStartQueries(const TerminalFacts& facts, std::string& out);
 

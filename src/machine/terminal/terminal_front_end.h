@@ -2,7 +2,13 @@
 // screen and keyboard.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "machine/terminal/output_style.h"
+
+// How long before the idle limit its warning shows, counting down.
+inline constexpr std::uint64_t kIdleWarningNs = 30'000'000'000;
 
 // Settings of the terminal front end that the user may give.
 struct TerminalOptions {
@@ -11,10 +17,22 @@ struct TerminalOptions {
   ColourChoice colours = ColourChoice::kAsTerminalSays;
   // Where the program's files are looked up.
   const char* directory = ".";
+  // With no key for this long the run ends as Esc on the main screen does,
+  // after a warning on the last row for the final `idle_warning_ns`; 0:
+  // never.
+  std::uint64_t idle_exit_ns = 0;
+  std::uint64_t idle_warning_ns = kIdleWarningNs;
   // The cursor rests on what is chosen, for a braille display, on every
   // terminal (the Linux console has it anyway).
   bool braille = false;
 };
+// The longest idle limit: a year.
+inline constexpr std::uint64_t kLongestIdleExitNs = 366ull * 24 * 3600 * 1'000'000'000;
+
+// Reads an idle limit, a whole number followed by s, m or h ("90s", "10m",
+// "1h"), into `ns`; false for anything else, for none at all and for more
+// than kLongestIdleExitNs.
+bool ParseIdleDuration(const char* text, std::uint64_t& ns);
 
 // Reads "16", "256" or "24bit" (also "truecolor") into `choice`; false for
 // anything else.

@@ -141,9 +141,21 @@ inline constexpr std::string_view kQueryAlternateScroll = "\x1b[?1007$p";
 // margins), answered with DECRPM (CSI ? 69 ; Ps $ y) by terminals that know
 // the request: xterm, libvterm and others.
 inline constexpr std::string_view kQueryLeftRightMarginMode = "\x1b[?69$p";
+// DECRQM - the setting of DEC private mode 2026, synchronised output,
+// answered with DECRPM (CSI ? 2026 ; Ps $ y) by the terminals that have it
+// (kitty, foot, WezTerm, iTerm2, contour, recent VTE, tmux 3.4 and others).
+inline constexpr std::string_view kQuerySynchronizedOutput = "\x1b[?2026$p";
 // DA1 - Primary Device Attributes: answered by nearly every terminal, so its
 // reply ends the wait for the others.  Attribute 4 in the reply offers sixel.
 inline constexpr std::string_view kQueryDeviceAttributes = "\x1b[c";
+
+// --- synchronised output -------------------------------------------------
+// DECSET/DECRST 2026 - Begin and End Synchronized Update: the terminal
+// shows nothing of what comes between until the end, so a frame that
+// arrives slowly is never seen half drawn.  Sent only where the terminal
+// reported the mode; every way out ends an update a cut write left open.
+inline constexpr std::string_view kBeginSynchronizedUpdate = "\x1b[?2026h";
+inline constexpr std::string_view kEndSynchronizedUpdate = "\x1b[?2026l";
 
 // --- kitty keyboard protocol ----------------------------------------------
 // Flags 27: disambiguate escape codes (1), report press and release (2),

@@ -24,6 +24,7 @@ struct SessionState {
   volatile sig_atomic_t wheel = 0;     // alternate scroll mode set by us
   volatile sig_atomic_t title = 0;     // the title stack pushed
   volatile sig_atomic_t margins = 0;   // the left and right margin mode is set
+  volatile sig_atomic_t updates = 0;   // synchronised updates may be open
   volatile sig_atomic_t stopping = 0;  // SIGTSTP stops the process itself
   int input_fd = -1;
   int output_fd = -1;
@@ -97,13 +98,13 @@ std::string_view If(bool condition, std::string_view part) {
 // middle of the reader's last one.
 std::size_t ComposeLeave(char (&buffer)[kSequencesSize]) {
   const SessionState& s = g_session;
-  return Compose(
-      buffer,
-      {seq::kCancel, If(s.kitty, seq::kPopKittyKeyboard), If(s.wheel, seq::kResetAlternateScroll),
-       seq::kResetScrollRegion, If(s.margins, seq::kResetLeftRightMargins),
-       If(s.margins, seq::kLeftRightMarginModeOff), seq::kResetAttributes, seq::kAsciiCharset,
-       seq::kCursorHome, seq::kClearScreen, seq::kAutowrapOn, seq::kShowCursor,
-       If(s.title, seq::kPopTitle), seq::kLeaveAlternateScreen});
+  return Compose(buffer,
+                 {seq::kCancel, If(s.updates, seq::kEndSynchronizedUpdate),
+                  If(s.kitty, seq::kPopKittyKeyboard), If(s.wheel, seq::kResetAlternateScroll),
+                  seq::kResetScrollRegion, If(s.margins, seq::kResetLeftRightMargins),
+                  If(s.margins, seq::kLeftRightMarginModeOff), seq::kResetAttributes,
+                  seq::kAsciiCharset, seq::kCursorHome, seq::kClearScreen, seq::kAutowrapOn,
+                  seq::kShowCursor, If(s.title, seq::kPopTitle), seq::kLeaveAlternateScreen});
 }
 
 // What takes the terminal over: at the start, and again after a stop, when
@@ -339,6 +340,8 @@ bool TerminalSession::EnableLeftRightMargins() {
   return Take(g_session.margins, seq::kLeftRightMarginModeOn);
 }
 
+void TerminalSession::NoteSynchronizedUpdates() { g_session.updates = 1; }
+
 void TerminalSession::Restore() {
   SessionState& s = g_session;
   if (!s.active) return;
@@ -359,6 +362,7 @@ TerminalSession::~TerminalSession() {
   s.wheel = 0;
   s.title = 0;
   s.margins = 0;
+  s.updates = 0;
 }
 
 TerminalSession::Notices TerminalSession::TakeNotices() {

@@ -5,8 +5,9 @@
 // the wheel's alternate scroll mode, the left and right margin mode and the
 // title stack) and gives it back exactly as it was: settings, cursor, main
 // screen, autowrap, colours, keyboard flags, scroll mode, margins and scroll
-// region, title.  Where the terminal has no alternate screen, what the
-// reader drew is cleared and the cursor left at the top left.  It does so
+// region, title, and no synchronised update left open.  Where the terminal
+// has no alternate screen, what the reader drew is cleared and the cursor
+// left at the top left.  It does so
 // when it ends, and also from its signal handlers, with nothing but
 // tcsetattr, memcpy and one write, so that it is safe at any moment:
 //
@@ -62,6 +63,10 @@ class TerminalSession {
   // way out resets the scroll region, the margins and the mode, and taking
   // the terminal over again after a stop sets the mode again.
   bool EnableLeftRightMargins();
+
+  // Notes that the front end sends synchronised updates: every way out
+  // ends one that a cut write may have left open.
+  void NoteSynchronizedUpdates();
 
   // Gives the terminal back now.  Later calls do nothing.
   void Restore();

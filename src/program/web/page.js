@@ -165,7 +165,11 @@ function makeRun() {
     modes: [],          // [width, height, first drawn at] for each picture size shown
     firstFrameAt: null,
     keyAt: null,        // a key or touch not yet followed by a picture
-    keyToPicture: [],   // milliseconds from each such key or touch to the next picture
+    // Milliseconds from each such key or touch to the next picture drawn
+    // (its pixels put on the canvas), and to the animation frame after it,
+    // the first that shows it, its pixels read back.
+    keyToDraw: [],
+    keyToPicture: [],
   };
 
   self.takeKey = () => self.keys.shift();
@@ -216,8 +220,13 @@ function makeRun() {
       started();
     }
     if (self.keyAt !== null) {
-      self.keyToPicture.push(now - self.keyAt);
+      const keyAt = self.keyAt;
+      self.keyToDraw.push(now - keyAt);
       self.keyAt = null;
+      requestAnimationFrame(() => {
+        picture.readBack();
+        self.keyToPicture.push(performance.now() - keyAt);
+      });
     }
   };
 

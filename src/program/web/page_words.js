@@ -16,6 +16,8 @@ const kWords = {
     buttons: '\u2190 \u2192: category \u00b7 Enter: titles, read \u00b7 \u2191 \u2193, PgUp PgDn ' +
              'or a swipe: scroll \u00b7 Esc: close, end',
     pad: 'Keys',
+    enterKey: 'Enter',
+    fonts: 'Fonts: GPL-2',
     keyboard: 'Keyboard',
     typing: 'Characters for the reader',
     showKeys: 'Keys',
@@ -42,9 +44,11 @@ const kWords = {
     hint: 'Fai clic sullo schermo o premi un tasto per dare la tastiera al lettore.',
     keys: 'Frecce \u2190 \u2192: categoria \u00b7 Invio: titoli, leggi \u00b7 \u2191 \u2193, ' +
           'Pag\u2191 Pag\u2193: scorri \u00b7 Esc: chiudi, esci',
-    buttons: '\u2190 \u2192: categoria \u00b7 Enter: titoli, leggi \u00b7 \u2191 \u2193, ' +
+    buttons: '\u2190 \u2192: categoria \u00b7 Invio: titoli, leggi \u00b7 \u2191 \u2193, ' +
              'PgUp PgDn o trascinando il dito: scorri \u00b7 Esc: chiudi, esci',
     pad: 'Tasti',
+    enterKey: 'Invio',
+    fonts: 'Font: GPL-2',
     keyboard: 'Tastiera',
     typing: 'Caratteri per il lettore',
     showKeys: 'Tasti',

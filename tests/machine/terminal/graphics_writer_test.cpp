@@ -59,9 +59,22 @@ TEST(GraphicsWriterTest, HalfBlockPlacementKeepsTheShapeAndCentres) {
   };
   const Case cases[] = {
       // 4:3: the width is 4/3 of the height in half-block pixels.
-      {80, 25, 7, 0, 66, 49, 0, 25},       {240, 70, 27, 0, 186, 139, 0, 70},
-      {100, 25, 17, 0, 66, 49, 0, 25},     {80, 40, 0, 5, 80, 60, 10, 30},
-      {320, 100, 27, 0, 266, 199, 0, 100}, {400, 150, 0, 0, 400, 300, 0, 150},
+      {80, 25, 7, 0, 66, 49, 0, 25},
+      {240, 70, 27, 0, 186, 139, 0, 70},
+      {100, 25, 17, 0, 66, 49, 0, 25},
+      {80, 40, 0, 5, 80, 60, 10, 30},
+      {320, 100, 27, 0, 266, 199, 0, 100},
+      // Sizes a caller may claim: the picture covers at most 480 x 135
+      // cells, at the middle of the terminal.
+      {0, 0, 0, 0, 0, 0, 0, 0},
+      {1, 1, 0, 0, 1, 0, 1, 1},
+      {80, 24, 8, 0, 64, 48, 0, 24},
+      {480, 135, 60, 0, 360, 270, 0, 135},
+      {481, 136, 60, 0, 360, 270, 0, 135},
+      {400, 150, 20, 7, 360, 270, 14, 135},
+      {4000, 4000, 1820, 1932, 360, 270, 3864, 135},
+      {65535, 65535, 32587, 32700, 360, 270, 65400, 135},
+      {65535, 1, 32766, 0, 2, 1, 0, 1},
   };
   for (const Case& c : cases) {
     const auto p = GraphicsWriter::PlacementFor(GraphicsWriter::Method::kHalfBlocks256,
@@ -73,6 +86,60 @@ TEST(GraphicsWriterTest, HalfBlockPlacementKeepsTheShapeAndCentres) {
     EXPECT_EQ(p.top, c.top) << c.columns << "x" << c.rows;
     EXPECT_EQ(p.rows, c.cell_rows) << c.columns << "x" << c.rows;
   }
+}
+
+// Whatever size a terminal claims, in cells and in pixels, the picture of
+// every method lies inside it, centred, in at most 480 x 135 cells and a 4K
+// screen's pixels, and a whole picture at that size costs what it costs at
+// 480 x 135.
+TEST(GraphicsWriterTest, PictureCostIsBoundedWhateverSizeTheTerminalClaims) {
+  using Method = GraphicsWriter::Method;
+  struct Size {
+    int columns, rows;
+  };
+  const Size sizes[] = {{0, 0},     {1, 1},       {80, 24},       {480, 135},
+                        {481, 136}, {4000, 4000}, {65535, 65535}, {65535, 1}};
+  struct Cell {
+    int width, height;
+  };
+  const Cell cells[] = {{0, 0}, {8, 16}, {256, 512}, {257, 16}, {65535, 65535}};
+  for (const Method method : {Method::kKitty, Method::kSixel, Method::kHalfBlocks256}) {
+    for (const Size size : sizes) {
+      for (const Cell cell : cells) {
+        TerminalGraphics t = HalfBlocks(size.columns, size.rows, false);
+        t.cell_width_px = cell.width;
+        t.cell_height_px = cell.height;
+        SCOPED_TRACE(::testing::Message()
+                     << static_cast<int>(method) << " " << size.columns << "x" << size.rows
+                     << " cell " << cell.width << "x" << cell.height);
+        const auto p = GraphicsWriter::PlacementFor(method, t);
+        EXPECT_LE(p.columns, GraphicsWriter::kMaxPictureColumns);
+        EXPECT_LE(p.rows, GraphicsWriter::kMaxPictureRows);
+        EXPECT_LE(static_cast<long>(p.width) * p.height, 3840L * 2160);
+        EXPECT_GE(p.column, 0);
+        EXPECT_GE(p.row, 0);
+        if (size.columns >= 1 && size.rows >= 1) {
+          EXPECT_LE(p.column + p.columns, size.columns);
+          EXPECT_LE(p.row + p.rows, size.rows);
+        }
+        // Centred where the terminal is larger than the most a picture
+        // covers (sixel without a cell size goes at the top left).
+        const bool placed = method != Method::kSixel || (cell.width > 0 && cell.width <= 256);
+        if (placed && size.columns > 480) {
+          EXPECT_LE(std::abs(2 * p.column + p.columns - size.columns), 2 + 2 * 480 / 8);
+        }
+      }
+    }
+  }
+  // A whole picture in half blocks at 65535 x 65535: the bytes of one at
+  // 480 x 135 and its moves.
+  Plane plane(65536, 0);
+  for (int i = 0; i < 64000; i += 7) plane[i] = static_cast<std::uint8_t>(i % 255 + 1);
+  std::string small, large;
+  GraphicsWriter small_writer, large_writer;
+  small_writer.Write(plane.data(), HalfBlocks(480, 135, true), small);
+  large_writer.Write(plane.data(), HalfBlocks(65535, 65535, true), large);
+  EXPECT_LT(large.size(), small.size() * 11 / 10);
 }
 
 // The writer keeps no copy of the plane, only a hash of each row: a change

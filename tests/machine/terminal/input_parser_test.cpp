@@ -331,6 +331,9 @@ const std::vector<Case>& Table() {
       {"mode report without a setting", "\033[?1007$y\033[?;2$y", {}},
       {"mode report with too many fields or intermediates", "\033[?69;2;1$y\033[?69;2 $y", {}},
       {"ansi mode report", "\033[4;2$y", {}},
+      {"mode report beyond the bounds",
+       "\033[?2026;5$y\033[?100000;1$y\033[?2026;99999999999$y\033[?99999;4$y",
+       {ModeReport(99999, 4)}},
       {"mode report with another intermediate", "\033[?1007;2 y", {}},
       {"cursor position report", "\033[12;40R", {}},
       {"x10 mouse", "\033[M !!\033[M#\xa0\xb0", {}},
@@ -469,6 +472,25 @@ TEST(InputParserTest, LateBytesDoNotContinueAnEsc) {
   InputParser parser;
   EXPECT_EQ(FeedAt(parser, "\033", 100), Inputs{});
   EXPECT_EQ(FeedAt(parser, "x", 130), (Inputs{Key(NamedKey::kEsc), Char('x')}));
+}
+
+// Bytes that were waiting when the front end came to look, after a busy
+// spell past the deadline, continue what is held; what they leave held
+// counts from then.
+TEST(InputParserTest, BytesThatWereWaitingContinueWhatIsHeld) {
+  const auto feed_waiting = [](InputParser& parser, const std::string& bytes, std::uint64_t at) {
+    Inputs out;
+    parser.FeedWaiting(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), at * kMs,
+                       out);
+    return out;
+  };
+  InputParser parser;
+  EXPECT_EQ(FeedAt(parser, "\033", 100), Inputs{});
+  EXPECT_EQ(feed_waiting(parser, "[6~", 400), Inputs{Key(NamedKey::kPageDown)});
+  EXPECT_EQ(FeedAt(parser, "\033", 500), Inputs{});
+  EXPECT_EQ(feed_waiting(parser, "[", 900), Inputs{});
+  EXPECT_EQ(*parser.Deadline(), 925 * kMs);
+  EXPECT_EQ(ExpireAt(parser, 925 * kMs), Inputs{Char('[', kAlt)});
 }
 
 // The timeout runs from the last byte held: a sequence trickling in with

@@ -46,6 +46,7 @@ using Screen = std::array<std::uint8_t, TextMemory::DisplayedBytes>;
 // A terminal as the front end leaves it before the first presentation.
 std::unique_ptr<VtermDecoder> Terminal(const OutputStyle& style, int columns = 80, int rows = 25) {
   auto decoder = std::make_unique<VtermDecoder>(columns, rows, style.utf8);
+  if (!style.erase_fills_background) decoder->FillErasesWithDefault();
   decoder->Feed(terminal_sequence::kAutowrapOff);
   if (style.left_right_margins) decoder->Feed(terminal_sequence::kLeftRightMarginModeOn);
   return decoder;

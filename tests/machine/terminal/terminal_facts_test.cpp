@@ -82,14 +82,47 @@ TEST(TerminalFactsTest, FactsFollowTermTmuxAndTerminfo) {
   }
 }
 
+// Which terminal the size notice tells how to grow: kitty, by TERM or the
+// window it was started in; xterm itself; neither inside tmux or screen.
+TEST(TerminalFactsTest, KittyAndXtermAreKnownForTheSizeNotice) {
+  const struct {
+    const char* term;
+    bool tmux, kitty_window;
+    bool kitty, xterm;
+  } cases[] = {
+      {"xterm-kitty", false, false, true, false},
+      {"xterm-256color", false, true, true, false},  // kitty with TERM changed
+      {"xterm-kitty", true, true, false, false},     // tmux inside kitty
+      {"screen", false, true, false, false},         // GNU screen inside kitty
+      {"xterm", false, false, false, true},
+      {"xterm-256color", false, false, false, true},
+      {"xterm-256color", true, false, false, false},
+      {"xtermish", false, false, false, false},
+      {"rxvt-unicode-256color", false, false, false, false},
+      {"linux", false, false, false, false},
+      {nullptr, false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term != nullptr ? c.term : "(unset)");
+    TerminalEnvironment environment;
+    environment.term = c.term;
+    environment.inside_tmux = c.tmux;
+    environment.kitty_window = c.kitty_window;
+    const TerminalFacts facts = FactsOfEnvironment(environment);
+    EXPECT_EQ(facts.kitty, c.kitty);
+    EXPECT_EQ(facts.xterm, c.xterm);
+  }
+}
+
 TEST(TerminalFactsTest, StartQueriesAreThoseTheFactsAllow) {
   const std::string all =
       std::string(seq::kQueryKittyKeyboard) + std::string(seq::kQueryKittyGraphics) +
       std::string(seq::kQueryAlternateScroll) + std::string(seq::kQueryLeftRightMarginMode) +
-      std::string(seq::kQueryDeviceAttributes);
+      std::string(seq::kQuerySynchronizedOutput) + std::string(seq::kQueryDeviceAttributes);
   const std::string no_graphics =
       std::string(seq::kQueryKittyKeyboard) + std::string(seq::kQueryAlternateScroll) +
-      std::string(seq::kQueryLeftRightMarginMode) + std::string(seq::kQueryDeviceAttributes);
+      std::string(seq::kQueryLeftRightMarginMode) + std::string(seq::kQuerySynchronizedOutput) +
+      std::string(seq::kQueryDeviceAttributes);
   const std::string console =
       std::string(seq::kQueryKittyKeyboard) + std::string(seq::kQueryDeviceAttributes);
   struct Case {
@@ -121,6 +154,7 @@ TEST(TerminalFactsTest, AnswersAtStartAddTheirFacts) {
   using K = TerminalInput::Kind;
   struct Expected {
     bool kitty_keyboard, kitty_graphics, sixel, wheel_reset, margins;
+    bool synchronised = false;
   };
   struct Case {
     const char* what;
@@ -162,6 +196,18 @@ TEST(TerminalFactsTest, AnswersAtStartAddTheirFacts) {
        false,
        {Answer(K::kModeReport, 2, 2004)},
        {false, false, false, false, false}},
+      {"synchronised output",
+       false,
+       {Answer(K::kModeReport, 2, 2026), da_plain},
+       {false, false, false, false, false, true}},
+      {"synchronised output always on",
+       false,
+       {Answer(K::kModeReport, 3, 2026)},
+       {false, false, false, false, false, true}},
+      {"synchronised output never or unknown",
+       false,
+       {Answer(K::kModeReport, 4, 2026), Answer(K::kModeReport, 0, 2026)},
+       {false, false, false, false, false, false}},
       // tmux passes no pictures on, whatever the terminal behind it says.
       {"inside tmux",
        true,
@@ -181,7 +227,7 @@ TEST(TerminalFactsTest, AnswersAtStartAddTheirFacts) {
     EXPECT_EQ(facts.sixel, c.facts.sixel) << c.what;
     EXPECT_EQ(facts.alternate_scroll_reset, c.facts.wheel_reset) << c.what;
     EXPECT_EQ(facts.left_right_margins, c.facts.margins) << c.what;
-    EXPECT_FALSE(facts.synchronised_output) << c.what;
+    EXPECT_EQ(facts.synchronised_output, c.facts.synchronised) << c.what;
     // The answers leave what the environment said alone.
     EXPECT_EQ(facts.title_stack, before.title_stack) << c.what;
     EXPECT_EQ(facts.erase_fills_background, before.erase_fills_background) << c.what;

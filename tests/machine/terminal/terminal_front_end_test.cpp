@@ -101,9 +101,9 @@ void LatchProgram() {
 class PtyTerminal {
  public:
   // `ignored`, when not 0, is a signal the program starts with ignored;
-  // `term` the program's TERM.
+  // `term` the program's TERM; `options` the front end's.
   explicit PtyTerminal(void (*program)(), int columns = 80, int rows = 25, int ignored = 0,
-                       const char* term = "xterm-256color") {
+                       const char* term = "xterm-256color", TerminalOptions options = {}) {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns);
     size.ws_row = static_cast<unsigned short>(rows);
@@ -124,7 +124,7 @@ class PtyTerminal {
       const rlimit no_core{0, 0};  // signals that dump core leave no file
       ::setrlimit(RLIMIT_CORE, &no_core);
       if (ignored != 0) ::signal(ignored, SIG_IGN);
-      ::_exit(RunInTerminal(program));
+      ::_exit(RunInTerminal(program, options));
     }
     ::close(err[1]);
     errors_ = err[0];
@@ -253,8 +253,10 @@ bool SameSettings(const termios& a, const termios& b) {
 // What gives the terminal back, for what the session took: the kitty
 // flags, the wheel's scroll mode, the title stack, the margin mode.  The
 // scroll region is always given back whole.
-std::string Leave(bool kitty, bool wheel = false, bool title = true, bool margins = false) {
+std::string Leave(bool kitty, bool wheel = false, bool title = true, bool margins = false,
+                  bool updates = false) {
   std::string leave(seq::kCancel);
+  if (updates) leave += seq::kEndSynchronizedUpdate;
   if (kitty) leave += seq::kPopKittyKeyboard;
   if (wheel) leave += seq::kResetAlternateScroll;
   leave += seq::kResetScrollRegion;
@@ -474,34 +476,66 @@ TEST(TerminalFrontEndTest, SignalStartedIgnoredStaysIgnored) {
   EXPECT_TRUE(SameSettings(terminal.Now(), terminal.before()));
 }
 
+// Under GNU screen (TERM=screen) an erase fills cells with screen's own
+// default colours, white in a default xterm, not with the current
+// background: there the margins are read back by a terminal that does the
+// same, and must still be black.
 TEST(TerminalFrontEndTest, TextScreenAfterThePictureLeavesNoneOfItOnALargerTerminal) {
-  PtyTerminal terminal(PictureThenEchoProgram, 120, 40);
-  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
-  terminal.Type("\x1b[?62c");
-  // The picture, all white: blanks in white (24-bit or the cube's).
-  ASSERT_TRUE(terminal.ReadUntil([](const std::string& out) {
-    return out.find("48;2;255;255;255m ") != std::string::npos ||
-           out.find("48;5;231m ") != std::string::npos;
-  }));
-  ASSERT_TRUE(terminal.ReadUntilContains("READY"));
-  VtermDecoder decoder(120, 40);
-  decoder.Feed(terminal.output());
-  // The text screen is centred at (20, 7); all around it is black.
-  EXPECT_EQ(decoder.RowText(7).substr(20, 5), "READY");
-  for (int row = 0; row < 40; ++row) {
-    for (int column = 0; column < 120; ++column) {
-      if (row >= 7 && row < 32 && column >= 20 && column < 100) continue;
-      const DecodedCell cell = decoder.CellAt(row, column);
-      ASSERT_TRUE(cell.character == 0 || cell.character == U' ') << row << "," << column;
-      ASSERT_FALSE(cell.background_default) << row << "," << column;
-      const bool black = cell.background_indexed
-                             ? cell.background_index == 0 || cell.background_index == 16
-                             : cell.background_rgb == 0;
-      ASSERT_TRUE(black) << row << "," << column;
+  for (const char* term : {"xterm-256color", "screen"}) {
+    SCOPED_TRACE(term);
+    const bool screen = std::string_view(term) == "screen";
+    PtyTerminal terminal(PictureThenEchoProgram, 120, 40, 0, term);
+    ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+    terminal.Type("\x1b[?62c");
+    // The picture, all white: blanks in white (24-bit or the cube's).
+    ASSERT_TRUE(terminal.ReadUntil([](const std::string& out) {
+      return out.find("48;2;255;255;255m ") != std::string::npos ||
+             out.find("48;5;231m ") != std::string::npos;
+    }));
+    ASSERT_TRUE(terminal.ReadUntilContains("READY"));
+    const auto decoded = [&](std::string_view output) {
+      auto decoder = std::make_unique<VtermDecoder>(120, 40);
+      if (screen) decoder->FillErasesWithDefault();
+      decoder->Feed(output);
+      return decoder;
+    };
+    const auto black = [](const DecodedCell& cell) {
+      return !cell.background_default &&
+             (cell.background_indexed ? cell.background_index == 0 || cell.background_index == 16
+                                      : cell.background_rgb == 0);
+    };
+    // While the picture shows, no cell has the terminal's own background:
+    // the bars beside it are black.
+    // The picture's output ends where the text screen's clear begins.
+    const std::string& out = terminal.output();
+    std::size_t white = out.find("48;2;255;255;255m ");
+    if (white == std::string::npos) white = out.find("48;5;231m ");
+    const std::size_t picture_end = out.find(seq::kClearScreen, white);
+    ASSERT_NE(picture_end, std::string::npos);
+    const auto shown = decoded(std::string_view(out).substr(0, picture_end));
+    int black_cells = 0;
+    for (int row = 0; row < 40; ++row) {
+      for (int column = 0; column < 120; ++column) {
+        const DecodedCell cell = shown->CellAt(row, column);
+        ASSERT_FALSE(cell.background_default) << "picture, " << row << "," << column;
+        black_cells += black(cell);
+      }
     }
+    EXPECT_GT(black_cells, 0);
+    const auto decoder = decoded(out);
+    // The text screen is centred at (20, 7); all around it is black.
+    EXPECT_EQ(decoder->RowText(7).substr(20, 5), "READY");
+    for (int row = 0; row < 40; ++row) {
+      for (int column = 0; column < 120; ++column) {
+        if (row >= 7 && row < 32 && column >= 20 && column < 100) continue;
+        const DecodedCell cell = decoder->CellAt(row, column);
+        ASSERT_TRUE(cell.character == 0 || cell.character == U' ') << row << "," << column;
+        ASSERT_TRUE(black(cell)) << row << "," << column;
+      }
+    }
+    terminal.Type("q");
+    EXPECT_EQ(terminal.Wait(), 7);
   }
-  terminal.Type("q");
-  EXPECT_EQ(terminal.Wait(), 7);
 }
 
 TEST(TerminalFrontEndTest, KeyTypedBeforeTheKittyFlagsIsReleasedOnItsOwn) {
@@ -759,6 +793,327 @@ TEST(TerminalFrontEndTest, SignalsResetTheMarginsAndTheirMode) {
     EXPECT_EQ(out.substr(out.size() - leave.size()), leave);
     EXPECT_TRUE(SameSettings(terminal.Now(), terminal.before()));
   }
+}
+
+// With an idle limit the last row counts the final seconds down in the
+// frame's colours; a key takes the warning away, gives the row back and is
+// the program's; with no key at all the run ends with status 0 and the
+// terminal given back.
+TEST(TerminalFrontEndTest, IdleLimitWarnsOnTheLastRowAKeyCancelsAndThenTheRunEnds) {
+  TerminalOptions options;
+  options.idle_exit_ns = 3'000'000'000;
+  options.idle_warning_ns = 2'000'000'000;
+  const auto last_row_program = [] {
+    TextMemory::StoreCell(TextMemory::OffsetOf(24, 0), Cell{'Z', 0x0A});
+    EchoProgram();
+  };
+  PtyTerminal terminal(last_row_program, 80, 25, 0, "xterm-256color", options);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+  terminal.Type("\x1b[?62c");
+  const auto row_of = [](const std::string& out, int row) {
+    VtermDecoder d(80, 25);
+    d.Feed(out);
+    return d.RowText(row);
+  };
+  const std::string warning = "No key for 3 seconds: the reader ends in ";
+  ASSERT_TRUE(terminal.ReadUntil(
+      [&](const std::string& out) { return row_of(out, 24).rfind(warning + "2 s.", 0) == 0; }));
+  {
+    VtermDecoder decoder(80, 25);
+    decoder.Feed(terminal.output());
+    EXPECT_EQ(decoder.RowText(0).substr(0, 5), "READY");
+    const DecodedCell cell = decoder.CellAt(24, 0);
+    EXPECT_EQ(cell.foreground_rgb, 0x55FF55u);
+    EXPECT_EQ(cell.background_rgb, 0x000000u);
+  }
+  ASSERT_TRUE(terminal.ReadUntil(
+      [&](const std::string& out) { return row_of(out, 24).rfind(warning + "1 s.", 0) == 0; }));
+  terminal.Type("a");
+  ASSERT_TRUE(terminal.ReadUntil([&](const std::string& out) {
+    return row_of(out, 1).rfind("a ", 0) == 0 && row_of(out, 24).rfind("Z ", 0) == 0;
+  }));
+  // The limit counts again from the key.
+  ASSERT_TRUE(terminal.ReadUntil(
+      [&](const std::string& out) { return row_of(out, 24).rfind(warning + "2 s.", 0) == 0; }));
+  EXPECT_EQ(terminal.Wait(), 0);
+  EXPECT_TRUE(EndsWith(terminal.output(), Leave(false)));
+  EXPECT_TRUE(SameSettings(terminal.Now(), terminal.before()));
+  EXPECT_EQ(terminal.Errors(), "");
+}
+
+TEST(TerminalFrontEndTest, IdleDurationsAreSecondsMinutesOrHours) {
+  struct Case {
+    const char* text;
+    bool good;
+    std::uint64_t seconds;
+  };
+  const Case cases[] = {
+      {"90s", true, 90},   {"10m", true, 600},
+      {"1h", true, 3600},  {"8784h", true, 8784 * 3600},
+      {"8785h", false, 0}, {"0s", false, 0},
+      {"15", false, 0},    {"m", false, 0},
+      {"1.5h", false, 0},  {"-1s", false, 0},
+      {"10 m", false, 0},  {"10ms", false, 0},
+      {"", false, 0},      {"99999999999999999999s", false, 0},
+  };
+  for (const Case& c : cases) {
+    std::uint64_t ns = 0;
+    EXPECT_EQ(ParseIdleDuration(c.text, ns), c.good) << c.text;
+    if (c.good) {
+      EXPECT_EQ(ns, c.seconds * 1'000'000'000) << c.text;
+    }
+  }
+}
+
+// The peak memory of process `pid` in kB, as the kernel counts it.
+long PeakMemoryKb(pid_t pid) {
+  FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+  if (status == nullptr) return -1;
+  char line[256];
+  long kb = -1;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+  }
+  std::fclose(status);
+  return kb;
+}
+
+// The last cursor position (CUP) written before `at`, as it was written.
+std::string LastCupBefore(const std::string& out, std::size_t at) {
+  for (std::size_t h = out.rfind('H', at); h != std::string::npos && h > 0;
+       h = out.rfind('H', h - 1)) {
+    const std::size_t csi = out.rfind(seq::kCsi, h);
+    if (csi == std::string::npos) break;
+    const std::string between = out.substr(csi + 2, h - csi - 2);
+    if (between.find_first_not_of("0123456789;") == std::string::npos) {
+      return out.substr(csi, h - csi + 1);
+    }
+  }
+  return "";
+}
+
+// Whatever size the terminal claims, the intro and the text screen cost
+// what they cost at 480 x 135, the screen lies at the middle, a terminal
+// too small shows the notice, and a key is answered at once.
+TEST(TerminalFrontEndTest, ClaimedSizesCostNoMoreThanAFourKScreen) {
+  struct Case {
+    int columns, rows;
+    bool notice;
+  };
+  const Case cases[] = {{480, 135, false},     {0, 0, false},     {1, 1, true},
+                        {80, 24, false},       {481, 136, false}, {4000, 4000, false},
+                        {65535, 65535, false}, {65535, 1, true}};
+  long bound_kb = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.columns << " x " << c.rows);
+    PtyTerminal terminal(PictureThenEchoProgram, c.columns, c.rows);
+    ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+    terminal.Type("\x1b[?62c");
+    // The notice's first row, cut to the terminal's width.
+    const std::string notice =
+        std::string(seq::kCursorHome) + std::string("This screen needs").substr(0, c.columns);
+    const std::string shown = c.notice ? notice : "READY";
+    ASSERT_TRUE(terminal.ReadUntilContains(shown));
+    const long peak_kb = PeakMemoryKb(terminal.child());
+    ASSERT_GT(peak_kb, 0);
+    if (bound_kb == 0) {
+      bound_kb = peak_kb + 2048;  // 480 x 135, and room for the system's noise
+    } else {
+      EXPECT_LE(peak_kb, bound_kb);
+    }
+    if (!c.notice) {
+      // A terminal that claims 0 x 0 is taken to be 80 x 25.
+      const int columns = c.columns == 0 ? TextColumns : c.columns;
+      const int rows = c.rows == 0 ? TextRows : c.rows;
+      std::string cup;
+      seq::AppendCup(std::max(0, (rows - TextRows) / 2), (columns - TextColumns) / 2, cup);
+      EXPECT_EQ(LastCupBefore(terminal.output(), terminal.output().find("READY")), cup);
+    }
+    terminal.Type("q");
+    EXPECT_EQ(terminal.Wait(), 7);
+  }
+}
+
+// Every key repaints the whole screen in colours that differ cell by cell,
+// so that the program is busy writing while the terminal does not read;
+// Esc ends it with status 5, PgDn with status 6.
+void RepaintingProgram() {
+  for (std::uint8_t round = 1;; ++round) {
+    for (int cell = 0; cell < TextColumns * TextRows; ++cell) {
+      const auto attribute = static_cast<std::uint8_t>((cell + round) % 127 + 1);
+      TextMemory::StoreCell(static_cast<std::uint32_t>(cell * 2), Cell{'#', attribute});
+    }
+    const Keystroke key = ReadKeystroke();
+    if (key == 0x011B) ExitProgram(5);
+    if (key >> 8 == 0x51) ExitProgram(6);
+  }
+}
+
+// An escape sequence whose first byte came with a key that kept the program
+// busy, and whose rest came a moment later, is that key once the program
+// looks again, however long it was busy: never a lone Esc.
+TEST(TerminalFrontEndTest, SequenceCutByAReadIsNotALoneEscAfterABusySpell) {
+  PtyTerminal terminal(RepaintingProgram);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+  terminal.Type("\x1b[?62c");
+  // The first screen whole: its last cell, then nothing more.
+  ASSERT_TRUE(terminal.ReadUntil([](const std::string& out) {
+    VtermDecoder d(80, 25);
+    d.Feed(out);
+    return d.CellAt(24, 79).character == U'#';
+  }));
+  for (std::size_t before = 0; before != terminal.output().size();) {
+    before = terminal.output().size();
+    ::usleep(20'000);
+    terminal.DrainOutput();
+  }
+  // A key and the first byte of PgDn, then the rest 1 ms later; the
+  // terminal reads nothing for 150 ms, so the program's repaint blocks.
+  terminal.Type("x\x1b");
+  ::usleep(1'000);
+  terminal.Type("[6~");
+  ::usleep(150'000);
+  EXPECT_EQ(terminal.Wait(), 6);
+}
+
+// Answers to the start-up queries that come after the wait for them has
+// ended (a slow link) are recognised and dropped, never typed as keys:
+// every answer the program asks for, the kitty ones and the sixel one
+// among them, whole or cut in two.
+TEST(TerminalFrontEndTest, LateAnswersAreDroppedNotTyped) {
+  const std::string answers[] = {
+      "\x1b[?0u",             // kitty keyboard flags
+      "\x1b_Gi=31;OK\x1b\\",  // kitty graphics
+      "\x1b[?1007;2$y",       // the wheel's mode
+      "\x1b[?69;2$y",         // the margins' mode
+      "\x1b[?2026;2$y",       // synchronised output
+      "\x1b[?62;4;22c",       // device attributes, with sixel
+  };
+  for (const int late_ms : {400, 2000}) {
+    SCOPED_TRACE(late_ms);
+    PtyTerminal terminal(EchoProgram);
+    ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+    ASSERT_TRUE(terminal.ReadUntilContains("READY"));  // the wait gave up
+    ::usleep(static_cast<useconds_t>(late_ms) * 1000);
+    std::string all;
+    for (const std::string& answer : answers) all += answer;
+    terminal.Type(all);
+    // Cut in two within a packet's time: the second half 5 ms later.
+    for (const std::string& answer : answers) {
+      terminal.Type(answer.substr(0, answer.size() / 2));
+      ::usleep(5'000);
+      terminal.Type(answer.substr(answer.size() / 2));
+    }
+    ::usleep(100'000);
+    terminal.Type("ab");
+    ASSERT_TRUE(terminal.ReadUntil([](const std::string& out) {
+      VtermDecoder d(80, 25);
+      d.Feed(out);
+      return d.RowText(1).find('b') != std::string::npos;
+    }));
+    VtermDecoder decoder(80, 25);
+    decoder.Feed(terminal.output());
+    EXPECT_EQ(decoder.RowText(1).substr(0, 3), "ab ");
+    // Nothing the terminal offered late is taken up.
+    EXPECT_EQ(terminal.output().find(seq::kPushKittyKeyboard), std::string::npos);
+    terminal.Type("q");
+    EXPECT_EQ(terminal.Wait(), 7);
+  }
+}
+
+// Where the terminal reports synchronised output (asked with the other
+// modes, before the device attributes), every presentation of the picture
+// and every redraw of several rows goes inside an update, a change within
+// one row does not, and every way out ends an update; elsewhere no update
+// is ever sent.
+TEST(TerminalFrontEndTest, SynchronisedOutputWhereReportedAndNotElsewhere) {
+  for (const char* reply : {"\x1b[?2026;2$y", "\x1b[?2026;0$y", "\x1b[?2026;4$y", ""}) {
+    const bool reported = std::string_view(reply) == "\x1b[?2026;2$y";
+    SCOPED_TRACE(reply[0] != '\0' ? reply + 1 : "no reply");
+    PtyTerminal terminal(PictureThenEchoProgram);
+    ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+    const std::string& out = terminal.output();
+    const auto query = out.find(seq::kQuerySynchronizedOutput);
+    ASSERT_NE(query, std::string::npos);
+    EXPECT_LT(query, out.find(seq::kQueryDeviceAttributes));
+    terminal.Type(std::string(reply) + "\x1b[?62c");
+    ASSERT_TRUE(terminal.ReadUntilContains("READY"));
+    const std::size_t ready = out.find("READY");
+    if (reported) {
+      // The picture and the text screen after it, each inside an update.
+      for (const std::size_t at : {out.find("48;2;255;255;255m "), ready}) {
+        ASSERT_NE(at, std::string::npos);
+        const std::size_t begin = out.rfind(seq::kBeginSynchronizedUpdate, at);
+        ASSERT_NE(begin, std::string::npos);
+        const std::size_t end = out.rfind(seq::kEndSynchronizedUpdate, at);
+        EXPECT_TRUE(end == std::string::npos || end < begin);
+        EXPECT_GT(out.find(seq::kEndSynchronizedUpdate, at), at);
+      }
+      EXPECT_EQ(Count(out, seq::kBeginSynchronizedUpdate), Count(out, seq::kEndSynchronizedUpdate));
+    } else {
+      EXPECT_EQ(out.find(seq::kBeginSynchronizedUpdate), std::string::npos);
+    }
+    // A key's echo changes one row: no update.
+    terminal.DrainOutput();
+    const std::size_t before_key = out.size();
+    terminal.Type("a");
+    ASSERT_TRUE(terminal.ReadUntil([](const std::string& now) {
+      VtermDecoder d(80, 25);
+      d.Feed(now);
+      return d.RowText(1).rfind("a ", 0) == 0;
+    }));
+    EXPECT_EQ(out.find(seq::kBeginSynchronizedUpdate, before_key), std::string::npos);
+    ::kill(terminal.child(), SIGTERM);
+    EXPECT_EQ(terminal.Wait(), 128 + SIGTERM);
+    EXPECT_TRUE(EndsWith(out, Leave(false, false, true, false, reported)));
+  }
+}
+
+// A frame the program does not wait on ends with a query of the device
+// attributes, and the next one goes only once the terminal has answered:
+// while a slow terminal has not, the program's frames are skipped, however
+// many it draws.  An answer that never comes holds the frames back for two
+// seconds at most.
+TEST(TerminalFrontEndTest, FramesWaitForTheTerminalsAnswerToTheFrameBefore) {
+  PtyTerminal terminal(BusyProgram);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+  const std::size_t start = terminal.output().size();
+  terminal.Type("\x1b[?62c");
+  const auto queries_since = [&](std::size_t from) {
+    return Count(terminal.output().substr(from), seq::kQueryDeviceAttributes);
+  };
+  ASSERT_TRUE(terminal.ReadUntil([&](const std::string&) { return queries_since(start) >= 1; }));
+  // Half a second of a screen that changes 100 times a second: one frame.
+  const auto half_second = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  while (std::chrono::steady_clock::now() < half_second) terminal.DrainOutput();
+  EXPECT_EQ(queries_since(start), 1u);
+  // The answer lets the next frame go, and that one waits for its own.
+  const std::size_t answered = terminal.output().size();
+  terminal.Type("\x1b[?62c");
+  ASSERT_TRUE(terminal.ReadUntil([&](const std::string&) { return queries_since(answered) >= 1; }));
+  const auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (std::chrono::steady_clock::now() < later) terminal.DrainOutput();
+  EXPECT_EQ(queries_since(answered), 1u);
+  // Unanswered, the next frame goes two seconds after it.
+  const auto fallback = std::chrono::steady_clock::now() + std::chrono::milliseconds(2200);
+  while (std::chrono::steady_clock::now() < fallback) terminal.DrainOutput();
+  EXPECT_EQ(queries_since(answered), 2u);
+}
+
+// A terminal whose answer to the start's device attributes comes after the
+// wait for it has given up (a slow link) has its frames paced from then on.
+TEST(TerminalFrontEndTest, LateAnswerToTheStartPacesTheFramesFromThen) {
+  PtyTerminal terminal(BusyProgram);
+  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+  const std::size_t start = terminal.output().size();
+  const auto wait = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+  while (std::chrono::steady_clock::now() < wait) terminal.DrainOutput();
+  EXPECT_EQ(Count(terminal.output().substr(start), seq::kQueryDeviceAttributes), 0u);
+  const std::size_t answered = terminal.output().size();
+  terminal.Type("\x1b[?62c");
+  const auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+  while (std::chrono::steady_clock::now() < later) terminal.DrainOutput();
+  EXPECT_EQ(Count(terminal.output().substr(answered), seq::kQueryDeviceAttributes), 1u);
 }
 
 }  // namespace
