@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "files/quoted_name.h"
+#include "text/messages.h"
 
 namespace files {
 namespace {
@@ -88,8 +89,10 @@ bool WriteTemporary(const fs::path& folder, const std::string& name, std::string
     const int error = errno;
     fault = SystemFault(error);
     if (error == EACCES || error == EPERM || error == EROFS) {
-      fault = "its folder " + QuotedName(folder.string()) + " takes no new file (" + fault +
-              "), and the file is written whole beside its name first";
+      // Also for F12 in the window, while the reader runs.
+      fault = text::Filled(text::OnScreen("its folder %s takes no new file (%s), and the file is "
+                                          "written whole beside its name first"),
+                           {QuotedName(folder.string()), fault});
     }
     return false;
   }
@@ -205,7 +208,7 @@ bool OutputFile::Prepare(const fs::path& path, std::string_view bytes, std::stri
 
 bool OutputFile::Commit(std::string& fault, const volatile std::sig_atomic_t* stop) {
   if (!prepared_) {
-    fault = "nothing to write";
+    fault = _("nothing to write");
     return false;
   }
   if (!straight_) {
@@ -288,7 +291,7 @@ bool WriteNewFile(const fs::path& folder, std::string_view stem, std::string_vie
     }
   }
   ::unlink(temporary.c_str());
-  fault = "every name is taken";
+  fault = text::OnScreen("every name is taken");
   return false;
 }
 

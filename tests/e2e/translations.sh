@@ -66,6 +66,13 @@ expect "/no/such: cartella inesistente" italian "$READER" /no/such
 expect "/no/such: no such folder" english "$READER" /no/such
 expect "opzione sconosciuta '--nope'" italian "$READER" --nope
 expect "unknown option '--nope'" english "$READER" --nope
+# The VGA program's messages: a key script's, a font's, a file's.
+expect "nome di tasto sconosciuto 'nope'" italian "$READER" --picture "$WORK/a.png" --keys nope
+expect "unknown key name 'nope'" english "$READER" --picture "$WORK/a.png" --keys nope
+expect "file di font '$WORK': è una cartella, non un file" \
+  italian "$READER" --picture "$WORK/a.png" --font "$WORK"
+expect "font file '$WORK': is a folder, not a file" \
+  english "$READER" --picture "$WORK/a.png" --font "$WORK"
 # The output that cannot be written is said in Italian (the system's own
 # words for the error come from libc-l10n, where it is installed).
 out=$(italian "$READER" --help 2>&1 >/dev/full)
