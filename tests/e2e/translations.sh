@@ -24,9 +24,9 @@ done
 # ... and it.po knows every text the sources mark now (a text marked and
 # not yet taken into it.po is missing, not only untranslated).
 cd "$SOURCE" || exit 1
-mapfile -t marked < <(grep -rlE '(_|N_|OnScreen)\("' src --include='*.cpp' --include='*.h' |
+mapfile -t marked < <(grep -rlE '(_|N_|OnScreen)\("|OnScreenOr\(' src --include='*.cpp' --include='*.h' |
   grep -v '^src/text/' | sort)
-xgettext --from-code=UTF-8 --language=C++ --keyword=_ --keyword=N_ --keyword=OnScreen \
+xgettext --from-code=UTF-8 --language=C++ --keyword=_ --keyword=N_ --keyword=OnScreen --keyword=OnScreenOr:2 \
   -o "$WORK/code.pot" "${marked[@]}" || fail "xgettext failed"
 msgcmp "$SOURCE/po/it.po" "$WORK/code.pot" >"$WORK/msgcmp.log" 2>&1 ||
   fail "po/it.po lacks texts the sources mark (run the update-po target): $(head -20 "$WORK/msgcmp.log")"

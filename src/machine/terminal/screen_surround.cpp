@@ -5,6 +5,7 @@
 
 #include "machine/terminal/terminal_colours.h"
 #include "machine/terminal/terminal_sequences.h"
+#include "text/messages.h"
 
 namespace seq = terminal_sequence;
 
@@ -91,9 +92,14 @@ void WriteSizeNotice(int columns, int rows, const NoticePlace& place, const Outp
 
   // The notice's paragraphs, wrapped at the blanks to the terminal's width;
   // a '~' is a blank that keeps its two words on one line.  What it needs,
-  // then the ways there that can help where the program runs.
+  // then the ways there that can help where the program runs.  In the
+  // user's language where the terminal takes UTF-8, else in English, which
+  // is ASCII.
   const bool narrow = columns < TextColumns, short_ = rows < kShortestView;
-  const std::string larger = narrow && short_ ? "larger" : narrow ? "wider" : "taller";
+  // TRANSLATORS: these three fill "Make the terminal %s" and its like.
+  const std::string larger = narrow && short_ ? text::OnScreenOr(style.utf8, "larger")
+                             : narrow         ? text::OnScreenOr(style.utf8, "wider")
+                                              : text::OnScreenOr(style.utf8, "taller");
   std::string size;
   seq::AppendNumber(columns, size);
   size += "~x~";
@@ -101,54 +107,91 @@ void WriteSizeNotice(int columns, int rows, const NoticePlace& place, const Outp
   std::string way;
   switch (place.terminal) {
     case NoticePlace::Terminal::kXterm:
-      way = "Make the terminal " + larger +
-            ", or leave with Esc and type \"resize~-s~25~80\", which xterm follows.";
+      way = text::Filled(
+          text::OnScreenOr(
+              style.utf8,
+              "Make the terminal %s, or leave with Esc and type \"resize~-s~25~80\", which xterm "
+              "follows."),
+          {larger});
       break;
     case NoticePlace::Terminal::kKitty:
-      way = "Make the window " + larger +
-            ", or kitty's font smaller with Ctrl+Shift+minus (Ctrl+Shift+Backspace gives it "
-            "back).";
+      // A window, not a terminal: its own sentences, whose words may agree
+      // with it otherwise.
+      way = narrow && short_
+                ? text::OnScreenOr(style.utf8,
+                                   "Make the window larger, or kitty's font smaller with "
+                                   "Ctrl+Shift+minus (Ctrl+Shift+Backspace gives it back).")
+            : narrow ? text::OnScreenOr(style.utf8,
+                                        "Make the window wider, or kitty's font smaller with "
+                                        "Ctrl+Shift+minus (Ctrl+Shift+Backspace gives it back).")
+                     : text::OnScreenOr(style.utf8,
+                                        "Make the window taller, or kitty's font smaller with "
+                                        "Ctrl+Shift+minus (Ctrl+Shift+Backspace gives it back).");
       break;
     case NoticePlace::Terminal::kTmux: {
       // tmux fits its window into its smallest client: a larger terminal
       // around tmux always helps; a zoomed pane, where the window has
       // others; the status line's rows, where they are all that is missing.
-      std::vector<std::string> ways = {"make the terminal tmux runs in " + larger};
+      std::vector<std::string> ways = {text::Filled(
+          text::OnScreenOr(style.utf8, "make the terminal tmux runs in %s"), {larger})};
       if (place.tmux_panes > 1 && !place.tmux_zoomed) {
-        ways.push_back("zoom this pane to the whole window with Ctrl+B~z");
+        ways.push_back(
+            text::OnScreenOr(style.utf8, "zoom this pane to the whole window with Ctrl+B~z"));
       }
       if (place.tmux_status_rows > 0 && !narrow && rows + place.tmux_status_rows >= kShortestView) {
-        ways.push_back(std::string("give back the ") +
-                       (place.tmux_status_rows == 1 ? "row" : "rows") +
-                       " of tmux's status line: \"set~status~off\" at its prompt (Ctrl+B~:)");
+        ways.push_back(
+            place.tmux_status_rows == 1
+                ? text::OnScreenOr(style.utf8,
+                                   "give back the row of tmux's status line: \"set~status~off\" "
+                                   "at its prompt (Ctrl+B~:)")
+                : text::OnScreenOr(style.utf8,
+                                   "give back the rows of tmux's status line: \"set~status~off\" "
+                                   "at its prompt (Ctrl+B~:)"));
       }
-      ways.front()[0] = 'M';
-      for (std::size_t i = 0; i < ways.size(); ++i) {
-        if (i > 0) way += i + 1 == ways.size() ? ", or " : ", ";
-        way += ways[i];
-      }
-      way += '.';
+      // TRANSLATORS: the ways to a larger screen inside tmux, one, two or
+      // three of them, each a clause that begins in lower case.
+      way = ways.size() == 1 ? text::Filled(text::OnScreenOr(style.utf8, "%s."), {ways[0]})
+            : ways.size() == 2
+                ? text::Filled(text::OnScreenOr(style.utf8, "%s, or %s."), {ways[0], ways[1]})
+                : text::Filled(text::OnScreenOr(style.utf8, "%s, %s, or %s."),
+                               {ways[0], ways[1], ways[2]});
+      if (!way.empty() && way[0] >= 'a' && way[0] <= 'z')
+        way[0] = static_cast<char>(way[0] - 'a' + 'A');
       break;
     }
     case NoticePlace::Terminal::kOther:
-      way = "Make the terminal " + larger + ", or its font smaller.";
+      way = text::Filled(text::OnScreenOr(style.utf8, "Make the terminal %s, or its font smaller."),
+                         {larger});
       break;
   }
   const std::string paragraphs[] = {
-      "This screen needs a terminal of 80~x~25 (80~x~24 shows all but its bottom border); "
-      "this one is " +
-          size + ".",
+      text::Filled(text::OnScreenOr(
+                       style.utf8,
+                       "This screen needs a terminal of 80~x~25 (80~x~24 shows all but its bottom "
+                       "border); this one is %s."),
+                   {size}),
       "",
       way,
       "",
-      "Esc leaves.",
+      text::OnScreenOr(style.utf8, "Esc leaves."),
   };
   int row = 0;
+  // Widths and cuts count characters, which a UTF-8 translation may take
+  // more than one byte for.
+  const auto width = [](const std::string& line) {
+    return static_cast<std::size_t>(std::count_if(line.begin(), line.end(), [](char c) {
+      return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+  };
   const auto put = [&](std::string line) {
     if (row < rows && !line.empty()) {
       std::replace(line.begin(), line.end(), '~', ' ');
       seq::AppendCup(row, 0, out);
-      out.append(line, 0, static_cast<std::size_t>(columns));
+      std::size_t end = 0;
+      for (int shown = 0; end < line.size(); ++end) {
+        if ((static_cast<unsigned char>(line[end]) & 0xC0) != 0x80 && shown++ == columns) break;
+      }
+      out.append(line, 0, end);
     }
     ++row;
   };
@@ -158,7 +201,7 @@ void WriteSizeNotice(int columns, int rows, const NoticePlace& place, const Outp
     while (at <= paragraph.size()) {
       const std::size_t end = std::min(paragraph.find(' ', at), paragraph.size());
       const std::string word = paragraph.substr(at, end - at);
-      if (!line.empty() && line.size() + 1 + word.size() > static_cast<std::size_t>(columns)) {
+      if (!line.empty() && width(line) + 1 + width(word) > static_cast<std::size_t>(columns)) {
         put(line);
         line.clear();
       }

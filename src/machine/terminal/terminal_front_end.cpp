@@ -94,6 +94,7 @@
 #include "machine/terminal/terminal_facts.h"
 #include "machine/terminal/terminal_sequences.h"
 #include "machine/terminal/terminal_session.h"
+#include "text/cp437.h"
 #include "text/messages.h"
 
 namespace {
@@ -182,24 +183,43 @@ constexpr std::uint64_t kNsPerSecond = 1'000'000'000;
 // The idle warning's colours: the frame's, light green on black.
 constexpr std::uint8_t kIdleWarningAttribute = 0x0A;
 
-// An idle limit in words: "90 seconds", "15 minutes", "1 hour".
-std::string DescribeDuration(std::uint64_t ns) {
+// An idle limit in words: "90 seconds", "15 minutes", "1 hour"; in the
+// user's language where the terminal takes UTF-8, else in English.
+std::string DescribeDuration(std::uint64_t ns, bool utf8) {
   std::uint64_t count = ns / kNsPerSecond;
-  const char* unit = "second";
+  const char* pattern =
+      count == 1 ? text::OnScreenOr(utf8, "%s second") : text::OnScreenOr(utf8, "%s seconds");
   if (count % 3600 == 0) {
     count /= 3600;
-    unit = "hour";
+    pattern = count == 1 ? text::OnScreenOr(utf8, "%s hour") : text::OnScreenOr(utf8, "%s hours");
   } else if (count % 60 == 0) {
     count /= 60;
-    unit = "minute";
+    pattern =
+        count == 1 ? text::OnScreenOr(utf8, "%s minute") : text::OnScreenOr(utf8, "%s minutes");
   }
-  return std::to_string(count) + " " + unit + (count == 1 ? "" : "s");
+  return text::Filled(pattern, {std::to_string(count)});
 }
 
-// The warning of the idle limit `limit_ns`, `seconds` before the end.
-std::string IdleWarningText(std::uint64_t limit_ns, int seconds) {
-  return "No key for " + DescribeDuration(limit_ns) + ": the reader ends in " +
-         std::to_string(seconds) + " s. Any key keeps it open.";
+// The warning of the idle limit `limit_ns`, `seconds` before the end, as
+// UTF-8 (ASCII where the terminal takes no UTF-8).
+std::string IdleWarningText(std::uint64_t limit_ns, int seconds, bool utf8) {
+  return text::Filled(
+      text::OnScreenOr(utf8, "No key for %s: the reader ends in %s s. Any key keeps it open."),
+      {DescribeDuration(limit_ns, utf8), std::to_string(seconds)});
+}
+
+// `utf8` cut or padded with blanks to `columns` characters.
+std::string FitToColumns(const std::string& utf8, int columns) {
+  std::string out;
+  int shown = 0;
+  for (std::size_t at = 0; at < utf8.size(); ++at) {
+    const bool starts = (static_cast<unsigned char>(utf8[at]) & 0xC0) != 0x80;
+    if (starts && shown == columns) break;
+    if (starts) ++shown;
+    out += utf8[at];
+  }
+  out.append(static_cast<std::size_t>(std::max(0, columns - shown)), ' ');
+  return out;
 }
 
 // The title during the intro, in the user's language: the key that ends it
@@ -458,8 +478,9 @@ std::optional<std::uint64_t> TerminalFrontEnd::NextIdleChange(std::uint64_t now)
 
 void TerminalFrontEnd::AppendIdleWarning(int row, int column, int width) {
   if (width <= 0 || row < 0) return;
-  std::string text = IdleWarningText(idle_exit_ns_, warning_seconds_);
-  text.resize(static_cast<std::size_t>(std::min(width, TextColumns)), ' ');
+  const std::string text =
+      FitToColumns(IdleWarningText(idle_exit_ns_, warning_seconds_, text_.style().utf8),
+                   std::min(width, TextColumns));
   seq::AppendCup(row, column, out_);
   out_ += seq::kAsciiCharset;
   out_ += seq::kCsi;
@@ -710,11 +731,19 @@ void TerminalFrontEnd::Present(const ScreenView& screen) {
         // that the writer sends only the count's changes and gives the
         // row back when the warning goes.
         std::memcpy(warned_text_.data(), text, warned_text_.size());
-        const std::string words = IdleWarningText(idle_exit_ns_, warning_seconds_);
+        // The words as the screen's code page 437 cells.
+        const std::string words = IdleWarningText(idle_exit_ns_, warning_seconds_, true);
         std::uint8_t* row = warned_text_.data() + (rows_shown - 1) * TextColumns * 2;
+        std::size_t at = 0;
         for (int column = 0; column < TextColumns; ++column) {
-          const auto at = static_cast<std::size_t>(column);
-          row[column * 2] = at < words.size() ? static_cast<std::uint8_t>(words[at]) : ' ';
+          char32_t code_point = U' ';
+          if (at < words.size()) {
+            const std::size_t length = DecodeUtf8(words.data() + at, words.size() - at, code_point);
+            if (length == 0) code_point = U'?';
+            at += std::max<std::size_t>(length, 1);
+          }
+          const int byte = UnicodeToCp437(code_point);
+          row[column * 2] = byte > 0 ? static_cast<std::uint8_t>(byte) : '?';
           row[column * 2 + 1] = kIdleWarningAttribute;
         }
         text = warned_text_.data();

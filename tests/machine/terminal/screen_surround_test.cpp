@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -153,6 +155,53 @@ TEST(ScreenSurroundTest, SizeNoticeFitsTheSmallTerminal) {
           EXPECT_TRUE(Shows(terminal.CellAt(row, c.columns - 1), ' ', 0x07, style)) << row;
         }
       }
+    }
+  }
+}
+
+// Under an Italian locale the notice is Italian where the terminal takes
+// UTF-8, and English (plain ASCII) where it does not; its lines are cut to
+// the width by characters, not bytes.
+TEST(ScreenSurroundTest, TheNoticeSpeaksTheUsersLanguageWhereTheTerminalTakesUtf8) {
+  struct Saved {
+    std::string name;
+    std::optional<std::string> value;
+  };
+  std::vector<Saved> saved;
+  for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+    ::unsetenv(name);
+  }
+  ::setenv("LANG", "it_IT.UTF-8", 1);
+  const NoticePlace xterm{NoticePlace::Terminal::kXterm};
+  for (const OutputStyle& style : kStyles) {
+    std::string out;
+    WriteSizeNotice(70, 20, xterm, style, out);
+    VtermDecoder terminal(70, 20, style.utf8);
+    terminal.Feed(out);
+    const std::string text = terminal.Text();
+    if (style.utf8) {
+      EXPECT_NE(text.find("Questo schermo vuole un terminale di 80 x 25"), std::string::npos)
+          << text;
+      EXPECT_NE(text.find("Rendi il terminale più grande"), std::string::npos) << text;
+      EXPECT_NE(text.find("Esc esce."), std::string::npos) << text;
+    } else {
+      EXPECT_NE(text.find("This screen needs a terminal of 80 x 25"), std::string::npos) << text;
+    }
+  }
+  // A line of 18 characters, 19 bytes with the two of "ù", is not cut at
+  // a 19-column terminal.
+  std::string out;
+  WriteSizeNotice(19, 20, xterm, kStyles[0], out);
+  VtermDecoder narrow(19, 20, true);
+  narrow.Feed(out);
+  EXPECT_NE(narrow.Text().find("\npiù grande, o esci \n"), std::string::npos) << narrow.Text();
+  for (const Saved& s : saved) {
+    if (s.value) {
+      ::setenv(s.name.c_str(), s.value->c_str(), 1);
+    } else {
+      ::unsetenv(s.name.c_str());
     }
   }
 }
