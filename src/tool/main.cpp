@@ -1,4 +1,6 @@
 // lunacieca-issue: makes, checks and shows the article files of an issue.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include "files/quoted_name.h"
 #include "tool/issue_folder.h"
 #include "tool/issue_text.h"
+#include "tool/search.h"
 
 namespace {
 
@@ -29,6 +32,8 @@ Commands:
   build SRC OUT   make the article files in OUT from the UTF-8 sources in SRC
   check DIR       list every problem a reader of the issue in DIR would meet
   show FILE       print an article file as UTF-8 text
+  grep PATTERN [DIR]
+                  list the lines of the articles that hold PATTERN
   help [COMMAND]  this text, or the help of one command
 
 Options:
@@ -183,6 +188,34 @@ first.  --scrambled unscrambles any file; --plain unscrambles none.
 Exit status: 0 on success; 1 when the file cannot be read, or when it has no
 end mark within its first 50,000 bytes (the text up to there is printed all
 the same); 2 for a usage error.
+)";
+
+constexpr const char* kGrepHelp =
+    R"(Usage: lunacieca-issue grep [-i] [--exact] [--regexp] [--color[=WHEN]] PATTERN [DIR]
+
+Lists every line of the articles of categories 1 to 5 of the issue in DIR
+(the current folder if not given) that holds PATTERN, one line a hit:
+  F32:120: FREQUENZE SFIZIOSE: the line's text
+its place (the article and the line, counted from 1, as 'lunacieca --read'
+takes it), the title of the menus and the line as UTF-8, the articles in
+the order of the menus.  The hidden article is never searched.
+
+Case and accents are ignored: 'perche' finds 'perché', 'citta' finds 'CITTÀ'
+and 'CITTA''.  A character of PATTERN that code page 437 lacks is taken as
+its plain letter (À as A).
+  --exact         compare case and accents too
+  -i, --ignore-case
+                  with --exact: ignore case, but not accents
+  -E, --regexp    PATTERN is a regular expression (ECMAScript, as in
+                  JavaScript), matched within a line
+  --color[=WHEN]  mark the matches in colour: 'auto' (the default) when
+                  standard output is a terminal, 'always' or 'never'
+A PATTERN that begins with '-' comes after '--'.  An article file that is
+missing is passed over, as the reader shows it empty.
+
+Exit status: 0 when a line was found, 1 when none was, 2 on an error (a
+usage error, a folder or article file that cannot be read, a regular
+expression that does not parse), as grep's.
 )";
 
 void Print(std::FILE* stream, std::string_view text) {
@@ -364,7 +397,71 @@ int Show(const Arguments& arguments) {
   return kOk;
 }
 
+// grep's own way to mark a match, and to end the mark.
+constexpr const char* kMatchStart = "\x1b[01;31m\x1b[K";
+constexpr const char* kMatchEnd = "\x1b[m\x1b[K";
+
+int Grep(const Arguments& arguments) {
+  issue::SearchOptions search;
+  bool exact = false;
+  bool ignore_case = false;
+  enum class Colour { kAuto, kAlways, kNever } colour = Colour::kAuto;
+  for (const std::string& option : arguments.options) {
+    if (option == "-i" || option == "--ignore-case") {
+      ignore_case = true;
+    } else if (option == "--exact") {
+      exact = true;
+    } else if (option == "-E" || option == "--regexp") {
+      search.regexp = true;
+    } else if (option == "--color" || option == "--colour" || option == "--color=auto" ||
+               option == "--colour=auto") {
+      colour = Colour::kAuto;
+    } else if (option == "--color=always" || option == "--colour=always") {
+      colour = Colour::kAlways;
+    } else if (option == "--color=never" || option == "--colour=never") {
+      colour = Colour::kNever;
+    } else {
+      return UsageError("grep: unknown option " + files::ShownName(option), "grep");
+    }
+  }
+  search.fold_accents = !exact;
+  search.fold_case = !exact || ignore_case;
+  if (arguments.operands.empty() || arguments.operands.size() > 2) {
+    return UsageError("grep needs a PATTERN and at most one folder, DIR", "grep");
+  }
+  const std::string folder = arguments.operands.size() == 2 ? arguments.operands[1] : ".";
+  const bool marked =
+      colour == Colour::kAlways || (colour == Colour::kAuto && ::isatty(STDOUT_FILENO) == 1);
+  try {
+    const issue::Matcher matcher(arguments.operands[0], search);
+    const issue::IssueTexts texts = issue::ReadIssueTexts(folder, false);
+    for (const std::string& error : texts.errors) Message(error);
+    const std::vector<issue::Hit> hits = issue::Search(texts, matcher);
+    std::string out;
+    for (const issue::Hit& hit : hits) {
+      out = issue::PlaceOf(*hit.article, hit.line) + ": " + hit.article->title + ": ";
+      std::size_t at = 0;
+      for (const issue::Matcher::Match& match : hit.matches) {
+        if (!marked || match.length == 0) continue;
+        out += issue::LineUtf8(std::string_view(hit.glyphs).substr(at, match.start - at));
+        out += kMatchStart;
+        out += issue::LineUtf8(std::string_view(hit.glyphs).substr(match.start, match.length));
+        out += kMatchEnd;
+        at = match.start + match.length;
+      }
+      out += issue::LineUtf8(std::string_view(hit.glyphs).substr(at));
+      PrintLine(stdout, out);
+    }
+    if (!texts.errors.empty()) return kUsage;
+    return hits.empty() ? kFailed : kOk;
+  } catch (const issue::ToolError& failure) {
+    Message(failure.what());
+    return kUsage;
+  }
+}
+
 const char* HelpOf(std::string_view command) {
+  if (command == "grep") return kGrepHelp;
   if (command == "new") return kNewHelp;
   if (command == "build") return kBuildHelp;
   if (command == "check") return kCheckHelp;
@@ -412,6 +509,7 @@ int Run(const std::vector<std::string>& arguments) {
   if (command == "new") return New(split);
   if (command == "build") return Build(split);
   if (command == "check") return Check(split);
+  if (command == "grep") return Grep(split);
   return Show(split);
 }
 
