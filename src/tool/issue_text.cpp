@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "machine/cp437.h"
+#include "tool/line_shape.h"
 #include "tool/text_messages.h"
 #include "tool/transliteration.h"
 #include "tool/utf8.h"
@@ -204,7 +205,7 @@ Conversion ConvertSource(std::string_view utf8, const Adapting& adapting) {
     std::vector<Line> pieces;
     if (shown->size() > static_cast<std::size_t>(kMaxGlyphs)) {
       const int column = (*shown)[kMaxGlyphs].column;
-      if (adapting.wrap && !IsDrawing(*shown)) {
+      if (adapting.wrap && ShapeOf(BytesOf(*shown)) != LineShape::kLaidOut) {
         Note(result.lines_wrapped, line, column);
         pieces = Wrapped(*shown);
       } else {

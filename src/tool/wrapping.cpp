@@ -6,31 +6,11 @@
 #include "tool/issue_text.h"
 
 namespace issue {
-namespace {
-
-bool IsLetterOrDigit(std::uint8_t byte) {
-  return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
-         (byte >= 'a' && byte <= 'z') || (byte >= 0x80 && byte <= 0x9A) ||
-         (byte >= 0xA0 && byte <= 0xA5) || byte == 0xE1;
-}
-
-}  // namespace
-
-bool IsDrawing(const Line& line) {
-  bool letters = false;
-  const Glyph* first = nullptr;
-  const Glyph* last = nullptr;
-  for (const Glyph& glyph : line) {
-    if (glyph.byte >= 0xB0 && glyph.byte <= 0xDF) return true;
-    if (glyph.byte == kBlank) continue;
-    letters = letters || IsLetterOrDigit(glyph.byte);
-    if (first == nullptr) first = &glyph;
-    last = &glyph;
-  }
-  if (first == nullptr) return false;  // blanks only
-  const auto frame = [](const Glyph* glyph) { return glyph->byte == '|' || glyph->byte == '+'; };
-  if (first != last && frame(first) && frame(last)) return true;
-  return !letters;
+std::string BytesOf(const Line& line) {
+  std::string bytes;
+  bytes.reserve(line.size());
+  for (const Glyph& glyph : line) bytes.push_back(static_cast<char>(glyph.byte));
+  return bytes;
 }
 
 std::vector<Line> Wrapped(Line line) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace issue {
@@ -19,10 +20,8 @@ using Line = std::vector<Glyph>;
 
 inline constexpr std::uint8_t kBlank = ' ';
 
-// A line that belongs to a drawing, never to be wrapped: it holds a
-// box-drawing or block character, it is framed by | or + like a box or a
-// table drawn in ASCII, or it has no letter and no digit at all.
-bool IsDrawing(const Line& line);
+// The bytes of a line, as its shape is told from them.
+std::string BytesOf(const Line& line);
 
 // Breaks a line of more than kMaxGlyphs glyphs: at the last blank that
 // leaves at most kMaxGlyphs glyphs before it, the line's own leading blanks

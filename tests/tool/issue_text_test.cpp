@@ -201,11 +201,11 @@ TEST(AdaptTest, LongLinesBreakAtTheLastBlankThatFitsAndKeepTheirIndent) {
     std::size_t count;
     int column;  // of the first wrap
   } cases[] = {
-      {x77, x77 + "\n", 0, 0},                                   // exactly 77
-      {w70 + " abcdefg", w70 + "\nabcdefg\n", 1, 78},            // 78
-      {x77 + " yy", x77 + "\nyy\n", 1, 78},                      // the blank right behind
-      {w70 + " ab cd ef gh", w70 + " ab cd\nef gh\n", 1, 78},    // the last blank that fits
-      {w70 + "    " + "abcdefgh", w70 + "\nabcdefgh\n", 1, 78},  // blanks at a break go
+      {x77, x77 + "\n", 0, 0},                                  // exactly 77
+      {w70 + " abcdefg", w70 + "\nabcdefg\n", 1, 78},           // 78
+      {x77 + " yy", x77 + "\nyy\n", 1, 78},                     // the blank right behind
+      {w70 + " ab cd ef gh", w70 + " ab cd\nef gh\n", 1, 78},   // the last blank that fits
+      {w70 + "   " + "abcdefgh", w70 + "\nabcdefgh\n", 1, 78},  // blanks at a break go
       {indented, "    " + std::string(60, 'i') + "\n    " + std::string(30, 'j') + "\n", 1, 78},
       {std::string(100, 'z'), std::string(77, 'z') + "\n" + std::string(23, 'z') + "\n", 1, 78},
       {"  " + std::string(100, 'z'),
@@ -230,6 +230,8 @@ TEST(AdaptTest, LongLinesBreakAtTheLastBlankThatFitsAndKeepTheirIndent) {
        "error: line has 90 characters; the reading window shows 77", 0, 0},
       {"| cella uno " + std::string(70, ' ') + "| cella due |",
        "error: line has 95 characters; the reading window shows 77", 0, 0},
+      {w70 + "    " + "abcdefgh",  // columns
+       "error: line has 82 characters; the reading window shows 77", 0, 0},
       {"+" + std::string(78, '-') + "+",
        "error: line has 80 characters; the reading window shows 77", 0, 0},
       {std::string(40, '=') + " " + std::string(40, '='),
