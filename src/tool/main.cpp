@@ -1,16 +1,22 @@
 // lunacieca-issue: makes, checks and shows the article files of an issue.
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "files/output_file.h"
 #include "files/quoted_name.h"
+#include "tool/export.h"
 #include "tool/issue_folder.h"
 #include "tool/issue_text.h"
 #include "tool/search.h"
@@ -34,6 +40,8 @@ Commands:
   show FILE       print an article file as UTF-8 text
   grep PATTERN [DIR]
                   list the lines of the articles that hold PATTERN
+  export --text|--html|--epub OUT [DIR]
+                  write the articles as text, web pages or an e-book
   help [COMMAND]  this text, or the help of one command
 
 Options:
@@ -216,6 +224,41 @@ missing is passed over, as the reader shows it empty.
 Exit status: 0 when a line was found, 1 when none was, 2 on an error (a
 usage error, a folder or article file that cannot be read, a regular
 expression that does not parse), as grep's.
+)";
+
+constexpr const char* kExportHelp =
+    R"(Usage: lunacieca-issue export --text|--html|--epub [OPTIONS] OUT [DIR]
+
+Writes the articles of categories 1 to 5 of the issue in DIR (the current
+folder if not given) in an open format, the characters as the reader shows
+them, the lines as they are:
+  --text    OUT is one UTF-8 text file: the articles in the order of the
+            menus, each under its category and its title, with its place
+            (F32) beside the title; '-' is standard output
+  --html    OUT is a folder of static web pages (made if it is not there;
+            its parent must be): index.html with the six categories and
+            their titles, an article a page (F32.html), each line with an
+            anchor of its place (F32.html#L120 is the place F32:120), and a
+            style sheet.  Headings, drawings and tables are kept as text art
+            that reads as a picture of its words; the other lines wrap where
+            the screen is narrow
+  --epub    OUT is an EPUB 3 e-book of the same pages, with a table of
+            contents by category
+Options:
+  --include-hidden  add the hidden article; this spoils the game that opens
+                    it in the reader, so think of your readers before you
+                    publish it
+  --pictures        with --html: a picture of each article's first screen
+                    beside its text, made by 'lunacieca --picture'
+  --page URL        with --html: each article links to its place on the
+                    issue's web page at URL (its index.html)
+The text is set in the VGA font where the tool has it (a web font made from
+the console font when the tool was built), and the pages and the book carry
+the font's licence notice and where its source is; otherwise in a
+monospace font.
+
+Every file is written whole or not at all.  Exit status: 0 when it was
+written, 1 when it could not be, 2 for a usage error.
 )";
 
 void Print(std::FILE* stream, std::string_view text) {
@@ -460,7 +503,195 @@ int Grep(const Arguments& arguments) {
   }
 }
 
+// The reader, for the pictures of the articles: beside this program as
+// installed, in the build folder one up, else the one on the PATH.
+std::string ReaderProgram() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    for (const std::filesystem::path& candidate :
+         {self.parent_path() / "lunacieca", self.parent_path().parent_path() / "lunacieca"}) {
+      if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    }
+  }
+  return "lunacieca";
+}
+
+// Makes the picture of an article's first screen with the reader, by the
+// keys a person presses: Enter past the intro, Right to the category,
+// Enter, Down to the title, Enter.
+bool MakePicture(const std::string& reader, const issue::Article& article,
+                 const std::filesystem::path& folder, const std::filesystem::path& out) {
+  const int category = article.stem[1] - '0';
+  const int item = article.stem[2] - '0';
+  std::string keys = "Enter";
+  for (int i = 1; i < category; ++i) keys += " Right";
+  keys += " Enter";
+  for (int i = 1; i < item; ++i) keys += " Down";
+  keys += " Enter";
+  const pid_t pid = ::fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    ::execlp(reader.c_str(), reader.c_str(), "--picture", out.c_str(), "--keys", keys.c_str(),
+             folder.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The web font made with the tool, and its notice, where it was installed.
+issue::WebFont FindWebFont() {
+  issue::WebFont font;
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  std::vector<std::filesystem::path> places;
+  if (!error) {
+    places.push_back(self.parent_path() / LUNACIECA_WEB_FONT_BESIDE);
+    places.push_back(self.parent_path().parent_path() / "share/lunacieca/font");
+  }
+  places.push_back(LUNACIECA_WEB_FONT_INSTALLED);
+  for (const std::filesystem::path& place : places) {
+    const std::filesystem::path file = place / "lunacieca-vga.woff";
+    const std::filesystem::path notice = place / "lunacieca-vga.LICENCE";
+    try {
+      font.bytes = issue::ReadFilePrefix(file, 1 << 22).bytes;
+      font.notice = issue::ReadFilePrefix(notice, 1 << 20).bytes;
+    } catch (const issue::ToolError&) {
+      font.bytes.clear();
+      continue;
+    }
+    font.file_name = "lunacieca-vga.woff";
+    font.media_type = "font/woff";
+    return font;
+  }
+  return {};
+}
+
+// The book's date: SOURCE_DATE_EPOCH where it is set, so that a book made
+// again from the same issue is the same, else now.
+std::string BookDate() {
+  std::time_t when = std::time(nullptr);
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0') {
+    when = static_cast<std::time_t>(std::strtoll(epoch, nullptr, 10));
+  }
+  std::tm utc{};
+  ::gmtime_r(&when, &utc);
+  char date[32];
+  std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return date;
+}
+
+int Export(const std::vector<std::string>& arguments) {
+  enum class Format { kNone, kText, kHtml, kEpub } format = Format::kNone;
+  bool include_hidden = false;
+  bool pictures = false;
+  std::string page_url;
+  std::vector<std::string> operands;
+  bool options_done = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (options_done || argument.size() < 2 || argument[0] != '-') {
+      operands.push_back(argument);
+    } else if (argument == "--") {
+      options_done = true;
+    } else if (IsHelp(argument)) {
+      Print(stdout, kExportHelp);
+      return kOk;
+    } else if (argument == "--text" || argument == "--html" || argument == "--epub") {
+      const Format chosen = argument == "--text"   ? Format::kText
+                            : argument == "--html" ? Format::kHtml
+                                                   : Format::kEpub;
+      if (format != Format::kNone && format != chosen) {
+        return UsageError("export: --text, --html and --epub exclude each other", "export");
+      }
+      format = chosen;
+    } else if (argument == "--include-hidden") {
+      include_hidden = true;
+    } else if (argument == "--pictures") {
+      pictures = true;
+    } else if (argument == "--page" || argument.rfind("--page=", 0) == 0) {
+      if (argument == "--page") {
+        if (i + 1 >= arguments.size()) return UsageError("export: --page needs a URL", "export");
+        page_url = arguments[++i];
+      } else {
+        page_url = argument.substr(std::strlen("--page="));
+      }
+      if (page_url.empty()) return UsageError("export: --page needs a URL", "export");
+    } else {
+      return UsageError("export: unknown option " + files::ShownName(argument), "export");
+    }
+  }
+  if (format == Format::kNone) {
+    return UsageError("export needs one of --text, --html and --epub", "export");
+  }
+  if ((pictures || !page_url.empty()) && format != Format::kHtml) {
+    return UsageError("export: --pictures and --page go with --html", "export");
+  }
+  if (operands.empty() || operands.size() > 2) {
+    return UsageError("export needs OUT and at most one folder, DIR", "export");
+  }
+  const std::filesystem::path out = operands[0];
+  const std::filesystem::path folder = operands.size() == 2 ? operands[1] : ".";
+  issue::IssueTexts texts;
+  try {
+    texts = issue::ReadIssueTexts(folder, include_hidden);
+  } catch (const issue::ToolError& failure) {
+    Message(failure.what());
+    return kFailed;
+  }
+  for (const std::string& error : texts.errors) Message(error);
+  if (!texts.errors.empty()) {
+    Message("export failed; nothing was written");
+    return kFailed;
+  }
+  std::string fault;
+  if (format == Format::kText || format == Format::kEpub) {
+    const std::string bytes = format == Format::kText
+                                  ? issue::ExportText(texts)
+                                  : issue::ExportEpub(texts, FindWebFont(), BookDate());
+    if (!files::WriteOutputFile(out, bytes, fault)) {
+      Message("cannot write " + files::ShownName(out.string()) + ": " + fault);
+      return kFailed;
+    }
+    return kOk;
+  }
+  issue::HtmlOptions options;
+  options.font = FindWebFont();
+  options.page_url = page_url;
+  std::error_code error;
+  if (!std::filesystem::is_directory(out, error) &&
+      !std::filesystem::create_directory(out, error)) {
+    Message("cannot make the folder " + files::ShownName(out.string()) + ": " +
+            (error ? error.message() : "it is something else"));
+    return kFailed;
+  }
+  if (pictures) {
+    const std::string reader = ReaderProgram();
+    for (const issue::ArticleText& text : texts.articles) {
+      if (text.article->hidden) continue;  // the keys do not open it
+      const std::filesystem::path picture = out / (std::string(text.article->stem) + ".png");
+      if (!MakePicture(reader, *text.article, folder, picture)) {
+        Message("cannot make the picture " + files::ShownName(picture.string()) + " with " +
+                files::ShownName(reader));
+        return kFailed;
+      }
+      options.pictures.push_back(text.article->stem);
+    }
+  }
+  for (const auto& [name, bytes] : issue::ExportHtml(texts, options)) {
+    if (!files::WriteOutputFile(out / name, bytes, fault)) {
+      Message("cannot write " + files::ShownName((out / name).string()) + ": " + fault);
+      return kFailed;
+    }
+  }
+  return kOk;
+}
+
 const char* HelpOf(std::string_view command) {
+  if (command == "export") return kExportHelp;
   if (command == "grep") return kGrepHelp;
   if (command == "new") return kNewHelp;
   if (command == "build") return kBuildHelp;
@@ -501,6 +732,7 @@ int Run(const std::vector<std::string>& arguments) {
   if (help == nullptr) {
     return UsageError("unknown command " + files::QuotedName(command), nullptr);
   }
+  if (command == "export") return Export(rest);
   const Arguments split = Split(rest);
   if (split.help) {
     Print(stdout, help);
