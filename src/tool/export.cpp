@@ -146,8 +146,8 @@ std::string FontFooter(const WebFont& font, const char* extension) {
 }
 
 std::string FontNoticePage(const WebFont& font, bool xhtml, const char* extension) {
-  return PageHead("Il carattere VGA", xhtml) +
-         "<header><nav aria-label=\"Percorso\"><a href=\"index" + extension + "\">" + kIssueName +
+  return PageHead("Il carattere VGA", xhtml) + "<header><nav aria-label=\"Percorso\"><a href=\"" +
+         (xhtml ? "nav" : "index") + extension + "\">" + kIssueName +
          "</a></nav></header>\n<main>\n<h1>Il carattere VGA</h1>\n<pre class=\"notice\">" +
          Escaped(font.notice) + "</pre>\n</main>\n</body>\n</html>\n";
 }

@@ -550,7 +550,6 @@ issue::WebFont FindWebFont() {
   std::vector<std::filesystem::path> places;
   if (!error) {
     places.push_back(self.parent_path() / LUNACIECA_WEB_FONT_BESIDE);
-    places.push_back(self.parent_path().parent_path() / "share/lunacieca/font");
   }
   places.push_back(LUNACIECA_WEB_FONT_INSTALLED);
   for (const std::filesystem::path& place : places) {

@@ -60,6 +60,18 @@ try {
       assert.deepEqual(grave, [], JSON.stringify(grave));
     });
   }
+  if (pages.includes('font-licence.html')) {
+    await check('the VGA font loads, and the pages link to its notice', async () => {
+      await page.goto(server.url + 'F32.html');
+      const loaded = await page.evaluate(async () => {
+        await document.fonts.load('16px LunaCiecaVGA');
+        return document.fonts.check('16px LunaCiecaVGA') &&
+            [...document.fonts].some((f) => f.family === 'LunaCiecaVGA' && f.status === 'loaded');
+      });
+      assert.ok(loaded, 'LunaCiecaVGA did not load');
+      assert.ok(await page.locator('footer a[href="font-licence.html"]').count() === 1);
+    });
+  }
   await check('a place opens its line: F32.html#L120 shows line 120 at the top', async () => {
     await page.goto(server.url + 'F32.html#L120');
     const top = await page.evaluate(() => document.getElementById('L120').getBoundingClientRect().top);
