@@ -143,8 +143,3 @@ void CloseFile(FileHandle handle);
 // Exit (INT 21h, function 4Ch)
 
 [[noreturn]] void ExitProgram(std::uint8_t code);
-
-// The DOS program stores cells inline (machine/dos/text_memory_inline.h).
-#ifdef LUNACIECA_DOS_PROGRAM
-#include "machine/dos/text_memory_inline.h"
-#endif

@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "files/quoted_name.h"
-#include "machine/ascii_case.h"
+#include "text/ascii_case.h"
 
 namespace {
 

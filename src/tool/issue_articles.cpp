@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "files/quoted_name.h"
-#include "machine/cp437.h"
+#include "text/cp437.h"
 #include "tool/issue_text.h"
 #include "tool/text_messages.h"
 

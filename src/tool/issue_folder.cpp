@@ -14,7 +14,7 @@
 #include "files/input_file.h"
 #include "files/output_file.h"
 #include "files/quoted_name.h"
-#include "machine/ascii_case.h"
+#include "text/ascii_case.h"
 #include "tool/issue_text.h"
 
 namespace fs = std::filesystem;

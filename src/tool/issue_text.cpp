@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "machine/cp437.h"
+#include "text/cp437.h"
 #include "tool/line_shape.h"
 #include "tool/text_messages.h"
 #include "tool/transliteration.h"

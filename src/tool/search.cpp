@@ -1,7 +1,7 @@
 #include "tool/search.h"
 
 #include "files/quoted_name.h"
-#include "machine/cp437.h"
+#include "text/cp437.h"
 #include "tool/issue_folder.h"
 #include "tool/transliteration.h"
 

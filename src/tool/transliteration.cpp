@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "machine/cp437.h"
+#include "text/cp437.h"
 #include "tool/text_messages.h"
 
 namespace issue {

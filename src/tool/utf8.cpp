@@ -1,6 +1,6 @@
 #include "tool/utf8.h"
 
-#include "machine/cp437.h"
+#include "text/cp437.h"
 
 namespace issue {
 

@@ -1,5 +1,5 @@
 // UTF-8, the encoding of the sources an issue is built from (decoding is
-// DecodeUtf8 of machine/cp437.h).
+// DecodeUtf8 of text/cp437.h).
 #pragma once
 
 #include <cstddef>

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "machine/cp437.h"
+#include "text/cp437.h"
 
 namespace issue {
 namespace {

@@ -6,9 +6,9 @@
 for colorterm in truecolor ""; do
   start 80 25 COLORTERM="$colorterm"
   enter_title_screen
-  expect_screen shell/golden/start
+  expect_screen reader/shell/golden/start
   keys Right Right Left
-  expect_screen shell/golden/category2
+  expect_screen reader/shell/golden/category2
   keys Escape
   expect_restored 0
 done

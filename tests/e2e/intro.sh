@@ -11,7 +11,7 @@ wait_until shows "▀"
 shows "LUNA CIECA III" && fail "the title bar showed before Enter"
 [ "$(title)" = "LUNA CIECA III — press Enter" ] || fail "title in the intro: $(title)"
 keys Enter
-expect_screen shell/golden/start
+expect_screen reader/shell/golden/start
 [ "$(title)" = "LUNA CIECA III" ] || fail "title after the intro: $(title)"
 keys Escape
 expect_restored 0
@@ -29,7 +29,7 @@ for run in "--colours=16 COLORTERM=truecolor" "TERM=xterm" "TERM=linux"; do
   wait_until shows "▀"
   sleep 0.5  # a few frames of the outlines
   keys Enter
-  expect_screen shell/golden/start
+  expect_screen reader/shell/golden/start
   grep -qaE $'\e\\[[0-9;]*[34]8;[25];' "$WORK/output" && fail "$run: 256 or 24-bit colours sent"
   grep -qaE $'(\e\\[|;)(9[0-7]|3[0-7])(;|m)' "$WORK/output" || fail "$run: no 16-colour foreground"
   keys Escape

@@ -9,11 +9,11 @@ wait_until shows "▀"
 tm capture-pane -p -e -N -t e2e >"$WORK/intro"
 head -1 "$WORK/intro" | grep -q '▀' && fail "the picture reaches the top row"
 keys Enter
-expect_screen shell/golden/start 10 7
+expect_screen reader/shell/golden/start 10 7
 tm resize-window -t e2e -x 121 -y 30
-expect_screen shell/golden/start 20 2
+expect_screen reader/shell/golden/start 20 2
 keys Right
-expect_screen shell/golden/category2 20 2
+expect_screen reader/shell/golden/category2 20 2
 keys Escape Escape
 expect_restored 0
 echo PASS

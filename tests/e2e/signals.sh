@@ -24,9 +24,9 @@ for signal in TSTP TTIN TTOU; do
     fail "SIG$signal: terminal settings not given back while stopped"
   kill -s CONT "$(program_pid)"
   wait_until running
-  expect_screen shell/golden/start
+  expect_screen reader/shell/golden/start
   keys Right  # raw mode again: the key reaches the program
-  expect_screen shell/golden/category2
+  expect_screen reader/shell/golden/category2
   keys Escape
   expect_restored 0
 done

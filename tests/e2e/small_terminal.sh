@@ -11,16 +11,16 @@ shows "80 x 25 (80 x 24 shows all but its" || fail "the notice does not say what
 shows "\"set status off\" at its prompt" || fail "no way to get the row tmux takes"
 keys Enter  # ends the intro, which runs on behind the notice
 tm resize-window -t e2e -x 80 -y 25
-expect_screen shell/golden/start
+expect_screen reader/shell/golden/start
 keys Right
 tm resize-window -t e2e -x 80 -y 24
-expect_screen shell/golden/category2 0 0 24
+expect_screen reader/shell/golden/category2 0 0 24
 tm resize-window -t e2e -x 80 -y 23
 wait_until shows "this one is 80 x 23."
 tm resize-window -t e2e -x 100 -y 30
-expect_screen shell/golden/category2 10 2
+expect_screen reader/shell/golden/category2 10 2
 tm resize-window -t e2e -x 100 -y 24
-expect_screen shell/golden/category2 10 0 24
+expect_screen reader/shell/golden/category2 10 0 24
 keys Escape
 expect_restored 0
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "machine/cp437.h"
+#include "text/cp437.h"
 
 #ifndef LUNACIECA_TEST_DIR
 #error "LUNACIECA_TEST_DIR must name the tests folder"

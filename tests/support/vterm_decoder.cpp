@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "machine/cp437.h"
+#include "text/cp437.h"
 
 VtermDecoder::VtermDecoder(int columns, int rows, bool utf8, bool alternate_screen)
     : vt_(vterm_new(rows, columns)), columns_(columns), rows_(rows) {

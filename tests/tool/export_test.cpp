@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/cp437.h"
+#include "text/cp437.h"
 #include "tool/issue_articles.h"
 #include "tool/issue_fixture.h"
 #include "tool/issue_text.h"

@@ -2,10 +2,12 @@
 // cell, and a call for each cell would cost more than the store itself on
 // the PCs the program is for.  The store goes straight into the text memory
 // at its own segment, and one at 32 KiB or beyond is dropped, as machine.h
-// promises.  machine.h includes this in the DOS build only.
+// promises.  The DOS build puts this before every file it compiles
+// (-include), so that machine.h itself names no header of one machine.
 #pragma once
 
 #include "machine/dos/io.h"
+#include "machine/machine.h"
 
 // The character of a cell at the last byte of the memory, the only one of
 // the cell that is there; out of line, so that the usual store keeps its

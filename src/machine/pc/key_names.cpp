@@ -3,9 +3,9 @@
 #include <charconv>
 
 #include "files/quoted_name.h"
-#include "machine/ascii_case.h"
 #include "machine/pc/scripted_front_end.h"
 #include "machine/pc/us_keyboard.h"
+#include "text/ascii_case.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "machine/ascii_case.h"
 #include "machine/pc/machine_scope.h"
+#include "text/ascii_case.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "files/input_file.h"
 #include "files/quoted_name.h"
-#include "machine/cp437.h"
 #include "machine/render/gunzip.h"
+#include "text/cp437.h"
 
 namespace {
 

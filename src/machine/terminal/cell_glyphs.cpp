@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "machine/cp437.h"
+#include "text/cp437.h"
 
 namespace {
 

@@ -35,8 +35,8 @@
 #include <algorithm>
 #include <array>
 
-#include "machine/cp437.h"
 #include "machine/pc/us_keyboard.h"
+#include "text/cp437.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "machine/ascii_case.h"
+#include "text/ascii_case.h"
 
 OutputStyle ChooseOutputStyle(const char* codeset, const char* colorterm) {
   OutputStyle style;
@@ -52,11 +52,6 @@ std::string LocaleCodeset(const char* lc_all, const char* lc_ctype, const char* 
 
 OutputStyle ChooseOutputStyle(const TerminalDescription& terminal, ColourChoice choice) {
   OutputStyle style = ChooseOutputStyle(terminal.codeset, terminal.colorterm);
-  const auto ends_with = [](const char* value, const char* suffix) {
-    if (value == nullptr) return false;
-    const std::size_t length = std::strlen(value), suffix_length = std::strlen(suffix);
-    return length >= suffix_length && std::strcmp(value + length - suffix_length, suffix) == 0;
-  };
   switch (choice) {
     case ColourChoice::k16:
       style.truecolour = false;
@@ -69,22 +64,11 @@ OutputStyle ChooseOutputStyle(const TerminalDescription& terminal, ColourChoice 
       style.truecolour = true;
       break;
     case ColourChoice::kAsTerminalSays:
-      style.xterm256 = !style.truecolour &&
-                       (ends_with(terminal.term, "-256color") || terminal.terminfo_colours >= 256);
+      style.xterm256 = !style.truecolour && terminal.facts.colours256;
       break;
   }
   if (style.truecolour) style.xterm256 = false;
-  // GNU screen fills erased cells with its own background unless told
-  // otherwise; tmux, which sets TERM=screen too, does not.
-  const bool screen = terminal.term != nullptr && std::strncmp(terminal.term, "screen", 6) == 0;
-  style.bright_means_bold =
-      terminal.term != nullptr && std::strncmp(terminal.term, "linux", 5) == 0;
-  if (terminal.inside_tmux) {
-    style.erase_fills_background = true;
-  } else if (terminal.terminfo_erase_fills >= 0) {
-    style.erase_fills_background = terminal.terminfo_erase_fills != 0;
-  } else {
-    style.erase_fills_background = !screen;
-  }
+  style.bright_means_bold = terminal.facts.bright_means_bold;
+  style.erase_fills_background = terminal.facts.erase_fills_background;
   return style;
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "machine/terminal/terminal_facts.h"
+
 struct OutputStyle {
   bool utf8 = true;         // glyphs in UTF-8; otherwise line drawing and ASCII
   bool truecolour = false;  // colours as 24-bit RGB; otherwise as below
@@ -56,19 +58,17 @@ std::string LocaleCodeset(const char* lc_all, const char* lc_ctype, const char* 
 enum class ColourChoice : std::uint8_t { kAsTerminalSays, k16, k256, k24Bit };
 
 // What the environment tells of the terminal.  Null strings are unset;
-// `terminfo_colours` and `terminfo_erase_fills` are what the terminal's
-// terminfo entry says (-1: no entry found).
+// `facts` are what TERM, TMUX and the terminfo entry say of it
+// (terminal_facts.h).
 struct TerminalDescription {
   const char* codeset = nullptr;
   const char* colorterm = nullptr;
-  const char* term = nullptr;
-  bool inside_tmux = false;
-  int terminfo_colours = -1;
-  int terminfo_erase_fills = -1;
+  TerminalFacts facts;
 };
 
 // The style for `terminal` and the user's `choice`: 24-bit colour where
-// COLORTERM says truecolor or 24bit; else 256 colours where TERM ends in
-// -256color or terminfo gives 256 colours or more; else the 16 colours.  An
-// explicit choice overrides all of that.
+// COLORTERM says truecolor or 24bit; else 256 colours where the facts say
+// the terminal has them (TERM ends in -256color or terminfo gives 256
+// colours or more); else the 16 colours.  An explicit choice overrides all
+// of that.  Erasing and bright colours as the facts say.
 OutputStyle ChooseOutputStyle(const TerminalDescription& terminal, ColourChoice choice);

@@ -68,9 +68,9 @@
 #include "machine/terminal/input_parser.h"
 #include "machine/terminal/screen_surround.h"
 #include "machine/terminal/screen_writer.h"
+#include "machine/terminal/terminal_facts.h"
 #include "machine/terminal/terminal_sequences.h"
 #include "machine/terminal/terminal_session.h"
-#include "machine/terminal/terminfo.h"
 
 namespace {
 
@@ -79,31 +79,14 @@ namespace seq = terminal_sequence;
 // How long the front end waits at start for the terminal's answers.
 constexpr std::uint64_t kDetectionTimeoutNs = 250'000'000;
 
-// DEC private mode 69, DECLRMM: left and right margins.
-constexpr std::uint32_t kLeftRightMarginMode = 69;
-
 // The terminal cannot be written to or read from any more: the run ends.
 struct TerminalFailure {
   int error;
 };
 
-bool EnvironmentHas(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0';
-}
-
-bool StartsWith(const char* value, const char* prefix) {
-  return value != nullptr && std::strncmp(value, prefix, std::strlen(prefix)) == 0;
-}
-
 // The keystroke of a lone Esc, which ends the run while the terminal is too
 // small to show the screen.
 constexpr Keystroke kEscKeystroke = 0x011B;
-
-// The DEC private mode of the wheel's alternate scroll, and the setting a
-// mode report gives for a mode that is reset.
-constexpr std::uint32_t kAlternateScrollMode = 1007;
-constexpr std::uint32_t kModeReset = 2;
 
 // The window title while the intro shows, and after it.  In English, as
 // every other word of the front end's own is (the notice, the messages);
@@ -114,16 +97,17 @@ constexpr std::string_view kReaderTitle = "LUNA CIECA III";
 
 class TerminalFrontEnd final : public FrontEnd {
  public:
-  // `images`: the intro may go out as a kitty or sixel picture.
-  TerminalFrontEnd(TerminalSession& session, int input_fd, int output_fd, OutputStyle style,
-                   bool images)
-      : session_(session), input_fd_(input_fd), output_fd_(output_fd), text_(style) {
+  // `facts`: what TERM, TMUX and terminfo say; `images`: the intro may go
+  // out as a kitty or sixel picture.
+  TerminalFrontEnd(TerminalSession& session, int input_fd, int output_fd,
+                   const TerminalFacts& facts, OutputStyle style, bool images)
+      : session_(session), input_fd_(input_fd), output_fd_(output_fd), text_(style), facts_(facts) {
     graphics_info_.truecolour = style.truecolour;
     graphics_info_.colours16 = !style.truecolour && !style.xterm256;
     graphics_info_.bright_means_bold = style.bright_means_bold;
     graphics_info_.images = images;
     graphics_info_.utf8 = style.utf8;
-    graphics_info_.inside_tmux = EnvironmentHas("TMUX");
+    graphics_info_.inside_tmux = facts.inside_tmux;
     MeasureSize();
   }
 
@@ -159,6 +143,9 @@ class TerminalFrontEnd final : public FrontEnd {
   const int input_fd_;
   const int output_fd_;
   ScreenWriter text_;
+  // What the terminal is: from the environment, and from its answers once
+  // Detect has run.
+  TerminalFacts facts_;
   GraphicsWriter graphics_;
   TerminalGraphics graphics_info_;
   InputParser parser_;
@@ -178,13 +165,6 @@ class TerminalFrontEnd final : public FrontEnd {
   std::string_view title_;       // the title set last; empty: none since the start
   std::string out_;
 };
-
-// The Linux console and GNU screen keep no title stack, and might show
-// an unknown string as text.
-bool HasTitleStack(const char* term, bool inside_tmux) {
-  if (StartsWith(term, "linux")) return false;
-  return inside_tmux || !StartsWith(term, "screen");
-}
 
 void TerminalFrontEnd::UpdateTitle(const ScreenView& screen) {
   if (!titles_) return;
@@ -257,28 +237,10 @@ bool TerminalFrontEnd::DeliverKey(VirtualPc& pc) {
 }
 
 void TerminalFrontEnd::Detect() {
-  const char* term = std::getenv("TERM");
-  // Inside tmux or screen an unknown APC string can become the window title,
-  // and the Linux console may print it: no graphics query there.
-  const bool graphics_query = !graphics_info_.inside_tmux && !StartsWith(term, "screen") &&
-                              !StartsWith(term, "tmux") && !StartsWith(term, "linux");
-  // The Linux console has no mouse wheel, no margins and no modes to ask
-  // about.
-  const bool mode_queries = !StartsWith(term, "linux");
-  std::string query(seq::kQueryKittyKeyboard);
-  if (graphics_query) query += seq::kQueryKittyGraphics;
-  if (mode_queries) {
-    query += seq::kQueryAlternateScroll;
-    query += seq::kQueryLeftRightMarginMode;
-  }
-  query += seq::kQueryDeviceAttributes;
+  std::string query;
+  AppendStartQueries(facts_, query);
   Send(query);
 
-  bool kitty_keyboard = false;
-  bool kitty_graphics = false;
-  bool sixel = false;
-  bool wheel_reset = false;
-  bool margins = false;
   std::vector<TerminalInput> keys;
   const std::uint64_t end = Now() + kDetectionTimeoutNs;
   bool answered = false;
@@ -296,25 +258,10 @@ void TerminalFrontEnd::Detect() {
     const bool hung_up = (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
     if (!ReadInput() && hung_up) throw TerminalFailure{EIO};
     for (const TerminalInput& reply : inputs_) {
-      switch (reply.kind) {
-        case TerminalInput::Kind::kKittyKeyboardFlags:
-          kitty_keyboard = true;
-          break;
-        case TerminalInput::Kind::kKittyGraphicsReply:
-          kitty_graphics = reply.value == 1;
-          break;
-        case TerminalInput::Kind::kDeviceAttributes:
-          sixel = (reply.value & 1) != 0;
-          answered = true;
-          break;
-        case TerminalInput::Kind::kModeReport:
-          if (reply.mode == kAlternateScrollMode) wheel_reset = reply.value == kModeReset;
-          // Set, reset or always set: the terminal has the margins.
-          if (reply.mode == kLeftRightMarginMode) margins = reply.value >= 1 && reply.value <= 3;
-          break;
-        case TerminalInput::Kind::kKey:
-          keys.push_back(reply);
-          break;
+      if (reply.kind == TerminalInput::Kind::kKey) {
+        keys.push_back(reply);
+      } else if (NoteAnswer(reply, facts_)) {
+        answered = true;
       }
     }
     inputs_.clear();
@@ -323,21 +270,22 @@ void TerminalFrontEnd::Detect() {
   QueueKeys();
   legacy_keys_ = waiting_keys_.size();
 
-  // Graphics that tmux would not pass on are not used inside it.
-  graphics_info_.kitty = kitty_graphics && !graphics_info_.inside_tmux;
-  graphics_info_.sixel = sixel && !graphics_info_.inside_tmux;
-  if (kitty_keyboard) {
+  graphics_info_.kitty = facts_.kitty_graphics;
+  graphics_info_.sixel = facts_.sixel;
+  if (facts_.kitty_keyboard) {
     if (!session_.EnableKittyKeyboard()) throw TerminalFailure{errno};
     kitty_keyboard_ = true;
   }
-  if (wheel_reset && !session_.EnableAlternateScroll()) throw TerminalFailure{errno};
-  if (margins) {
+  if (facts_.alternate_scroll_reset && !session_.EnableAlternateScroll()) {
+    throw TerminalFailure{errno};
+  }
+  if (facts_.left_right_margins) {
     if (!session_.EnableLeftRightMargins()) throw TerminalFailure{errno};
     OutputStyle style = text_.style();
     style.left_right_margins = true;
     text_ = ScreenWriter(style);
   }
-  if (HasTitleStack(term, graphics_info_.inside_tmux)) {
+  if (facts_.title_stack) {
     if (!session_.PushTitle()) throw TerminalFailure{errno};
     titles_ = true;
   }
@@ -492,11 +440,7 @@ int RunInTerminal(void (*program)(), const TerminalOptions& options) {
       });
   terminal.codeset = codeset.c_str();
   terminal.colorterm = std::getenv("COLORTERM");
-  terminal.term = std::getenv("TERM");
-  terminal.inside_tmux = EnvironmentHas("TMUX");
-  const TerminfoFacts facts = ReadTerminfo(terminal.term);
-  terminal.terminfo_colours = facts.colours;
-  terminal.terminfo_erase_fills = facts.erase_fills_background;
+  terminal.facts = FactsOfEnvironment(ReadTerminalEnvironment());
   // NO_COLOR is not followed: the colours are the content of the screen
   // (highlights, the hidden game's lamps), as on the PC.
   const OutputStyle style = ChooseOutputStyle(terminal, options.colours);
@@ -509,7 +453,7 @@ int RunInTerminal(void (*program)(), const TerminalOptions& options) {
     return 1;
   }
   try {
-    TerminalFrontEnd front_end(session, STDIN_FILENO, STDOUT_FILENO, style,
+    TerminalFrontEnd front_end(session, STDIN_FILENO, STDOUT_FILENO, terminal.facts, style,
                                options.colours != ColourChoice::k16);
     front_end.Detect();
     VirtualPc pc(front_end);

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "machine/cp437.h"
 #include "machine/pc/pc_keyboard.h"
+#include "text/cp437.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "machine/cp437.h"
 #include "machine/web/browser_keys.h"
+#include "text/cp437.h"
 
 // The page's side (bridge.js).
 extern "C" {

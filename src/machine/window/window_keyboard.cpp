@@ -1,7 +1,7 @@
 #include "machine/window/window_keyboard.h"
 
-#include "machine/cp437.h"
 #include "machine/pc/pc_keyboard.h"
+#include "text/cp437.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "machine/cp437.h"
 #include "support/console_font.h"
+#include "text/cp437.h"
 
 namespace {
 

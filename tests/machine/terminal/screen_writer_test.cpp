@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "hidden/hidden_support.h"
-#include "machine/cp437.h"
 #include "machine/terminal/cell_glyphs.h"
 #include "machine/terminal/screen_surround.h"
 #include "machine/terminal/terminal_colours.h"
@@ -20,6 +19,7 @@
 #include "support/key_script.h"
 #include "support/margin_cursor.h"
 #include "support/vterm_decoder.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -716,31 +716,38 @@ TEST(ScreenWriterTest, ColourChoiceFollowsTermColortermAndTheOption) {
   for (const Case& c : cases) {
     TerminalDescription terminal;
     terminal.codeset = "UTF-8";
-    terminal.term = c.term;
     terminal.colorterm = c.colorterm;
-    terminal.terminfo_colours = c.terminfo_colours;
+    TerminalEnvironment environment;
+    environment.term = c.term;
+    environment.terminfo.colours = c.terminfo_colours;
+    terminal.facts = FactsOfEnvironment(environment);
     const OutputStyle style = ChooseOutputStyle(terminal, c.choice);
     EXPECT_EQ(style.truecolour, c.truecolour) << (c.term ? c.term : "(unset)");
     EXPECT_EQ(style.xterm256, c.xterm256) << (c.term ? c.term : "(unset)");
   }
+  const auto described = [](TerminalEnvironment environment) {
+    TerminalDescription terminal;
+    terminal.facts = FactsOfEnvironment(environment);
+    return terminal;
+  };
   // Erasing: GNU screen fills with its own colours, tmux with the current.
-  TerminalDescription screen;
+  TerminalEnvironment screen;
   screen.term = "screen";
-  EXPECT_FALSE(ChooseOutputStyle(screen, kAuto).erase_fills_background);
+  EXPECT_FALSE(ChooseOutputStyle(described(screen), kAuto).erase_fills_background);
   screen.inside_tmux = true;
-  EXPECT_TRUE(ChooseOutputStyle(screen, kAuto).erase_fills_background);
-  TerminalDescription xterm;
+  EXPECT_TRUE(ChooseOutputStyle(described(screen), kAuto).erase_fills_background);
+  TerminalEnvironment xterm;
   xterm.term = "xterm";
-  EXPECT_TRUE(ChooseOutputStyle(xterm, kAuto).erase_fills_background);
-  xterm.terminfo_erase_fills = 0;
-  EXPECT_FALSE(ChooseOutputStyle(xterm, kAuto).erase_fills_background);
+  EXPECT_TRUE(ChooseOutputStyle(described(xterm), kAuto).erase_fills_background);
+  xterm.terminfo.erase_fills_background = 0;
+  EXPECT_FALSE(ChooseOutputStyle(described(xterm), kAuto).erase_fills_background);
   // Only the Linux console shows bright foregrounds bold and keeps them so.
-  EXPECT_FALSE(ChooseOutputStyle(xterm, kAuto).bright_means_bold);
-  TerminalDescription console;
+  EXPECT_FALSE(ChooseOutputStyle(described(xterm), kAuto).bright_means_bold);
+  TerminalEnvironment console;
   console.term = "linux";
-  EXPECT_TRUE(ChooseOutputStyle(console, kAuto).bright_means_bold);
+  EXPECT_TRUE(ChooseOutputStyle(described(console), kAuto).bright_means_bold);
   console.term = "linux-16color";
-  EXPECT_TRUE(ChooseOutputStyle(console, ColourChoice::k16).bright_means_bold);
+  EXPECT_TRUE(ChooseOutputStyle(described(console), ColourChoice::k16).bright_means_bold);
 }
 
 TEST(ScreenWriterTest, TextColoursIn256ColoursComeFromTheCube) {

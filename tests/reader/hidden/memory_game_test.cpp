@@ -121,7 +121,7 @@ TEST(DrawLampsTest, SecondLampLitOnTheGameScreen) {
   DrawFrame();
   ReaderState.LitLamp = 2;
   DrawLamps();
-  EXPECT_TRUE(MatchesGolden("hidden/golden/lamp2_lit"));
+  EXPECT_TRUE(MatchesGolden("reader/hidden/golden/lamp2_lit"));
 }
 
 // Each lamp of the sequence is lit for one pause and dark for one pause;

@@ -30,7 +30,7 @@ TEST(SecretCodeTest, RightCodeStartsTheGame) {
   EXPECT_EQ(ReaderState.GameOk, 1);
   EXPECT_EQ(LitLampsOn(harness.pc().View().colour_text), 0);
   // Bars, frame and lamps on an otherwise blank screen.
-  EXPECT_TRUE(MatchesGolden("hidden/golden/lamps_dark"));
+  EXPECT_TRUE(MatchesGolden("reader/hidden/golden/lamps_dark"));
 }
 
 // A keystroke whose character code is not the next character of the code

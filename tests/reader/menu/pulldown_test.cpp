@@ -55,7 +55,7 @@ TEST(PulldownTest, PhreakingWithItemTwoSelected) {
   EXPECT_EQ(CellAt(2, 29).character, DoubleHorizontal);
   EXPECT_EQ(CellAt(2, 55).character, DoubleHorizontal);
   EXPECT_EQ(RowCharacters(6, 28, 32), "ddddd");
-  EXPECT_TRUE(MatchesGolden("menu/golden/phreaking_item2"));
+  EXPECT_TRUE(MatchesGolden("reader/menu/golden/phreaking_item2"));
 }
 
 struct BoxCase {
@@ -240,7 +240,7 @@ TEST(PulldownTest, CloseRepaintsTheWholeScreen) {
   ReaderHarness harness;
   TypeKeys(harness, "EX");
   harness.RunReader();
-  EXPECT_TRUE(MatchesGolden("shell/golden/start"));
+  EXPECT_TRUE(MatchesGolden("reader/shell/golden/start"));
 }
 
 // Category 1's box takes the frame's left border on rows 2 to 7.

@@ -14,7 +14,7 @@ TEST(MainLoopTest, StartsOnCategoryOneWithBarsAndFrame) {
   EXPECT_EQ(ReaderState.CurrentCategory, 1);
   EXPECT_EQ(ReaderState.CategoryCount, 6);
   EXPECT_EQ(ReaderState.ArticleShown, 0);
-  EXPECT_TRUE(MatchesGolden("shell/golden/start"));
+  EXPECT_TRUE(MatchesGolden("reader/shell/golden/start"));
 }
 
 // Left and Right move the highlight between 1 and 6 without wrapping.
@@ -41,7 +41,7 @@ TEST(MainLoopTest, AfterRightRightLeftTheSecondCategoryIsHighlighted) {
   harness.Type(NamedKey::kRight);
   harness.Type(NamedKey::kLeft);
   harness.RunReader();
-  EXPECT_TRUE(MatchesGolden("shell/golden/category2"));
+  EXPECT_TRUE(MatchesGolden("reader/shell/golden/category2"));
 }
 
 // Keys with no command leave the title screen as it was, also the scroll

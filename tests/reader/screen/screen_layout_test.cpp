@@ -79,7 +79,7 @@ TEST(FrameTest, DrawsOnlyTheBorderCells) {
   DrawFrame();
   EXPECT_EQ(CellAt(10, 40).character, 'X');
   EXPECT_EQ(CellAt(23, 1).character, 'Y');
-  EXPECT_TRUE(MatchesGolden("screen/golden/frame"));
+  EXPECT_TRUE(MatchesGolden("reader/screen/golden/frame"));
 }
 
 TEST(ClearTest, ClearTextAreaLeavesFrameAndRow23) {
