@@ -11,6 +11,8 @@
 #include <system_error>
 
 #include "files/quoted_name.h"
+#include "machine/pc/key_names.h"
+#include "machine/pc/place.h"
 #include "machine/picture/picture.h"
 #include "machine/terminal/terminal_front_end.h"
 #include "machine/window/run_in_window.h"
@@ -40,7 +42,9 @@ struct Command {
   PictureOptions picture_options;
   WindowOptions window_options;
   TerminalOptions terminal_options;
-  const char* folder = nullptr;  // the operand, if given
+  const char* folder = nullptr;   // the operand, if given
+  std::optional<Place> read;      // --read: the place to open at
+  std::optional<Place> keys_for;  // --keys-for: the place whose keys to print
 };
 
 enum OptionId : int {
@@ -56,6 +60,8 @@ enum OptionId : int {
   kFont,
   kScale,
   kColours,
+  kRead,
+  kKeysFor,
 };
 
 // One row an option: its name, whether it takes a value, and its lines in
@@ -93,6 +99,11 @@ constexpr OptionRow kOptionRows[] = {
     {"colours", required_argument, kColours,
      "      --colours=16|256|24bit\n"
      "                      colours in the terminal, whatever the terminal says\n"},
+    {"read", required_argument, kRead,
+     "      --read PLACE    open the issue at PLACE (F32, F32:120), the intro skipped\n"},
+    {"keys-for", required_argument, kKeysFor,
+     "      --keys-for PLACE\n"
+     "                      print the keys that reach PLACE, to type under DOS\n"},
 };
 constexpr char kShortOptions[] = ":h";
 
@@ -154,6 +165,17 @@ bool ApplyOption(int id, const char* value, Command& command) {
       }
       window.scale = picture.scale;
       return true;
+    case kRead:
+    case kKeysFor: {
+      std::string error;
+      const std::optional<Place> place = ParsePlace(value, error);
+      if (!place) {
+        Complain(error);
+        return false;
+      }
+      (id == kRead ? command.read : command.keys_for) = place;
+      return true;
+    }
     case kColours:
       command.terminal_only = "--colours";
       if (!ParseColourChoice(value, command.terminal_options.colours)) {
@@ -199,6 +221,10 @@ bool ParseCommandLine(int argc, char** argv, Command& command) {
     return false;
   }
   if (optind < argc) command.folder = argv[optind];
+  if (command.keys_for && (command.read || command.picture || command.window)) {
+    Complain("--keys-for prints the keys and goes with nothing but DIR (try --help)");
+    return false;
+  }
   if (command.picture && command.window) {
     Complain("--picture and --window: one of them (try --help)");
     return false;
@@ -236,12 +262,13 @@ ReadingFolder DefaultFolder() {
 
 void PrintHelp(const Command& command) {
   std::fputs(
-      "Usage: lunacieca [--colours=16|256|24bit] [DIR]\n"
+      "Usage: lunacieca [--colours=16|256|24bit] [--read PLACE] [DIR]\n"
       "       lunacieca --window [--fullscreen] [--scale whole|fill]\n"
-      "                 [--font FILE]... [DIR]\n"
-      "       lunacieca --picture OUT.png [--keys KEYS]\n"
+      "                 [--font FILE]... [--read PLACE] [DIR]\n"
+      "       lunacieca --picture OUT.png [--read PLACE] [--keys KEYS]\n"
       "                 [--aspect | --size WxH [--scale whole|fill] [--smooth]]\n"
       "                 [--font FILE]... [DIR]\n"
+      "       lunacieca --keys-for PLACE [DIR]\n"
       "       lunacieca --help | --version\n"
       "\n"
       "Reader of the electronic magazine LUNA CIECA III.\n"
@@ -268,6 +295,17 @@ void PrintHelp(const Command& command) {
       "to let MS milliseconds pass; keys and waits last a minute at most.\n"
       "The picture is 720 x 400 (text) or 320 x 200 (intro) unless --aspect\n"
       "or --size is given; --picture - writes it to standard output.\n"
+      "\n"
+      "A PLACE is an article and a line of it: F32 is the article of category 3\n"
+      "(the third name of the menu bar), title 2 of its list, and F32:120 the\n"
+      "same with its line 120 at the top of the reading window; to give the\n"
+      "place of what you read, count the titles and the lines above the window\n"
+      "(Down moves by one), or see lunacieca-issue show, which lists each\n"
+      "article's place; the web page's address and Link show it as you read.\n"
+      "--read types the keys a person would (Enter, Right to the category,\n"
+      "Enter, Down to the title, Enter, Down to the line), so a line past the\n"
+      "end stops where Down stops; --keys-for prints those keys.  The hidden\n"
+      "article has no place.\n"
       "\n"
       "The window and --size show the largest 4:3 picture that fits, in whole\n"
       "steps (720 x 540, 1440 x 1080 ... for text) where one is at least nine\n"
@@ -312,6 +350,7 @@ int main(int argc, char** argv) {
     return Flushed();
   }
   ReadingFolder folder;
+
   if (command.folder != nullptr) {
     if (const std::string problem = CheckIssueFolder(command.folder); !problem.empty()) {
       Complain(problem);
@@ -321,14 +360,30 @@ int main(int argc, char** argv) {
   } else {
     folder = DefaultFolder();
   }
+  std::vector<KeyEvent> first_keys;
+  if (const std::optional<Place> place = command.read ? command.read : command.keys_for) {
+    const std::uint32_t most_downs = MostScrollingDowns(folder.path, *place);
+    if (command.keys_for) {
+      std::printf("%s\n", PlaceKeyScript(*place, most_downs).c_str());
+      return Flushed();
+    }
+    for (const std::string_view key : PlaceKeys(*place, most_downs)) {
+      first_keys.push_back(*ParseKeyName(key));
+    }
+  }
   if (command.picture) {
+    command.picture_options.first_keys = first_keys;
+    if (command.read) command.picture_options.place = PlaceText(*command.read);
     command.picture_options.directory = folder.path;
     return RunPicture(MainLoop, command.picture_options);
   }
   if (command.window) {
+    command.window_options.first_keys = first_keys;
+    if (command.read) command.window_options.place = PlaceText(*command.read);
     command.window_options.directory = folder.path;
     return RunInWindow(MainLoop, command.window_options);
   }
+  command.terminal_options.first_keys = first_keys;
   command.terminal_options.directory = folder.path.c_str();
   return RunInTerminal(MainLoop, command.terminal_options);
 }

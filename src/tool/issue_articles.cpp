@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "files/quoted_name.h"
+#include "machine/pc/place.h"
 #include "text/cp437.h"
 #include "tool/issue_text.h"
 #include "tool/text_messages.h"
@@ -11,9 +12,11 @@
 namespace issue {
 
 std::string PlaceOf(const Article& article, int line) {
-  std::string place = article.stem;
-  if (line > 0) place += ":" + std::to_string(line);
-  return place;
+  Place place;
+  place.category = static_cast<std::uint8_t>(article.stem[1] - '0');
+  place.item = static_cast<std::uint8_t>(article.stem[2] - '0');
+  place.line = static_cast<std::uint32_t>(std::max(line, 1));
+  return PlaceText(place);
 }
 
 std::vector<std::string> ReaderLines(std::string_view file_bytes, bool hidden) {

@@ -12,9 +12,9 @@
 
 namespace issue {
 
-// The place of line `line` (counted from 1) of an article: the article's
-// stem, a colon and the line, as "F32:120"; the stem alone for line 0.  The
-// one form every command writes a place in.
+// The place of line `line` (counted from 1) of an article of categories
+// 1-5, written as every front end writes a place: "F32:120", and the stem
+// alone ("F32") for the first line or line 0.
 std::string PlaceOf(const Article& article, int line);
 
 // The lines of an article as the reader walks them: the code page 437

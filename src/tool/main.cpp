@@ -10,12 +10,17 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "files/output_file.h"
 #include "files/quoted_name.h"
+#include "machine/pc/place.h"
+#include "text/ascii_case.h"
 #include "tool/export.h"
 #include "tool/issue_folder.h"
 #include "tool/issue_text.h"
@@ -38,6 +43,7 @@ Commands:
   build SRC OUT   make the article files in OUT from the UTF-8 sources in SRC
   check DIR       list every problem a reader of the issue in DIR would meet
   show FILE       print an article file as UTF-8 text
+  show DIR        list the titles of the menus, each beside its place
   grep PATTERN [DIR]
                   list the lines of the articles that hold PATTERN
   export --text|--html|--epub OUT [DIR]
@@ -185,6 +191,7 @@ cannot be read, 2 for a usage error.
 )";
 
 constexpr const char* kShowHelp = R"(Usage: lunacieca-issue show [--scrambled | --plain] FILE
+       lunacieca-issue show DIR
 
 Prints an article file as UTF-8 text on standard output, as the reader shows
 it: the text up to its end mark, every line ended by LF, each code page 437
@@ -192,6 +199,11 @@ byte as its Unicode character (a zero byte as a blank).
 
 A file named F99.LC, in any case, is the hidden article and is unscrambled
 first.  --scrambled unscrambles any file; --plain unscrambles none.
+
+Given a folder, lists the titles of the menus, each beside its place (F32
+is the article of category 3, title 2), with the article file found there
+in any case or "missing"; lunacieca --read F32:120 opens the reader at line
+120 of that article.  The hidden article has no place.
 
 Exit status: 0 on success; 1 when the file cannot be read, or when it has no
 end mark within its first 50,000 bytes (the text up to there is printed all
@@ -412,6 +424,37 @@ int Check(const Arguments& arguments) {
   return problems.empty() ? kOk : kFailed;
 }
 
+// Each title of the menus beside its place, and whether the folder has its
+// file.
+int ShowPlaces(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> present;  // by the name in capitals
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    std::string upper = name;
+    for (char& c : upper) c = AsciiUpper(c);
+    present.emplace(upper, name);
+  }
+  std::string listing;
+  for (const issue::Article& article : issue::kArticles) {
+    if (article.hidden) continue;
+    std::string ignored;
+    const std::optional<Place> place = ParsePlace(article.stem, ignored);
+    if (!place) continue;
+    std::string upper = article.file_name;
+    for (char& c : upper) c = AsciiUpper(c);
+    const auto found = present.find(upper);
+    const std::string file = found != present.end() ? files::ShownName(found->second) : "missing";
+    char line[128];
+    std::snprintf(line, sizeof line, "%-4s %-10s %-27s ", PlaceText(*place).c_str(),
+                  article.category, article.title);
+    listing += line + file + "\n";
+  }
+  Print(stdout, listing);
+  return kOk;
+}
+
 int Show(const Arguments& arguments) {
   enum class Mode { kByName, kScrambled, kPlain } mode = Mode::kByName;
   for (const std::string& option : arguments.options) {
@@ -427,6 +470,10 @@ int Show(const Arguments& arguments) {
   }
   if (arguments.operands.size() != 1) return UsageError("show needs one file, FILE", "show");
   const std::string& path = arguments.operands[0];
+  std::error_code error;
+  if (mode == Mode::kByName && std::filesystem::is_directory(path, error)) {
+    return ShowPlaces(path);
+  }
   const bool hidden =
       mode == Mode::kByName ? issue::IsHiddenArticle(path) : mode == Mode::kScrambled;
   const issue::FilePrefix file = issue::ReadFilePrefix(path, issue::kTextLimit);
@@ -517,22 +564,15 @@ std::string ReaderProgram() {
   return "lunacieca";
 }
 
-// Makes the picture of an article's first screen with the reader, by the
-// keys a person presses: Enter past the intro, Right to the category,
-// Enter, Down to the title, Enter.
+// Makes the picture of an article's first screen with the reader, at the
+// article's place.
 bool MakePicture(const std::string& reader, const issue::Article& article,
                  const std::filesystem::path& folder, const std::filesystem::path& out) {
-  const int category = article.stem[1] - '0';
-  const int item = article.stem[2] - '0';
-  std::string keys = "Enter";
-  for (int i = 1; i < category; ++i) keys += " Right";
-  keys += " Enter";
-  for (int i = 1; i < item; ++i) keys += " Down";
-  keys += " Enter";
+  const std::string place = issue::PlaceOf(article, 1);
   const pid_t pid = ::fork();
   if (pid < 0) return false;
   if (pid == 0) {
-    ::execlp(reader.c_str(), reader.c_str(), "--picture", out.c_str(), "--keys", keys.c_str(),
+    ::execlp(reader.c_str(), reader.c_str(), "--picture", out.c_str(), "--read", place.c_str(),
              folder.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }

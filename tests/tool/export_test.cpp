@@ -108,7 +108,7 @@ TEST_F(ExportTest, APageLinksToItsPlaceOnTheIssuesWebPage) {
   options.page_url = "https://example.invalid/lc/index.html";
   options.pictures = {"F32"};
   const std::map<std::string, std::string> files = issue::ExportHtml(Texts(), options);
-  EXPECT_NE(files.at("F32.html").find("<a href=\"https://example.invalid/lc/index.html#F32:1\">"),
+  EXPECT_NE(files.at("F32.html").find("<a href=\"https://example.invalid/lc/index.html#F32\">"),
             std::string::npos);
   EXPECT_NE(files.at("F32.html").find("<img src=\"F32.png\" alt=\"FREQUENZE SFIZIOSE\""),
             std::string::npos);

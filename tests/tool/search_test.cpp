@@ -116,7 +116,8 @@ TEST(ArticleLines, AreTheLinesTheReaderWalks) {
 
 TEST(ArticlePlaces, AreTheStemAndTheLine) {
   EXPECT_EQ(issue::PlaceOf(issue::kArticles[9], 120), "F32:120");
-  EXPECT_EQ(issue::PlaceOf(issue::kArticles[0], 1), "F11:1");
+  EXPECT_EQ(issue::PlaceOf(issue::kArticles[0], 1), "F11");  // the first line is the article
+  EXPECT_EQ(issue::PlaceOf(issue::kArticles[0], 2), "F11:2");
   EXPECT_EQ(issue::PlaceOf(issue::kArticles[17], 0), "F54");
 }
 

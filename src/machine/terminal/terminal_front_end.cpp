@@ -62,6 +62,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/pc/first_keys.h"
 #include "machine/pc/monotonic_clock.h"
 #include "machine/pc/virtual_pc.h"
 #include "machine/terminal/graphics_writer.h"
@@ -113,6 +114,8 @@ class TerminalFrontEnd final : public FrontEnd {
 
   // Sends the queries and collects the answers (see the top of the file).
   void Detect();
+  // Keys to type before the user's.
+  void SetFirstKeys(FirstKeys keys) { first_keys_ = std::move(keys); }
 
   std::uint64_t Now() override { return MonotonicNs(); }
   void WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> deadline,
@@ -151,6 +154,7 @@ class TerminalFrontEnd final : public FrontEnd {
   InputParser parser_;
   std::vector<TerminalInput> inputs_;
   std::deque<KeyEvent> waiting_keys_;
+  FirstKeys first_keys_;
   // How many of the first waiting keys came before the kitty flags were
   // pushed.
   std::size_t legacy_keys_ = 0;
@@ -292,7 +296,9 @@ void TerminalFrontEnd::Detect() {
 }
 
 void TerminalFrontEnd::WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> deadline,
-                                    bool /*for_keystroke*/) {
+                                    bool for_keystroke) {
+  if (first_keys_.Deliver(pc, Now(), for_keystroke, ReportsReleases())) return;
+  deadline = first_keys_.Deadline(deadline);
   // Keys that came together, one a wait.
   if (DeliverKey(pc)) return;
   for (;;) {
@@ -456,6 +462,7 @@ int RunInTerminal(void (*program)(), const TerminalOptions& options) {
     TerminalFrontEnd front_end(session, STDIN_FILENO, STDOUT_FILENO, terminal.facts, style,
                                options.colours != ColourChoice::k16);
     front_end.Detect();
+    front_end.SetFirstKeys(FirstKeys(options.first_keys));
     VirtualPc pc(front_end);
     pc.SetDirectory(options.directory);
     return pc.Run(program);

@@ -2,6 +2,9 @@
 // screen and keyboard.
 #pragma once
 
+#include <vector>
+
+#include "machine/pc/key_event.h"
 #include "machine/terminal/output_style.h"
 
 // Settings of the terminal front end that the user may give.
@@ -11,6 +14,8 @@ struct TerminalOptions {
   ColourChoice colours = ColourChoice::kAsTerminalSays;
   // Where the program's files are looked up.
   const char* directory = ".";
+  // Keys typed before the user's: those that reach a place (first_keys.h).
+  std::vector<KeyEvent> first_keys;
 };
 
 // Reads "16", "256" or "24bit" (also "truecolor") into `choice`; false for

@@ -93,7 +93,10 @@ std::uint64_t FrameIntervalForRefreshRate(int hz) {
 }
 
 WindowFrontEnd::WindowFrontEnd(const WindowOptions& options, VgaFont font)
-    : options_(options), font_(std::move(font)), keyboard_(std::make_unique<WindowKeyboard>()) {}
+    : options_(options),
+      first_keys_(options.first_keys),
+      font_(std::move(font)),
+      keyboard_(std::make_unique<WindowKeyboard>()) {}
 
 std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& options, VgaFont font,
                                                      std::string& error) {
@@ -195,8 +198,10 @@ WindowFrontEnd::~WindowFrontEnd() {
 std::uint64_t WindowFrontEnd::Now() { return MonotonicNs() - start_ns_; }
 
 void WindowFrontEnd::WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> deadline,
-                                  bool /*for_keystroke*/) {
+                                  bool for_keystroke) {
   if (on_wait_) on_wait_(pc);
+  if (first_keys_.Deliver(pc, Now(), for_keystroke, ReportsReleases())) return;
+  deadline = first_keys_.Deadline(deadline);
   for (;;) {
     if (TakeEvents(pc, nullptr)) return;
     const std::uint64_t now = Now();

@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/pc/first_keys.h"
 #include "machine/pc/virtual_pc.h"
 #include "machine/render/pixel_renderer.h"
 #include "machine/render/vga_font.h"
@@ -107,6 +108,7 @@ class WindowFrontEnd final : public FrontEnd {
   void MeasureRefresh();
 
   WindowOptions options_;
+  FirstKeys first_keys_;
   VgaFont font_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
