@@ -589,9 +589,9 @@ issue::WebFont FindWebFont() {
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   std::vector<std::filesystem::path> places;
   if (!error) {
-    places.push_back(self.parent_path() / LUNACIECA_WEB_FONT_BESIDE);
+    places.push_back(self.parent_path() / LUNACIECA_EXPORT_FONT_BESIDE);
   }
-  places.push_back(LUNACIECA_WEB_FONT_INSTALLED);
+  places.push_back(LUNACIECA_EXPORT_FONT_INSTALLED);
   for (const std::filesystem::path& place : places) {
     const std::filesystem::path file = place / "lunacieca-vga.woff";
     const std::filesystem::path notice = place / "lunacieca-vga.LICENCE";
