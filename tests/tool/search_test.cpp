@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "text/cp437.h"
 #include "tool/issue_articles.h"
 #include "tool/issue_fixture.h"
 #include "tool/issue_text.h"
@@ -200,6 +201,49 @@ TEST_F(GrepTest, TheMatchIsMarkedOnATerminalOnly) {
   std::string expected = marked;
   expected.insert(expected.size() - 1, "\r");
   EXPECT_EQ(out, expected);
+}
+
+}  // namespace
+
+namespace {
+
+// The numbers of the JavaScript array `name` in `script`.
+std::vector<unsigned> ScriptArray(const std::string& script, const std::string& name) {
+  std::vector<unsigned> values;
+  const std::size_t start = script.find("const " + name + " = [");
+  if (start == std::string::npos) return values;
+  const std::size_t end = script.find("];", start);
+  for (std::size_t at = script.find("0x", start); at < end; at = script.find("0x", at)) {
+    values.push_back(static_cast<unsigned>(std::stoul(script.substr(at + 2, 4), nullptr, 16)));
+    at += 2;
+  }
+  return values;
+}
+
+// The page's search folds and shows the article bytes by the same tables as
+// the tool: its script carries them, and they must stay the tool's.
+TEST(PageSearchTables, AreTheToolsOwn) {
+  const std::string script = issue_fixture::Slurp(LUNACIECA_PAGE_SEARCH_SCRIPT);
+  const std::vector<unsigned> characters = ScriptArray(script, "kCp437");
+  const std::vector<unsigned> folded = ScriptArray(script, "kFolded");
+  ASSERT_EQ(characters.size(), 256u);
+  ASSERT_EQ(folded.size(), 256u);
+  const issue::SearchOptions options;
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    SCOPED_TRACE(byte);
+    EXPECT_EQ(characters[byte],
+              static_cast<unsigned>(Cp437ToUnicode(static_cast<std::uint8_t>(byte))));
+    EXPECT_EQ(folded[byte], issue::FoldByte(static_cast<std::uint8_t>(byte), options));
+  }
+  for (const issue::Article& article : issue::kArticles) {
+    if (article.hidden) {
+      EXPECT_EQ(script.find(std::string(article.stem) + ":"), std::string::npos);
+      continue;
+    }
+    EXPECT_NE(script.find(std::string("  ") + article.stem + ": \"" + article.title + "\","),
+              std::string::npos)
+        << article.stem;
+  }
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ cmake_minimum_required(VERSION 3.25)
 set(font_names default8x16 FullGreek-VGA16 Uni2-VGA16)
 # The page's script, in the order of its parts (page.js last).
 set(script_parts page_words.js page_picture.js page_text.js page_touch.js page_loading.js
-                 page_place.js page.js)
+                 page_place.js page_search.js page.js)
 set(icon_sizes 192 512)
 
 # The article files: every name the reader may open (F11.LC to F54.LC and

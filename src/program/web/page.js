@@ -8,6 +8,7 @@
 //   page_touch.js    on-screen keys, the phone's keyboard, gestures
 //   page_loading.js  the files with progress, the page kept offline
 //   page_place.js    the place read in the address, the Link, continuing
+//   page_search.js   the search of the issue's articles
 //
 // Each run of the reader gets a fresh module and a `run` object, which the
 // module reaches as Module.lunaciecaPage (bridge.js): it queues key events,
@@ -143,6 +144,17 @@ const places = PagePlace({
   offer: document.getElementById('continue'),
   said: document.getElementById('said-place'),
   startAt: (place) => start(place),
+});
+
+// ---------------------------------------------------------------------
+// The search of the issue's articles.
+
+PageSearch({
+  field: document.getElementById('search'),
+  results: document.getElementById('results'),
+  count: document.getElementById('hit-count'),
+  list: document.getElementById('hit-list'),
+  articles: () => files.issue,
 });
 
 // ---------------------------------------------------------------------
