@@ -34,7 +34,7 @@ build-fuzz:
 web:
 	@scripts/setup web
 	@cmake --preset run >/dev/null
-	@cmake --build --preset run --target sample-issue make_icons
+	@cmake --build --preset run --target sample-issue make_icons web-font
 	@cmake --preset web >/dev/null
 	@cmake --build --preset web
 

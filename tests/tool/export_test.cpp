@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "tool/issue_articles.h"
 #include "tool/issue_fixture.h"
 #include "tool/issue_text.h"
+#include "tool/line_shape.h"
 
 namespace {
 
@@ -238,6 +240,32 @@ TEST_F(ExportTest, UsageErrorsAndUnwritableOutputs) {
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err.substr(0, std::string(c.err).size()), c.err) << run.err;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The shared table of line shapes, which the page's reading view is held
+// to as well (tests/web/line_shape_test.mjs).
+TEST(LineShapeTable, IsTheToolsRule) {
+  std::istringstream table(issue_fixture::Slurp(LUNACIECA_LINE_SHAPES));
+  int cases = 0;
+  for (std::string entry; std::getline(table, entry);) {
+    if (entry.empty() || entry[0] == '#') continue;
+    const std::size_t tab = entry.find('\t');
+    ASSERT_NE(tab, std::string::npos) << entry;
+    const std::string shape = entry.substr(0, tab);
+    const std::string bytes = issue::ConvertSource(entry.substr(tab + 1) + "\n").bytes;
+    ASSERT_FALSE(bytes.empty()) << entry;
+    const issue::LineShape got = issue::ShapeOf(bytes.substr(0, bytes.find('\r')));
+    const char* name = got == issue::LineShape::kBlank   ? "blank"
+                       : got == issue::LineShape::kProse ? "prose"
+                                                         : "laidOut";
+    EXPECT_EQ(name, shape) << entry;
+    ++cases;
+  }
+  EXPECT_GT(cases, 30);
 }
 
 }  // namespace

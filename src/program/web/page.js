@@ -9,6 +9,7 @@
 //   page_loading.js  the files with progress, the page kept offline
 //   page_place.js    the place read in the address, the Link, continuing
 //   page_search.js   the search of the issue's articles
+//   page_reading.js  the reading view, the article as a column of text
 //
 // Each run of the reader gets a fresh module and a `run` object, which the
 // module reaches as Module.lunaciecaPage (bridge.js): it queues key events,
@@ -157,6 +158,17 @@ PageSearch({
   articles: () => files.issue,
 });
 
+// The reading view of the article open in the reader.
+const reading = PageReading({
+  button: document.getElementById('text-view'),
+  view: document.getElementById('reading'),
+  articles: () => files.issue,
+  goTo: (place) => {
+    history.replaceState(history.state, '', location.pathname + location.search + '#' + place);
+    start(place);
+  },
+});
+
 // ---------------------------------------------------------------------
 // A run of the reader.
 
@@ -244,7 +256,9 @@ function makeRun() {
   };
 
   self.place = (place, title) => {
-    if (!self.ended) places.shown(place, title);
+    if (self.ended) return;
+    places.shown(place, title);
+    reading.shown(place);
   };
   self.noPlace = () => {
     if (!self.ended) places.refused(self.asked);
