@@ -25,6 +25,7 @@
 #include "tool/issue_folder.h"
 #include "tool/issue_text.h"
 #include "tool/search.h"
+#include "tool/web_page.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ Commands:
                   list the lines of the articles that hold PATTERN
   export --text|--html|--epub OUT [DIR]
                   write the articles as text, web pages or an e-book
+  web OUT [DIR]   write the reader's web page with the issue, for any web host
   help [COMMAND]  this text, or the help of one command
 
 Options:
@@ -271,6 +273,25 @@ monospace font.
 
 Every file is written whole or not at all.  Exit status: 0 when it was
 written, 1 when it could not be, 2 for a usage error.
+)";
+
+constexpr const char* kWebHelp = R"(Usage: lunacieca-issue web [--page-from FOLDER] OUT [DIR]
+
+Writes into OUT the reader's web page with the issue in DIR (the current
+folder if not given): a folder ready for any static web host, with the
+page, the reader compiled for the browser, its fonts, its service worker
+(which keeps the page for offline use, with the issue's files in its list)
+and the issue's article files.  OUT is made if it is not there (its parent
+must be); article files an earlier issue left there go.  Serve it, for
+example, with
+  cd OUT && python3 -m http.server --bind 127.0.0.1
+and open http://127.0.0.1:8000/, or copy the folder to a static host.
+
+The page comes from the one installed with the tool; --page-from takes it
+from FOLDER instead (a page built by 'make web', build/web).
+
+Exit status: 0 when the folder was written, 1 when it could not be, 2 for a
+usage error.
 )";
 
 void Print(std::FILE* stream, std::string_view text) {
@@ -729,7 +750,67 @@ int Export(const std::vector<std::string>& arguments) {
   return kOk;
 }
 
+int Web(const std::vector<std::string>& arguments) {
+  std::vector<std::string> operands;
+  std::filesystem::path page;
+  bool options_done = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (options_done || argument.size() < 2 || argument[0] != '-') {
+      operands.push_back(argument);
+    } else if (argument == "--") {
+      options_done = true;
+    } else if (IsHelp(argument)) {
+      Print(stdout, kWebHelp);
+      return kOk;
+    } else if (argument == "--page-from" && i + 1 < arguments.size()) {
+      page = arguments[++i];
+    } else if (argument.rfind("--page-from=", 0) == 0) {
+      page = argument.substr(std::strlen("--page-from="));
+    } else if (argument == "--page-from") {
+      return UsageError("web: --page-from needs a FOLDER", "web");
+    } else {
+      return UsageError("web: unknown option " + files::ShownName(argument), "web");
+    }
+  }
+  if (operands.empty() || operands.size() > 2) {
+    return UsageError("web needs OUT and at most one folder, DIR", "web");
+  }
+  if (page.empty()) {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    for (const std::filesystem::path& place :
+         {error ? std::filesystem::path() : self.parent_path() / LUNACIECA_WEB_PAGE_BESIDE,
+          std::filesystem::path(LUNACIECA_WEB_PAGE_INSTALLED)}) {
+      if (!place.empty() && std::filesystem::is_regular_file(place / "index.html", error)) {
+        page = place;
+        break;
+      }
+    }
+    if (page.empty()) {
+      Message(std::string("web: no web page installed in ") + LUNACIECA_WEB_PAGE_INSTALLED +
+              "; build one with 'make web' and give it with --page-from build/web");
+      return kFailed;
+    }
+  }
+  const std::filesystem::path out = operands[0];
+  const std::filesystem::path folder = operands.size() == 2 ? operands[1] : ".";
+  issue::WebPageReport report;
+  try {
+    report = issue::WriteWebPage(page, folder, out);
+  } catch (const issue::ToolError& failure) {
+    report.errors.push_back(failure.what());
+  }
+  for (const std::string& error : report.errors) Message(error);
+  if (!report.errors.empty()) return kFailed;
+  PrintLine(stdout, std::string(kProgram) + ": the web page with " +
+                        std::to_string(report.article_files) + " article files written in " +
+                        files::ShownName(out.string()));
+  return kOk;
+}
+
 const char* HelpOf(std::string_view command) {
+  if (command == "web") return kWebHelp;
   if (command == "export") return kExportHelp;
   if (command == "grep") return kGrepHelp;
   if (command == "new") return kNewHelp;
@@ -772,6 +853,7 @@ int Run(const std::vector<std::string>& arguments) {
     return UsageError("unknown command " + files::QuotedName(command), nullptr);
   }
   if (command == "export") return Export(rest);
+  if (command == "web") return Web(rest);
   const Arguments split = Split(rest);
   if (split.help) {
     Print(stdout, help);

@@ -1,5 +1,6 @@
 // The web font of the exported pages: a TrueType font whose glyphs are the
-// squares of the VGA's pixels, packed as WOFF.
+// squares of the VGA's pixels, packed as WOFF; and SHA-256, by which the
+// web page's service worker keeps its files.
 #include "tool/web_font.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 
 #include <map>
 #include <string>
+
+#include "tool/sha256.h"
 
 namespace {
 
@@ -100,6 +103,21 @@ TEST(WebFontTest, WoffHoldsTheSameTables) {
     }
     EXPECT_EQ(table, tables.at(tag)) << tag;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Sha256Test, KnownDigests) {
+  EXPECT_EQ(issue::Sha256Hex(""),
+            "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(issue::Sha256Hex("abc"),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(issue::Sha256Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+  EXPECT_EQ(issue::Sha256Hex(std::string(1000000, 'a')),
+            "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
 }
 
 }  // namespace
