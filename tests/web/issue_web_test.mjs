@@ -3,6 +3,8 @@
 // worker's list names its files with their SHA-256; the sample issue's
 // files are gone from the folder.
 //   node issue_web_test.mjs PAGE_DIR DRIVER_DIR LUNACIECA_ISSUE
+// A PAGE_DIR of '-' takes the page installed with the tool, as a user of
+// the package does (the Debian package's test).
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
 import {createHash} from 'node:crypto';
@@ -13,7 +15,9 @@ import path from 'node:path';
 
 import * as browser from './browser.mjs';
 
-const [pageDir, driverDir, tool] = process.argv.slice(2).map((arg) => path.resolve(arg));
+const installed = process.argv[2] === '-';
+const [pageDir, driverDir, tool] = [installed ? '/usr/share/lunacieca/web' : process.argv[2],
+                                    ...process.argv.slice(3)].map((arg) => path.resolve(arg));
 const chromium = browser.findChromium();
 if (!chromium) browser.skip('no chromium on PATH');
 const playwright = browser.loadPlaywright(driverDir);
@@ -49,7 +53,7 @@ try {
   // The folder had a page with the sample issue before.
   mkdirSync(path.join(root, 'site'));
   writeFileSync(path.join(root, 'site', 'F54.lc'), 'old');
-  run(['web', '--page-from', pageDir, 'site', 'mine']);
+  run(installed ? ['web', 'site', 'mine'] : ['web', '--page-from', pageDir, 'site', 'mine']);
 
   await check('the folder holds the page and the issue, and nothing of the one before', () => {
     const names = readdirSync(path.join(root, 'site')).sort();
