@@ -133,6 +133,11 @@ function foldedPattern(text) {
   return folded;
 }
 
+// Each byte folded, and each as the screen shows it, as strings.
+const kFoldedCharacters = kFolded.map((byte) => String.fromCharCode(byte));
+const kShownCharacters = kCp437.map((character, byte) =>
+  (byte === 0 || byte === 0xFF ? ' ' : String.fromCodePoint(character)));
+
 function PageSearch({field, results, count, list, articles}) {
   // Each article's lines: the folded bytes to search, the characters to show.
   let texts = null;
@@ -143,13 +148,13 @@ function PageSearch({field, results, count, list, articles}) {
       const place = name.slice(0, 3).toUpperCase();
       if (!bytes || !Object.prototype.hasOwnProperty.call(kTitles, place)) continue;
       const lines = articleLines(bytes).map((line) => {
-        let folded = '';
-        let shown = '';
-        for (const byte of line) {
-          folded += String.fromCharCode(kFolded[byte]);
-          shown += byte === 0 || byte === 0xFF ? ' ' : String.fromCodePoint(kCp437[byte]);
+        const folded = new Array(line.length);
+        const shown = new Array(line.length);
+        for (let i = 0; i < line.length; ++i) {
+          folded[i] = kFoldedCharacters[line[i]];
+          shown[i] = kShownCharacters[line[i]];
         }
-        return {folded, shown};
+        return {folded: folded.join(''), shown: shown.join('')};
       });
       ready.push({place, lines});
     }
@@ -160,22 +165,26 @@ function PageSearch({field, results, count, list, articles}) {
     return ready;
   };
 
-  // The hits for `text`: the place, the title, the line and where it matches.
+  // The hits for `text`: the place, the title, the line and where it
+  // matches; beyond the first kMostListed only counted.
   const find = (text) => {
     const pattern = foldedPattern(text);
-    const hits = [];
+    const hits = {count: 0, listed: []};
     if (!pattern) return hits;
     for (const {place, lines} of prepare()) {
-      lines.forEach(({folded, shown}, index) => {
+      for (let index = 0; index < lines.length; ++index) {
+        const {folded, shown} = lines[index];
         const at = folded.indexOf(pattern);
-        if (at < 0) return;
+        if (at < 0) continue;
+        if (++hits.count > kMostListed) continue;
         const marks = [];
         for (let from = at; from >= 0; from = folded.indexOf(pattern, from + pattern.length)) {
           marks.push(from);
         }
-        hits.push({place: index === 0 ? place : `${place}:${index + 1}`, title: kTitles[place],
-                   line: index + 1, shown, marks, length: pattern.length});
-      });
+        hits.listed.push({place: index === 0 ? place : `${place}:${index + 1}`,
+                          title: kTitles[place], line: index + 1, shown, marks,
+                          length: pattern.length});
+      }
     }
     return hits;
   };
@@ -190,9 +199,10 @@ function PageSearch({field, results, count, list, articles}) {
     }
     const hits = find(text);
     results.hidden = false;
-    count.textContent = hits.length === 0 ? say('noHits') :
-        hits.length === 1 ? say('oneHit') : say('hits', {count: hits.length});
-    for (const hit of hits.slice(0, kMostListed)) {
+    count.textContent = hits.count === 0 ? say('noHits') :
+        hits.count === 1 ? say('oneHit') : say('hits', {count: hits.count});
+    const items = [];
+    for (const hit of hits.listed) {
       const link = document.createElement('a');
       link.href = '#' + hit.place;
       const where = document.createElement('span');
@@ -212,10 +222,13 @@ function PageSearch({field, results, count, list, articles}) {
       link.append(where, line);
       const item = document.createElement('li');
       item.append(link);
-      list.append(item);
+      items.push(item);
     }
+    list.replaceChildren(...items);
   };
   field.addEventListener('input', show);
+  // The articles are read for searching before the first key is typed.
+  field.addEventListener('focus', prepare);
   // Choosing a hit opens the reader there (the address's place does) and
   // gives it the keyboard; the list stays for the next choice.
   list.addEventListener('click', (event) => {
