@@ -269,3 +269,37 @@ TEST(LineShapeTable, IsTheToolsRule) {
 }
 
 }  // namespace
+
+namespace {
+
+using issue_fixture::IssueFolderTest;
+
+// The width and height in a PNG file's header.
+std::pair<unsigned, unsigned> PngSize(const std::string& png) {
+  if (png.size() < 24 || png.substr(1, 3) != "PNG") return {0, 0};
+  const auto at = [&](std::size_t i) {
+    return static_cast<unsigned>(static_cast<unsigned char>(png[i])) << 24 |
+           static_cast<unsigned>(static_cast<unsigned char>(png[i + 1])) << 16 |
+           static_cast<unsigned>(static_cast<unsigned char>(png[i + 2])) << 8 |
+           static_cast<unsigned>(static_cast<unsigned char>(png[i + 3]));
+  };
+  return {at(16), at(20)};
+}
+
+TEST_F(IssueFolderTest, ExportedPagesHaveAPictureOfEachFirstScreen) {
+  Article("F32", "Frequenze\n");
+  const issue_fixture::ToolRun run = Tool({"export", "--html", "--pictures", "pages", "issue"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const issue::Article& article : issue::kArticles) {
+    if (article.hidden) continue;
+    SCOPED_TRACE(article.stem);
+    const std::string stem = article.stem;
+    EXPECT_EQ(PngSize(Slurp(root_ / "pages" / (stem + ".png"))), std::make_pair(720u, 400u));
+    EXPECT_NE(Slurp(root_ / "pages" / (stem + ".html"))
+                  .find("<img src=\"" + stem + ".png\" alt=\"" + article.title + "\""),
+              std::string::npos);
+  }
+  EXPECT_FALSE(std::filesystem::exists(root_ / "pages" / "F99.png"));
+}
+
+}  // namespace
