@@ -1,8 +1,9 @@
-// The page's reading view in chromium: on a 390 x 844 phone it opens by
-// itself at the place of the address, its text is at least 14 CSS pixels
-// high and its prose needs no sideways scrolling; the place is kept both
-// ways, from the reader to the view and from the view back to the reader.
-// On a desktop it opens with the Text control only.
+// The page's reading view in chromium: on a 390 x 844 phone the bar offers
+// it for the article of the address, and taken it opens at that place; its
+// text is at least 14 CSS pixels high and its prose needs no sideways
+// scrolling; the place is kept both ways, from the reader to the view and
+// from the view back to the reader.  On a desktop nothing offers it; the
+// Text control opens it.
 //   node reading_test.mjs PAGE_DIR DRIVER_DIR
 import assert from 'node:assert/strict';
 import path from 'node:path';
@@ -71,8 +72,14 @@ try {
   page.on('pageerror', (error) => problems.push(error.message));
   await page.goto(`${server.url}#F32:120`);
 
-  await check('on a phone the view opens by itself at the place of the address', async () => {
-    await browser.until('the reading view', async () => !(await viewFacts(page)).hidden, 20000);
+  await check('on a phone the bar offers the view, which opens at the place', async () => {
+    await browser.until('the offer', () => page.isVisible('#offer-text'), 20000);
+    assert.match(await page.textContent('#offer-text'), /FREQUENZE SFIZIOSE/);
+    assert.ok((await viewFacts(page)).hidden, 'the view opened by itself');
+    // Taken while the reader may still be on its way to line 120: the view
+    // follows it there.
+    await page.tap('#offer-text');
+    await browser.until('the view at line 120', async () => (await viewFacts(page)).top === 120);
     const facts = await viewFacts(page);
     assert.equal(facts.top, 120);
     assert.ok(Math.abs(facts.topOffset) < 12, `line 120 is ${facts.topOffset}px from the top`);
@@ -118,6 +125,7 @@ try {
     await browser.until('the article', async () => (await firstWindowLine(page)) !== null &&
         page.evaluate(() => !document.getElementById('text-view').disabled), 20000);
     assert.ok((await viewFacts(page)).hidden, 'the view opened by itself');
+    assert.ok(await page.isHidden('#offer-text'), 'a desktop offers the view');
     const expected = await firstWindowLine(page);
     await page.click('#text-view');
     const facts = await viewFacts(page);

@@ -161,6 +161,7 @@ PageSearch({
 // The reading view of the article open in the reader.
 const reading = PageReading({
   button: document.getElementById('text-view'),
+  offer: document.getElementById('offer-text'),
   view: document.getElementById('reading'),
   articles: () => files.issue,
   goTo: (place) => {

@@ -7,7 +7,8 @@
 // shared table of lines.  As one scrolls the address follows the line at
 // the top; going back to the picture puts the reader there, so that line
 // is the first of its reading window.  On a touch screen narrower than 600
-// CSS pixels the view opens by itself with each article.
+// CSS pixels, where the picture's 80 columns are too small to read, the
+// bar offers the view with each article the reader opens.
 
 // A line of code page 437 bytes: 'blank', 'prose' or 'laidOut'.
 function lineShape(bytes) {
@@ -42,12 +43,11 @@ function lineShape(bytes) {
   return 'prose';
 }
 
-function PageReading({button, view, articles, goTo}) {
+function PageReading({button, offer, view, articles, goTo}) {
   const narrowTouch = window.matchMedia('(pointer: coarse) and (max-width: 599.98px)');
   let readerPlace = '';  // the place the reader shows
   let article = '';      // the article in the view
   let viewPlace = '';    // the place at the top of the view
-  let closedByHand = false;
 
   const stemOf = (place) => place.slice(0, 3);
   const lineOf = (place) => (place.includes(':') ? Number(place.slice(4)) : 1);
@@ -120,6 +120,7 @@ function PageReading({button, view, articles, goTo}) {
 
   const open = () => {
     if (!readerPlace) return;
+    offer.hidden = true;
     const stem = stemOf(readerPlace);
     if (stem !== article) fill(stem);
     view.hidden = false;
@@ -148,32 +149,28 @@ function PageReading({button, view, articles, goTo}) {
     history.replaceState(history.state, '', location.pathname + location.search + '#' + place);
   }, {passive: true});
   button.addEventListener('click', () => {
-    if (view.hidden) {
-      closedByHand = false;
-      open();
-    } else {
-      closedByHand = true;
-      close();
-    }
+    if (view.hidden) open();
+    else close();
   });
   view.addEventListener('keydown', (event) => {
     if (event.key !== 'Escape') return;
     event.preventDefault();
     event.stopPropagation();
-    closedByHand = true;
     close();
   });
 
-  // The reader shows `place` ('' for no article).  A place reached by keys
-  // comes line by line; the view opens by itself once the reader has
-  // stayed at one, and while it shows what the reader shows it follows.
-  let opening = null;
-  let openedFor = '';  // the article the view last opened by itself for
+  // The reader shows `place` ('' for no article).  While the view shows
+  // what the reader shows it follows it; on a narrow touch screen the bar
+  // offers the view for each article the reader opens.
+  let offeredFor = '';  // the article the view was last offered for
   function shown(place) {
     const before = readerPlace;
     readerPlace = place;
     button.disabled = !place;
-    if (!place) return;
+    if (!place) {
+      offer.hidden = true;
+      return;
+    }
     if (!view.hidden) {
       if (stemOf(place) === article && viewPlace === before) {
         scrollToLine(lineOf(place));
@@ -181,14 +178,15 @@ function PageReading({button, view, articles, goTo}) {
       }
       return;
     }
-    if (!narrowTouch.matches || closedByHand || stemOf(place) === openedFor) return;
-    clearTimeout(opening);
-    opening = setTimeout(() => {
-      if (!view.hidden || !readerPlace || stemOf(readerPlace) === openedFor) return;
-      openedFor = stemOf(readerPlace);
-      open();
-    }, 300);
+    if (!narrowTouch.matches || stemOf(place) === offeredFor) return;
+    offeredFor = stemOf(place);
+    offer.textContent = say('offerText', {title: kTitles[offeredFor] || offeredFor});
+    offer.hidden = false;
   }
+  offer.addEventListener('click', () => {
+    offer.hidden = true;
+    open();
+  });
   button.disabled = true;
   return {shown, get place() { return view.hidden ? '' : viewPlace; }};
 }
