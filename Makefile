@@ -5,8 +5,9 @@
 #   make dos-floppy  those on a 1.44 MB floppy image, build/release/lunacieca-dos.img
 #   make deb    the Debian package in build/deb
 #   make format the C++ files laid out as .clang-format says
+#   make check-shell  every shell script through shellcheck
 
-.PHONY: run test format check-format build build-asan build-fuzz test-release test-asan fuzz bench pictures clean web dos dos-floppy deb
+.PHONY: run test format check-format check-shell build build-asan build-fuzz test-release test-asan fuzz bench pictures clean web dos dos-floppy deb
 
 # Seconds each fuzz target runs in `make test`.
 FUZZ_SECONDS ?= 20
@@ -67,6 +68,7 @@ fuzz: build-fuzz
 test:
 	@scripts/setup test
 	@$(MAKE) --no-print-directory check-format
+	@$(MAKE) --no-print-directory check-shell
 	@$(MAKE) --no-print-directory dos
 	@$(MAKE) --no-print-directory test-release
 	@$(MAKE) --no-print-directory test-asan
@@ -79,6 +81,11 @@ check-format:
 
 format:
 	@scripts/check-format --fix
+
+# Every shell script through shellcheck (.shellcheckrc): check-shell fails
+# on a finding.
+check-shell:
+	@scripts/check-shell
 
 bench: build
 	@for b in build/release/bench/bench_*; do [ -x "$$b" ] && "$$b"; done

@@ -12,6 +12,7 @@
 #     on an 800 x 600 screen, where the window opens at 720 x 540.
 #   bench/window_figures.sh [BUILD]   (default build/release)
 set -eu
+. "$(dirname "$0")/../scripts/lib/x_server.sh"
 build=$(realpath "${1:-build/release}")
 program=$build/src/lunacieca
 work=$(mktemp -d)
@@ -24,12 +25,8 @@ unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 # the one before.
 x_server() {
   [ -n "$xvfb" ] && kill "$xvfb" && wait "$xvfb" 2>/dev/null || true
-  rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -ardelay 30000 3>"$work/display" \
-    >/dev/null 2>&1 &
-  xvfb=$!
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-  export DISPLAY=":$(head -n1 "$work/display")"
+  start_x_server "$work" "$1" -ardelay 30000
+  xvfb=$X_SERVER_PID
 }
 x_server 2048x1536
 
@@ -50,7 +47,7 @@ peak() {
   reader=$!
   local window=
   for _ in $(seq 100); do
-    window=$(xdotool search --name '^LUNA CIECA III$' 2>/dev/null | head -n1) &&
+    window=$(xdotool search --name 'LUNA CIECA III$' 2>/dev/null | head -n1) &&
       [ -n "$window" ] && break
     sleep 0.05
   done

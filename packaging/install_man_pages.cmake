@@ -2,8 +2,10 @@
 # writes the manual pages with the places of the sample issue, the VGA
 # program and the documentation under the prefix they are installed to, and
 # installs them compressed, as Debian keeps manual pages.
-#   in:  man_source_dir, man_build_dir, man_dir, sample_issue_dir, vga_program_dir,
-#        doc_dir, contact, version
+# The Italian pages, translated at build time into man_translated_dir
+# (po/), go to man/it/man1 under their English names.
+#   in:  man_source_dir, man_translated_dir, man_build_dir, man_dir, sample_issue_dir,
+#        vga_program_dir, doc_dir, contact, version
 
 # absolute(VAR PATH): VAR is PATH, under the install prefix when relative.
 function(absolute var path)
@@ -22,12 +24,19 @@ absolute(man_dir "${man_dir}")
 # different places do not write the same files.
 string(MD5 destination "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 set(man_build_dir "${man_build_dir}/${destination}")
-foreach(page lunacieca.1 lunacieca-issue.1)
-  configure_file("${man_source_dir}/${page}" "${man_build_dir}/${page}" @ONLY)
+# install_page(SOURCE NAME SECTION): SOURCE with the places filled in,
+# compressed, installed as MAN_DIR/SECTION/NAME.gz.
+function(install_page source name section)
+  set(made "${man_build_dir}/${section}/${name}")
+  configure_file("${source}" "${made}" @ONLY)
   # -n: no name or time stamp in the archive, so a build repeats byte for byte.
-  execute_process(COMMAND gzip -9nf "${man_build_dir}/${page}" RESULT_VARIABLE status)
+  execute_process(COMMAND gzip -9nf "${made}" RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
-    message(FATAL_ERROR "gzip failed on ${man_build_dir}/${page}")
+    message(FATAL_ERROR "gzip failed on ${made}")
   endif()
-  file(INSTALL "${man_build_dir}/${page}.gz" DESTINATION "${man_dir}/man1")
+  file(INSTALL "${made}.gz" DESTINATION "${man_dir}/${section}")
+endfunction()
+foreach(page lunacieca lunacieca-issue)
+  install_page("${man_source_dir}/${page}.1" ${page}.1 man1)
+  install_page("${man_translated_dir}/${page}.it.1" ${page}.1 it/man1)
 endforeach()

@@ -10,6 +10,8 @@
 #include <string>
 #include <system_error>
 
+#include "article/article.h"
+#include "data/reader_state.h"
 #include "files/quoted_name.h"
 #include "machine/pc/key_names.h"
 #include "machine/pc/place.h"
@@ -19,15 +21,25 @@
 #include "program/picture_size.h"
 #include "program/reading_folder.h"
 #include "shell/main_loop.h"
+#include "text/messages.h"
 
-// The build defines LUNACIECA_VERSION, and LUNACIECA_SAMPLE_ISSUE and
+// The build defines LUNACIECA_VERSION, LUNACIECA_SAMPLE_ISSUE and
 // LUNACIECA_SAMPLE_ISSUE_BESIDE: where it installs the sample issue, and
-// the path to it from the installed program's folder.
+// the path to it from the installed program's folder; and the same of the
+// messages' catalogues, LUNACIECA_LOCALE_DIR and LUNACIECA_LOCALE_BESIDE.
 
 namespace {
 
 constexpr int kUsageError = 2;
 constexpr int kFailed = 1;
+
+// The place the reader shows, for the title of the terminal or the window.
+void ShownPlace(std::string& text) {
+  const std::optional<Place> place =
+      PlaceShown(ReaderState.ArticleShown != 0, ShownFileName != nullptr ? ShownFileName : "",
+                 ReaderState.ScrollLine);
+  text = place ? PlaceText(*place) : "";
+}
 
 // What the command line asks for.
 struct Command {
@@ -60,6 +72,7 @@ enum OptionId : int {
   kFont,
   kScale,
   kColours,
+  kBraille,
   kRead,
   kKeysFor,
 };
@@ -74,36 +87,39 @@ struct OptionRow {
 };
 constexpr OptionRow kOptionRows[] = {
     {"help", no_argument, kHelp,
-     "  -h, --help          this text, and which folder the reader reads\n"},
-    {"version", no_argument, kVersion, "      --version       the version\n"},
+     N_("  -h, --help          this text, and which folder the reader reads\n")},
+    {"version", no_argument, kVersion, N_("      --version       the version\n")},
     {"picture", required_argument, kPicture,
-     "      --picture OUT.png\n"
-     "                      no terminal: type KEYS, then write the screen as a PNG\n"},
-    {"keys", required_argument, kKeys, "      --keys KEYS     the keys --picture types\n"},
+     N_("      --picture OUT.png\n"
+        "                      no terminal: type KEYS, then write the screen as a PNG\n")},
+    {"keys", required_argument, kKeys, N_("      --keys KEYS     the keys --picture types\n")},
     {"aspect", no_argument, kAspect,
-     "      --aspect        the picture at 4:3, as the monitor showed it\n"},
+     N_("      --aspect        the picture at 4:3, as the monitor showed it\n")},
     {"size", required_argument, kSize,
-     "      --size WxH      the picture at 4:3 in a W x H frame\n"},
+     N_("      --size WxH      the picture at 4:3 in a W x H frame\n")},
     {"smooth", no_argument, kSmooth,
-     "      --smooth        with --size, pixels averaged, not repeated\n"},
+     N_("      --smooth        with --size, pixels averaged, not repeated\n")},
     {"window", no_argument, kWindow,
-     "      --window        the reader in a window, as the PC's screen showed it\n"},
+     N_("      --window        the reader in a window, as the PC's screen showed it\n")},
     {"fullscreen", no_argument, kFullscreen,
-     "      --fullscreen    the window on the full screen\n"},
+     N_("      --fullscreen    the window on the full screen\n")},
     {"font", required_argument, kFont,
-     "      --font FILE     glyphs from a PSF console font first (picture, window)\n"},
+     N_("      --font FILE     glyphs from a PSF console font first (picture, window)\n")},
     {"scale", required_argument, kScale,
-     "      --scale whole|fill\n"
-     "                      the picture of the window and of --size in whole steps\n"
-     "                      only, or filling the space (the default)\n"},
+     N_("      --scale whole|fill\n"
+        "                      the picture of the window and of --size in whole steps\n"
+        "                      only, or filling the space (the default)\n")},
     {"colours", required_argument, kColours,
-     "      --colours=16|256|24bit\n"
-     "                      colours in the terminal, whatever the terminal says\n"},
+     N_("      --colours=16|256|24bit\n"
+        "                      colours in the terminal, whatever the terminal says\n")},
+    {"braille", no_argument, kBraille,
+     N_("      --braille       the terminal's cursor on what is chosen, for a braille\n"
+        "                      display or a screen reader (always on the Linux console)\n")},
     {"read", required_argument, kRead,
-     "      --read PLACE    open the issue at PLACE (F32, F32:120), the intro skipped\n"},
+     N_("      --read PLACE    open the issue at PLACE (F32, F32:120), the intro skipped\n")},
     {"keys-for", required_argument, kKeysFor,
-     "      --keys-for PLACE\n"
-     "                      print the keys that reach PLACE, to type under DOS\n"},
+     N_("      --keys-for PLACE\n"
+        "                      print the keys that reach PLACE, to type under DOS\n")},
 };
 constexpr char kShortOptions[] = ":h";
 
@@ -137,7 +153,8 @@ bool ApplyOption(int id, const char* value, Command& command) {
     case kSize:
       command.picture_only = "--size";
       if (!ParsePictureSize(value, picture.width, picture.height)) {
-        Complain("bad size " + files::QuotedName(value) + " (WIDTHxHEIGHT, for example 1280x960)");
+        Complain(text::Filled(_("bad size %s (WIDTHxHEIGHT, for example 1280x960)"),
+                              {files::QuotedName(value)}));
         return false;
       }
       return true;
@@ -160,10 +177,15 @@ bool ApplyOption(int id, const char* value, Command& command) {
     case kScale:
       command.picture_or_window = "--scale";
       if (!ParseScaleRule(value, picture.scale)) {
-        Complain("--scale takes whole or fill, not " + files::QuotedName(value));
+        Complain(
+            text::Filled(_("--scale takes whole or fill, not %s"), {files::QuotedName(value)}));
         return false;
       }
       window.scale = picture.scale;
+      return true;
+    case kBraille:
+      command.terminal_only = "--braille";
+      command.terminal_options.braille = true;
       return true;
     case kRead:
     case kKeysFor: {
@@ -179,7 +201,8 @@ bool ApplyOption(int id, const char* value, Command& command) {
     case kColours:
       command.terminal_only = "--colours";
       if (!ParseColourChoice(value, command.terminal_options.colours)) {
-        Complain("--colours takes 16, 256 or 24bit, not " + files::QuotedName(value));
+        Complain(text::Filled(_("--colours takes 16, 256 or 24bit, not %s"),
+                              {files::QuotedName(value)}));
         return false;
       }
       return true;
@@ -206,48 +229,56 @@ bool ParseCommandLine(int argc, char** argv, Command& command) {
           long_form ? word.substr(0, word.find('=')) : std::string("-") + static_cast<char>(optopt);
       const std::string quoted = files::QuotedName(written);
       if (id == ':') {
-        Complain("option " + quoted + " needs a value (try --help)");
+        Complain(text::Filled(_("option %s needs a value (try --help)"), {quoted}));
       } else if (long_form && optopt != 0) {
-        Complain("option " + quoted + " takes no value (try --help)");
+        Complain(text::Filled(_("option %s takes no value (try --help)"), {quoted}));
       } else {
-        Complain("unknown option " + quoted + " (try --help)");
+        Complain(text::Filled(_("unknown option %s (try --help)"), {quoted}));
       }
       return false;
     }
     if (!ApplyOption(id, optarg, command)) return false;
   }
   if (argc - optind > 1) {
-    Complain("one operand at most, the issue's folder (try --help)");
+    Complain(_("one operand at most, the issue's folder (try --help)"));
     return false;
   }
   if (optind < argc) command.folder = argv[optind];
-  if (command.keys_for && (command.read || command.picture || command.window)) {
-    Complain("--keys-for prints the keys and goes with nothing but DIR (try --help)");
+  if (command.keys_for &&
+      (command.read || command.picture || command.window || command.terminal_only != nullptr)) {
+    Complain(_("--keys-for prints the keys and goes with nothing but DIR (try --help)"));
     return false;
   }
   if (command.picture && command.window) {
-    Complain("--picture and --window: one of them (try --help)");
+    Complain(_("--picture and --window: one of them (try --help)"));
     return false;
   }
   if (command.picture_only != nullptr && !command.picture) {
-    Complain(std::string(command.picture_only) + " goes with --picture (try --help)");
+    Complain(text::Filled(_("%s goes with --picture (try --help)"), {command.picture_only}));
     return false;
   }
   if (command.window_only != nullptr && !command.window) {
-    Complain(std::string(command.window_only) + " goes with --window (try --help)");
+    Complain(text::Filled(_("%s goes with --window (try --help)"), {command.window_only}));
     return false;
   }
   if (command.terminal_only != nullptr && (command.picture || command.window)) {
-    Complain(std::string(command.terminal_only) +
-             " is for the terminal, not --picture or --window (try --help)");
+    Complain(text::Filled(_("%s is for the terminal, not --picture or --window (try --help)"),
+                          {command.terminal_only}));
     return false;
   }
   if (command.picture_or_window != nullptr && !command.picture && !command.window) {
-    Complain(std::string(command.picture_or_window) +
-             " goes with --picture or --window (try --help)");
+    Complain(text::Filled(_("%s goes with --picture or --window (try --help)"),
+                          {command.picture_or_window}));
     return false;
   }
   return true;
+}
+
+// Where the messages' catalogues are: beside the program first, so that a
+// build speaks its own translation.
+std::string MessageFolder() {
+  return FindInstalledFolder(ProgramFolder(), LUNACIECA_LOCALE_BESIDE, LUNACIECA_LOCALE_DIR)
+      .native();
 }
 
 // The folder read when none is named.
@@ -261,76 +292,75 @@ ReadingFolder DefaultFolder() {
 }
 
 void PrintHelp(const Command& command) {
-  std::fputs(
-      "Usage: lunacieca [--colours=16|256|24bit] [--read PLACE] [DIR]\n"
-      "       lunacieca --window [--fullscreen] [--scale whole|fill]\n"
-      "                 [--font FILE]... [--read PLACE] [DIR]\n"
-      "       lunacieca --picture OUT.png [--read PLACE] [--keys KEYS]\n"
-      "                 [--aspect | --size WxH [--scale whole|fill] [--smooth]]\n"
-      "                 [--font FILE]... [DIR]\n"
-      "       lunacieca --keys-for PLACE [DIR]\n"
-      "       lunacieca --help | --version\n"
-      "\n"
-      "Reader of the electronic magazine LUNA CIECA III.\n"
-      "\n"
-      "The operand DIR is the folder of the issue to read.  Without it the\n"
-      "reader reads the current folder when that holds any of the issue's\n"
-      "article files (F11.lc ... F54.lc, F99.LC, in any case), and otherwise\n"
-      "the sample issue installed with the program.\n",
-      stdout);
+  std::fputs(_("Usage: lunacieca [--colours=16|256|24bit] [--braille] [--read PLACE] [DIR]\n"
+               "       lunacieca --window [--fullscreen] [--scale whole|fill]\n"
+               "                 [--font FILE]... [--read PLACE] [DIR]\n"
+               "       lunacieca --picture OUT.png [--read PLACE] [--keys KEYS]\n"
+               "                 [--aspect | --size WxH [--scale whole|fill] [--smooth]]\n"
+               "                 [--font FILE]... [DIR]\n"
+               "       lunacieca --keys-for PLACE [DIR]\n"
+               "       lunacieca --help | --version\n"
+               "\n"
+               "Reader of the electronic magazine LUNA CIECA III.\n"
+               "\n"
+               "The operand DIR is the folder of the issue to read.  Without it the\n"
+               "reader reads the current folder when that holds any of the issue's\n"
+               "article files (F11.lc ... F54.lc, F99.LC, in any case), and otherwise\n"
+               "the sample issue installed with the program.\n"),
+             stdout);
   std::string now;
   if (command.folder == nullptr) {
     now = DescribeReadingFolder(DefaultFolder());
   } else if (const std::string problem = CheckIssueFolder(command.folder); !problem.empty()) {
-    now = "would refuse " + problem + ".";
+    now = text::Filled(_("would refuse %s."), {problem});
   } else {
     now = DescribeReadingFolder({command.folder, FolderChoice::kOperand});
   }
-  std::printf("\nHere and now, lunacieca %s\n\nOptions:\n", now.c_str());
-  for (const OptionRow& row : kOptionRows) std::fputs(row.help, stdout);
-  std::fputs(
-      "\n"
-      "KEYS for --picture are names such as Enter Esc Up Down Left Right PgUp\n"
-      "PgDn Home End Tab Space F1..F12, single characters, Ctrl+x, and wait:MS\n"
-      "to let MS milliseconds pass; keys and waits last a minute at most.\n"
-      "The picture is 720 x 400 (text) or 320 x 200 (intro) unless --aspect\n"
-      "or --size is given; --picture - writes it to standard output.\n"
-      "\n"
-      "A PLACE is an article and a line of it: F32 is the article of category 3\n"
-      "(the third name of the menu bar), title 2 of its list, and F32:120 the\n"
-      "same with its line 120 at the top of the reading window; to give the\n"
-      "place of what you read, count the titles and the lines above the window\n"
-      "(Down moves by one), or see lunacieca-issue show, which lists each\n"
-      "article's place; the web page's address and Link show it as you read.\n"
-      "--read types the keys a person would (Enter, Right to the category,\n"
-      "Enter, Down to the title, Enter, Down to the line), so a line past the\n"
-      "end stops where Down stops; --keys-for prints those keys.  The hidden\n"
-      "article has no place.\n"
-      "\n"
-      "The window and --size show the largest 4:3 picture that fits, in whole\n"
-      "steps (720 x 540, 1440 x 1080 ... for text) where one is at least nine\n"
-      "tenths as wide, else scaled sharp; --scale whole keeps to whole steps.\n"
-      "The letters are the VGA's, from the console font default8x16\n"
-      "(console-data), else FullGreek-VGA16 and Uni2-VGA16\n"
-      "(console-setup-linux), in /usr/share/consolefonts.\n"
-      "\n"
-      "In the window F11 switches to full screen and back, and F12 saves the\n"
-      "picture as a new PNG file in your pictures folder; neither key reaches\n"
-      "the reader.  Closing the window ends the program as Esc does.\n"
-      "\n"
-      "Keys: Left/Right choose a category, Enter opens its titles, Up/Down\n"
-      "choose a title, Enter reads it, Esc closes the list.  In an article,\n"
-      "Up/Down scroll by a line and PgUp/PgDn by 8 lines.  Esc on the main\n"
-      "screen ends the program.  The terminal must be at least 80 x 24; 80 x 25\n"
-      "shows the frame's bottom border too.\n",
-      stdout);
+  std::printf(_("\nHere and now, lunacieca %s\n\nOptions:\n"), now.c_str());
+  for (const OptionRow& row : kOptionRows) std::fputs(_(row.help), stdout);
+  std::fputs(_("\n"
+               "KEYS for --picture are names such as Enter Esc Up Down Left Right PgUp\n"
+               "PgDn Home End Tab Space F1..F12, single characters, Ctrl+x, and wait:MS\n"
+               "to let MS milliseconds pass; keys and waits last a minute at most.\n"
+               "The picture is 720 x 400 (text) or 320 x 200 (intro) unless --aspect\n"
+               "or --size is given; --picture - writes it to standard output.\n"
+               "\n"
+               "The window and --size show the largest 4:3 picture that fits, in whole\n"
+               "steps (720 x 540, 1440 x 1080 ... for text) where one is at least nine\n"
+               "tenths as wide, else scaled sharp; --scale whole keeps to whole steps.\n"
+               "The letters are the VGA's, from the console font default8x16\n"
+               "(console-data), else FullGreek-VGA16 and Uni2-VGA16\n"
+               "(console-setup-linux), in /usr/share/consolefonts.\n"
+               "\n"
+               "In the window F11 switches to full screen and back, and F12 saves the\n"
+               "picture as a new PNG file in your pictures folder; neither key reaches\n"
+               "the reader.  Closing the window ends the program as Esc does.\n"
+               "\n"
+               "Keys: Left/Right choose a category, Enter opens its titles, Up/Down\n"
+               "choose a title, Enter reads it, Esc closes the list.  In an article,\n"
+               "Up/Down scroll by a line and PgUp/PgDn by 8 lines.  Esc on the main\n"
+               "screen ends the program.  The terminal must be at least 80 x 24; 80 x 25\n"
+               "shows the frame's bottom border too.\n"),
+             stdout);
+  std::fputs(_("\n"
+               "A PLACE is an article and a line of it: F32 is the article of category 3\n"
+               "(the third name of the menu bar), title 2 of its list, and F32:120 the\n"
+               "same with its line 120 at the top of the reading window.  The place of\n"
+               "what you read is in the title of the terminal or the window as you\n"
+               "read, and in the web page's address and Link; lunacieca-issue show DIR\n"
+               "lists each article's.\n"
+               "--read types the keys a person would (Enter, Right to the category,\n"
+               "Enter, Down to the title, Enter, Down to the line), so a line past the\n"
+               "end stops where Down stops; --keys-for prints those keys.  The hidden\n"
+               "article has no place.\n"),
+             stdout);
 }
 
 // What --help and --version printed must have arrived: a full disk or a
 // closed output is a failure too.
 int Flushed() {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    Complain(std::string("cannot write the output: ") + std::strerror(errno));
+    Complain(text::Filled(_("cannot write the output: %s"), {std::strerror(errno)}));
     return kFailed;
   }
   return 0;
@@ -339,6 +369,7 @@ int Flushed() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  text::SetMessageFolderFinder(MessageFolder);
   Command command;
   if (!ParseCommandLine(argc, argv, command)) return kUsageError;
   if (command.help) {
@@ -380,10 +411,12 @@ int main(int argc, char** argv) {
   if (command.window) {
     command.window_options.first_keys = first_keys;
     if (command.read) command.window_options.place = PlaceText(*command.read);
+    command.window_options.shown_place = ShownPlace;
     command.window_options.directory = folder.path;
     return RunInWindow(MainLoop, command.window_options);
   }
   command.terminal_options.first_keys = first_keys;
+  command.terminal_options.shown_place = ShownPlace;
   command.terminal_options.directory = folder.path.c_str();
   return RunInTerminal(MainLoop, command.terminal_options);
 }

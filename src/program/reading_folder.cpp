@@ -11,6 +11,7 @@
 
 #include "files/quoted_name.h"
 #include "text/ascii_case.h"
+#include "text/messages.h"
 
 namespace {
 
@@ -66,6 +67,12 @@ std::vector<std::filesystem::path> InstalledPlaces(const std::filesystem::path& 
 std::filesystem::path FindSampleIssue(const std::filesystem::path& program_folder,
                                       const std::filesystem::path& beside_program,
                                       const std::filesystem::path& installed) {
+  return FindInstalledFolder(program_folder, beside_program, installed);
+}
+
+std::filesystem::path FindInstalledFolder(const std::filesystem::path& program_folder,
+                                          const std::filesystem::path& beside_program,
+                                          const std::filesystem::path& installed) {
   for (const std::filesystem::path& place :
        InstalledPlaces(program_folder, beside_program, installed)) {
     if (IsFolder(place)) return place;
@@ -84,10 +91,10 @@ std::string CheckIssueFolder(const char* folder) {
   const std::string name = files::ShownName(folder);
   struct stat info {};
   if (::stat(folder, &info) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return name + ": no such folder";
+    if (errno == ENOENT || errno == ENOTDIR) return text::Filled(_("%s: no such folder"), {name});
     return name + ": " + std::strerror(errno);
   }
-  if (!S_ISDIR(info.st_mode)) return name + ": not a folder";
+  if (!S_ISDIR(info.st_mode)) return text::Filled(_("%s: not a folder"), {name});
   // The reader looks a name up and opens the file: it must be able to list
   // and to enter the folder.
   if (::access(folder, R_OK | X_OK) != 0) return name + ": " + std::strerror(errno);
@@ -98,15 +105,17 @@ std::string DescribeReadingFolder(const ReadingFolder& folder) {
   const std::string path = files::ShownName(folder.path.native());
   switch (folder.choice) {
     case FolderChoice::kOperand:
-      return "reads " + path + ", the folder named.";
+      return text::Filled(_("reads %s, the folder named."), {path});
     case FolderChoice::kCurrent:
-      return "reads the current folder, " + path + ", which holds article files.";
+      return text::Filled(_("reads the current folder, %s, which holds article files."), {path});
     case FolderChoice::kSample:
-      return "reads the sample issue in " + path +
-             ", as the current folder holds no article files.";
+      return text::Filled(_("reads the sample issue in %s, as the current folder holds no article "
+                            "files."),
+                          {path});
     case FolderChoice::kCurrentAnyway:
-      return "reads the current folder, " + path +
-             ", although it holds no article files: no sample issue is installed.";
+      return text::Filled(_("reads the current folder, %s, although it holds no article files: "
+                            "no sample issue is installed."),
+                          {path});
   }
   return {};
 }

@@ -31,6 +31,11 @@ std::vector<std::filesystem::path> InstalledPlaces(const std::filesystem::path& 
                                                    const std::filesystem::path& beside_program,
                                                    const std::filesystem::path& installed);
 
+// The first of the InstalledPlaces that is a folder; empty when none is.
+std::filesystem::path FindInstalledFolder(const std::filesystem::path& program_folder,
+                                          const std::filesystem::path& beside_program,
+                                          const std::filesystem::path& installed);
+
 // The installed sample issue: the first of its InstalledPlaces that is a
 // folder; empty when neither is.
 std::filesystem::path FindSampleIssue(const std::filesystem::path& program_folder,

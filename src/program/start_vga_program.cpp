@@ -9,6 +9,7 @@
 #include "files/quoted_name.h"
 #include "program/reading_folder.h"
 #include "program/vga_program.h"
+#include "text/messages.h"
 
 // The build defines LUNACIECA_VGA_PROGRAM and LUNACIECA_VGA_PROGRAM_BESIDE:
 // where it installs the VGA program, and the path to it from the reader's
@@ -27,7 +28,7 @@ int Start(const std::vector<std::string>& command) {
   std::fflush(nullptr);
   ::execv(argv[0], argv.data());
   const int error = errno;
-  std::fprintf(stderr, "lunacieca: cannot start %s: %s\n", files::ShownName(argv[0]).c_str(),
+  std::fprintf(stderr, _("lunacieca: cannot start %s: %s\n"), files::ShownName(argv[0]).c_str(),
                std::strerror(error));
   return 1;
 }
@@ -41,7 +42,7 @@ std::filesystem::path Locate(const char* what) {
   if (program.empty()) {
     const std::string why = WhyNoVgaProgram(
         VgaProgramPlaces(folder, LUNACIECA_VGA_PROGRAM_BESIDE, LUNACIECA_VGA_PROGRAM));
-    std::fprintf(stderr, "lunacieca: %s needs %s, %s\n", what, kVgaProgramName, why.c_str());
+    std::fprintf(stderr, _("lunacieca: %s needs %s, %s\n"), what, kVgaProgramName, why.c_str());
   }
   return program;
 }

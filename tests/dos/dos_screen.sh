@@ -8,11 +8,12 @@ expected_tool=$1 program=$2 issue=$3 keys=$4
 mkdir -p "$WORK/c"
 cp "$program" "$WORK/c/LCTEST.COM"
 for article in "$issue"/*; do
-  cp "$article" "$WORK/c/$(basename "$article" | tr a-z A-Z)"
+  cp "$article" "$WORK/c/$(basename "$article" | tr '[:lower:]' '[:upper:]')"
 done
 "$expected_tool" "$issue" "$keys" "$WORK/c" || fail "the scripted machine could not play '$keys'"
 
-write_config "$WORK/dosbox.conf" LCTEST.COM
+write_dosbox_config "$WORK/dosbox.conf" "$DRIVE_SETUP
+LCTEST.COM"
 run_headless "$WORK/dosbox.conf" 60
 [ -f "$WORK/c/SCREEN.DMP" ] || fail "the test build wrote no SCREEN.DMP for '$keys'"
 if ! cmp -s "$WORK/c/SCREEN.DMP" "$WORK/c/EXPECT.DMP"; then

@@ -9,6 +9,7 @@
 # mounted as drive A:, as a user would.
 #   dos_window.sh DOS_DIR | --floppy IMAGE
 . "$(dirname "$0")/dosbox_lib.sh"
+. "$(dirname "$0")/../../scripts/lib/x_server.sh"
 if [ "$1" = --floppy ]; then
   [ -f "$2" ] || fail "no floppy image $2"
   DRIVE_SETUP="imgmount a \"$2\" -t floppy
@@ -24,7 +25,7 @@ for tool in Xvfb xdotool import convert xdpyinfo; do
   }
 done
 
-xvfb_pid= dosbox_pid=
+xvfb_pid='' dosbox_pid=''
 cleanup() {
   [ -z "$dosbox_pid" ] || kill "$dosbox_pid" 2>/dev/null || true
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
@@ -44,21 +45,15 @@ wait_for() {
   done
 }
 
-# Xvfb picks a free display number itself and writes it to the file; it
-# must not reset when xdpyinfo, its first client, leaves.
-Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset 9>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display_known() { [ -n "$(cat "$WORK/display")" ]; }
-wait_for 10 "Xvfb to start" display_known
-export DISPLAY=":$(cat "$WORK/display")"
+start_x_server "$WORK" || fail "no X server"
+xvfb_pid=$X_SERVER_PID
 wait_for 10 "Xvfb on $DISPLAY" xdpyinfo >/dev/null 2>&1
 
 mkdir -p "$WORK/c"
 [ -z "$dos_dir" ] || cp "$dos_dir"/* "$WORK/c/"
-write_config "$WORK/dosbox.conf" LUNACIEC.COM
-sed -i 's/^usescancodes=true/usescancodes=false/; s/^output=surface/output=surface\nwindowresolution=original/' \
-  "$WORK/dosbox.conf"
-printf '[render]\nscaler=none\naspect=false\n' >>"$WORK/dosbox.conf"
+write_dosbox_config "$WORK/dosbox.conf" "$DRIVE_SETUP
+LUNACIEC.COM" sdl.usescancodes=false sdl.windowresolution=original render.scaler=none \
+  render.aspect=false
 SDL_AUDIODRIVER=dummy HOME="$WORK" dosbox -conf "$WORK/dosbox.conf" -noconsole \
   >"$WORK/dosbox.log" 2>&1 &
 dosbox_pid=$!

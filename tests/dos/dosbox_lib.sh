@@ -1,6 +1,10 @@
+# shellcheck shell=bash
 # Helpers of the DOSBox tests: a private folder mounted as drive C, a
-# configuration written for each run, DOSBox started with a time limit.
+# configuration written for each run (write_dosbox_config, with the
+# program's drive made current by DRIVE_SETUP), DOSBox started with a time
+# limit.
 set -eu
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/dosbox_config.sh"
 
 command -v dosbox >/dev/null 2>&1 || {
   echo "SKIP: dosbox is not installed (scripts/setup test installs it)"
@@ -22,43 +26,9 @@ fail() {
 
 # The DOS commands that make the program's drive current: $WORK/c as C:,
 # unless a test sets another way (a floppy image as A:).
+# shellcheck disable=SC2034 # for the tests that source this
 DRIVE_SETUP="mount c \"$WORK/c\"
 c:"
-
-# write_config FILE PROGRAM [CYCLES]: DOSBox makes the program's drive
-# current (DRIVE_SETUP), runs PROGRAM there and exits; no sound, and no
-# configuration of the user's.
-write_config() {
-  local file=$1 program=$2 cycles=${3:-auto}
-  cat >"$file" <<CONF
-[sdl]
-fullscreen=false
-output=surface
-usescancodes=true
-[dosbox]
-machine=svga_s3
-captures=$WORK/capture
-[cpu]
-cycles=$cycles
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-tandy=off
-disney=false
-[sblaster]
-sbtype=none
-[gus]
-gus=false
-[midi]
-mpu401=none
-mididevice=none
-[autoexec]
-$DRIVE_SETUP
-$program
-exit
-CONF
-}
 
 # run_headless CONFIG SECONDS: DOSBox without a window, ended after SECONDS.
 run_headless() {

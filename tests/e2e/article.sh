@@ -49,12 +49,13 @@ keys PageUp Up PageDown PageDown Down
 wait_until row_shows 3 "Riga 037"
 tm capture-pane -p -e -N -t e2e >"$WORK/scrolled"
 clears() { grep -ao $'\e\[2J' "$WORK/output" | wc -l; }
+more_clears_than() { [ "$(clears)" -gt "$1" ]; }
 before=$(clears)
 tm resize-window -t e2e -x 81 -y 25
-wait_until eval '[ "$(clears)" -gt "$before" ]'
+wait_until more_clears_than "$before"
 before=$(clears)
 tm resize-window -t e2e -x 80 -y 25
-wait_until eval '[ "$(clears)" -gt "$before" ]'
+wait_until more_clears_than "$before"
 looks_the_same() {
   tm capture-pane -p -e -N -t e2e >"$WORK/repainted"
   "$HERE/check_screen.py" --same "$WORK/scrolled" "$WORK/repainted" >/dev/null

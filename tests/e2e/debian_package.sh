@@ -13,7 +13,6 @@
 # 77) without them.
 #   debian_package.sh PROGRAM TESTS_DIR BUILD_DIR
 . "$(dirname "$0")/lib.sh"
-BUILD=$3
 skip() {
   echo "SKIP: $*"
   exit 77

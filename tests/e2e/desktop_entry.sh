@@ -26,7 +26,7 @@ FOLDER="$WORK/Il mio numero"
 mkdir "$FOLDER"
 for i in $(seq 1 30); do printf 'Articolo di prova, riga %02d\r\n' "$i"; done >"$FOLDER/F11.LC"
 
-start_x_server
+open_display
 unset SDL_VIDEO_X11_WMCLASS
 
 # The launcher's work: the program by name on the PATH, %f the folder.

@@ -26,6 +26,9 @@ expected=(
   share/doc/lunacieca/README.md
   share/man/man1/lunacieca-issue.1.gz
   share/man/man1/lunacieca.1.gz
+  share/man/it/man1/lunacieca-issue.1.gz
+  share/man/it/man1/lunacieca.1.gz
+  share/locale/it/LC_MESSAGES/lunacieca.mo
   share/metainfo/invalid.lunacieca.reader.metainfo.xml
 )
 for size in "${icon_sizes[@]}"; do
@@ -37,7 +40,7 @@ done
 expected+=(share/lunacieca/issue/F99.LC)
 # The exported pages' web font and its notice, where console-data let the
 # build make it.
-if [ -f "$BUILD/src/share/lunacieca/font/lunacieca-vga.woff" ]; then
+if [ -f "$BUILD/share/lunacieca/font/lunacieca-vga.woff" ]; then
   expected+=(share/lunacieca/font/lunacieca-vga.woff share/lunacieca/font/lunacieca-vga.LICENCE)
 fi
 diff <(printf '%s\n' "${expected[@]}" | LC_ALL=C sort) \
@@ -55,6 +58,12 @@ cmp -s "$GOLDEN/../LICENSE" "$PREFIX/share/doc/lunacieca/LICENSE" ||
   fail "the installed sample issue does not pass the check"
 "$HERE/check_man_page.sh" "$PREFIX/share/man/man1/lunacieca.1.gz" \
   "$PREFIX/share/man/man1/lunacieca-issue.1.gz" || fail "the installed manual pages"
+"$HERE/check_man_page.sh" "$PREFIX/share/man/it/man1/lunacieca.1.gz" \
+  "$PREFIX/share/man/it/man1/lunacieca-issue.1.gz" || fail "the installed Italian manual pages"
+zgrep -qF 'lettore della rivista elettronica' "$PREFIX/share/man/it/man1/lunacieca.1.gz" ||
+  fail "the Italian manual page is not Italian"
+zgrep -qF "$PREFIX/share/lunacieca/issue" "$PREFIX/share/man/it/man1/lunacieca.1.gz" ||
+  fail "the Italian manual page does not name the installed sample issue"
 zgrep -qF "$PREFIX/share/lunacieca/issue" "$PREFIX/share/man/man1/lunacieca.1.gz" ||
   fail "the manual page does not name the installed sample issue"
 
@@ -63,6 +72,9 @@ if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$desktop" || fail "the desktop entry is not valid"
 fi
 grep -qx 'Icon=lunacieca' "$desktop" || fail "the desktop entry names no icon"
+for key in Name GenericName Comment; do
+  grep -q "^${key}\[it\]=" "$desktop" || fail "the desktop entry has no ${key}[it]"
+done
 # A folder handed over (%f) is the issue's folder; no file type is claimed.
 grep -qE '^Exec=lunacieca( --window)? %f$' "$desktop" || fail "desktop entry: $(grep ^Exec "$desktop")"
 ! grep -q '^MimeType=' "$desktop" || fail "the desktop entry claims $(grep ^MimeType "$desktop")"
@@ -90,6 +102,7 @@ version=$("$PREFIX/bin/lunacieca" --version | sed 's/^lunacieca //')
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
 grep -q '<launchable type="desktop-id">lunacieca.desktop</launchable>' "$metainfo" ||
   fail "the metainfo does not launch lunacieca.desktop"
+grep -q '<summary xml:lang="it">' "$metainfo" || fail "the metainfo has no Italian summary"
 
 # From a folder without article files, the installed reader reads the
 # installed sample issue: the first article of the menus is its F11.

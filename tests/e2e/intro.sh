@@ -9,7 +9,7 @@
 start 80 25 COLORTERM=truecolor
 wait_until shows "▀"
 shows "LUNA CIECA III" && fail "the title bar showed before Enter"
-[ "$(title)" = "LUNA CIECA III — press Enter" ] || fail "title in the intro: $(title)"
+[ "$(title)" = "Press Enter — LUNA CIECA III" ] || fail "title in the intro: $(title)"
 keys Enter
 expect_screen reader/shell/golden/start
 [ "$(title)" = "LUNA CIECA III" ] || fail "title after the intro: $(title)"

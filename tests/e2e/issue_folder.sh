@@ -30,7 +30,9 @@ refused() {
   shift
   tm kill-server >/dev/null 2>&1 || true
   rm -f "$WORK"/*
-  local command="env LC_ALL=C.UTF-8 $(printf %q "$HERE/run_in_pane.sh") $(printf %q "$WORK")"
+  local command
+  command="env LC_ALL=C.UTF-8 $(printf %q "$HERE/run_in_pane.sh") $(printf %q "$WORK")"
+  # shellcheck disable=SC2016 # expanded by the pane's sh
   command+=" sh -c $(printf %q 'exec "$0" "$@" 2>"$WORK_ERR"') $(printf %q "$PROGRAM")"
   local argument
   for argument in "$@"; do command+=" $(printf %q "$argument")"; done

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers of the end-to-end tests: the built program in a tmux pane of its
 # own server, driven with send-keys and read with capture-pane.  Each test
 # script is run as   script.sh PROGRAM GOLDEN_DIR   and sources this file.
@@ -31,6 +32,7 @@ fail() {
 # with those environment variables (LC_ALL and COLORTERM are always set), the
 # arguments in the array start_arguments and the tmux window options in the
 # array window_options ("alternate-screen off"), if any.
+# shellcheck disable=SC2154 # both arrays are the calling test's, if it has them
 start() {
   local columns=$1 rows=$2
   shift 2
@@ -75,6 +77,8 @@ pane_text() { tm capture-pane -p -t e2e; }
 shows() { pane_text | grep -qF -- "$1"; }
 # The pane's modes: alternate screen, cursor visible, autowrap.
 modes() { tm display-message -p -t e2e '#{alternate_on}#{cursor_flag}#{wrap_flag}'; }
+# modes_are MODES: the pane's modes are those.
+modes_are() { [ "$(modes)" = "$1" ]; }
 title() { tm display-message -p -t e2e '#{pane_title}'; }
 # Taken over: cursor hidden and autowrap off, on the alternate screen unless
 # the pane refuses one.

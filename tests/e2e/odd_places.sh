@@ -8,6 +8,7 @@
 #   odd_places.sh PROGRAM TOOL
 set -u
 PROGRAM=$1
+# shellcheck disable=SC2034 # in the cases below, run through eval
 TOOL=$2
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
@@ -26,14 +27,15 @@ run() {
 err() { cat "$WORK/err"; }
 is_png() { [ "$(head -c 4 "$1" | tail -c 3)" = PNG ]; }
 # No file of the test's folder left with a dot in front: no temporary file.
-no_temporary() { [ -z "$(cd "$WORK" && ls -A | grep '^\.')" ]; }
+dot_files() { find "$WORK" -mindepth 1 -maxdepth 1 -name '.*' -printf '%f\n'; }
+no_temporary() { [ -z "$(dot_files)" ]; }
 # Printable ASCII only: nothing a terminal acts on, no override.
 plain_text() { ! LC_ALL=C grep -q '[^ -~]' "$1"; }
 
 ISSUE=$WORK/issue
 mkdir "$ISSUE"
 printf 'Riga di prova\r\n\365' >"$ISSUE/F11.LC"
-cd "$ISSUE"
+cd "$ISSUE" || exit 1
 
 # --- --picture's output file --------------------------------------------
 # A link is followed and its target written; the link stays.
@@ -80,7 +82,7 @@ for length in 244 255; do
   [ $status = 0 ] && is_png "$name" || fail "a name of $length bytes: status $status: $(err)"
   rm -f "$name"
 done
-no_temporary || fail "temporary files left: $(cd "$WORK" && ls -A | grep '^\.')"
+no_temporary || fail "temporary files left: $(dot_files)"
 # Device nodes of the test's own, as root: the null device takes the
 # picture, the full one says why not; both stay devices.
 if mknod "$WORK/null" c 1 3 2>/dev/null && mknod "$WORK/full" c 1 7 2>/dev/null; then
@@ -168,6 +170,7 @@ for i in "${!odd_names[@]}"; do
   while IFS='|' read -r status_wanted lines words; do
     # A key script ends its words at a line end: no key name holds one.
     [[ $words == *--keys* && $odd == *$'\n'* ]] && continue
+    command=()
     eval "command=($words)"
     run "${command[@]}"
     what="${words//\$odd/$shown}"

@@ -16,6 +16,7 @@ line_120=$(sed -n 120p F32.lc | tr -d '\r' | iconv -f CP437 -t UTF-8 | sed 's/^ 
 [ -n "$line_120" ] || fail "the sample issue's F32 has no line 120"
 row() { pane_text | sed -n "$(($1 + 1))p"; }
 row_shows() { row "$1" | grep -qF -- "$2"; }
+titled() { [ "$(title)" = "$1" ]; }
 # The pane stays the same for a while: the keys are all taken.
 settled() {
   tm capture-pane -p -e -N -t e2e >"$WORK/settle-1"
@@ -30,6 +31,13 @@ start 80 25
 wait_until row_shows 3 "$line_120"
 wait_until settled
 cp "$WORK/settle-2" "$KEPT/read"
+# The terminal's title names the place, and follows it.
+[ "$(title)" = "F32:120 — LUNA CIECA III" ] || fail "title at the place: $(title)"
+keys Down
+wait_until titled "F32:121 — LUNA CIECA III"
+keys Up
+wait_until titled "F32:120 — LUNA CIECA III"
+wait_until settled
 keys Escape
 expect_restored 0
 

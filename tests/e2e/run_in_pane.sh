@@ -7,6 +7,7 @@
 work=$1
 shift
 while [ ! -e "$work/go" ]; do sleep 0.02; done
+# shellcheck disable=SC3045 # dash, the sh of Debian, has ulimit -c
 ulimit -c 0
 printf 'before the run\n'
 stty -a >"$work/before"

@@ -18,7 +18,7 @@ for signal in TSTP TTIN TTOU; do
   start 80 25
   enter_title_screen
   kill -s "$signal" "$(program_pid)"
-  wait_until eval '[ "$(modes)" = 011 ]'
+  wait_until modes_are 011
   stty -a -F "$(tm display-message -p -t e2e '#{pane_tty}')" >"$WORK/stopped"
   same_settings "$WORK/before" "$WORK/stopped" ||
     fail "SIG$signal: terminal settings not given back while stopped"

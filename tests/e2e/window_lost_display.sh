@@ -28,17 +28,13 @@ unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 # open_window: a fresh X server and the reader's window on it, its id in
 # WINDOW.
 open_window() {
-  rm -f "$WORK/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
-  XVFB_PID=$!
-  poll_until test -s "$WORK/display" || return 1
-  DISPLAY=":$(head -n1 "$WORK/display")"
-  export DISPLAY
+  start_x_server "$WORK" || return 1
+  XVFB_PID=$X_SERVER_PID
   HOME=$WORK/home XDG_CONFIG_HOME=$WORK/config "$PROGRAM" --window >"$WORK/out" 2>"$WORK/err" &
   READER_PID=$!
   window_shown() {
     kill -0 "$READER_PID" 2>/dev/null || return 2
-    WINDOW=$(xdotool search --name '^LUNA CIECA III' 2>/dev/null | head -n1)
+    WINDOW=$(xdotool search --name 'LUNA CIECA III$' 2>/dev/null | head -n1)
     [ -n "$WINDOW" ]
   }
   poll_until window_shown

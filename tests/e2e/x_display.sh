@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers of the tests of the window on a private X server (Xvfb): a work
 # folder, the reader's and the server's ends, polling, and the server.
 # Sourced by a test script, which sets READER_PID to the reader it starts.
@@ -30,7 +31,8 @@ trap cleanup EXIT
 fail() {
   echo "FAIL: $*"
   [ -s "$WORK/err" ] && { echo "--- the reader said:"; cat "$WORK/err"; }
-  local kept="${TMPDIR:-/tmp}/lunacieca-$(basename "$0" .sh)-failure.png"
+  local kept
+  kept="${TMPDIR:-/tmp}/lunacieca-$(basename "$0" .sh)-failure.png"
   [ -f "$WORK/shot.png" ] && cp "$WORK/shot.png" "$kept" &&
     echo "--- last screenshot kept as $kept"
   exit 1
@@ -54,23 +56,20 @@ poll_until() {
   done
 }
 
-# start_x_server: a display of our own as DISPLAY, and no other display or
-# video driver for SDL.  Xvfb picks a free number and writes it to fd 3.
-# Key repeat starts late, so that a held Enter types one Enter.
-start_x_server() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -ardelay 30000 \
-    3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  display_ready() { [ -s "$WORK/display" ]; }
-  wait_until display_ready
-  export DISPLAY=":$(head -n1 "$WORK/display")"
-  unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+# open_display: a display of our own as DISPLAY, and no other display or
+# video driver for SDL.  Key repeat starts late, so that a held Enter types
+# one Enter.
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/x_server.sh"
+open_display() {
+  start_x_server "$WORK" 1024x768 -ardelay 30000 || fail "no X server"
+  XVFB_PID=$X_SERVER_PID
 }
 
 # find_window SEARCH...: waits for the reader's window, found by `xdotool
 # search SEARCH...`, as WINDOW with its place and size (X, Y, WIDTH,
 # HEIGHT), and gives it the focus, which keys go to.
 find_window() {
+  # shellcheck disable=SC2317 # called by wait_until
   window_shown() {
     kill -0 "$READER_PID" 2>/dev/null || fail "the reader ended before its window showed"
     WINDOW=$(xdotool search "$@" 2>/dev/null | head -n1)
@@ -101,6 +100,7 @@ intro_running() {
 # esc_ends_reader: Esc ends the reader, with status 0.
 esc_ends_reader() {
   xdotool key Escape
+  # shellcheck disable=SC2317 # called by wait_until
   exited() { ! kill -0 "$READER_PID" 2>/dev/null; }
   wait_until exited
   local status=0

@@ -363,7 +363,7 @@ TEST_F(IssueToolTest, BadInputGetsAClearMessageAndNoCrash) {
       {{"show", "--plain", "--scrambled", "x"}, 2, "lunacieca-issue: show: --scrambled and"},
       {{"help", "nothing"}, 2, "lunacieca-issue: help: no command 'nothing'"},
       {{"show", "nowhere"}, 1, "lunacieca-issue: nowhere: cannot open: No such file or directory"},
-      {{"show", "folder"}, 1, "lunacieca-issue: folder: is a folder, not a file"},
+      {{"show", "--plain", "folder"}, 1, "lunacieca-issue: folder: is a folder, not a file"},
       {{"show", "garbage"}, 0, ""},
       {{"check", "nowhere"}, 1, "lunacieca-issue: nowhere: no such folder"},
       {{"check", "a file"}, 1, "lunacieca-issue: a file: is not a folder"},

@@ -254,6 +254,19 @@ test('Right, Enter, Down, Enter opens an article and PgDn scrolls it; the page s
   assert.equal(await page.evaluate(() => scrollY), 0, 'the page did not scroll');
 });
 
+test('the wheel over the picture is Up and Down, a key a notch, and scrolls nothing else',
+     async () => {
+  const {page} = shared;
+  const keys = 'Enter Right Enter Down Enter PgDn PgDn Down End Space PgUp Down Down Down';
+  const box = await page.locator('#picture').boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.wheel(0, 300);
+  await untilCanvasIs(page, pictureOf(`${keys} Down Down Down`), 'three notches down');
+  await page.mouse.wheel(0, -100);
+  await untilCanvasIs(page, pictureOf(`${keys} Down Down Down Up`), 'a notch up');
+  assert.equal(await page.evaluate(() => scrollY), 0, 'the page did not scroll');
+});
+
 test('Esc ends the program, the page says so and starts it again', async () => {
   const {page} = shared;
   await page.keyboard.press('Escape');
@@ -702,12 +715,16 @@ test("the article's lines are the page's text, read by screen readers and copied
       assert.equal(rows[3 + i].slice(2, 79).trimEnd(), source[i].trimEnd(), `row ${3 + i}`);
     }
     assert.ok((await page.innerText('#text')).includes(source[0]), 'in the page\'s text');
+    // Assistive technology gets a prose line as it stands, and the heading
+    // box's words without its frame.
+    const prose = source.find((line) => line.startsWith('Premessa'));
     const tree = await (await context.newCDPSession(page)).send('Accessibility.getFullAXTree');
-    assert.ok(tree.nodes.some((node) => !node.ignored && node.name &&
-                                        String(node.name.value).includes(source[0])),
-              'in the accessibility tree');
+    const named = (words) => tree.nodes.some((node) => !node.ignored && node.name &&
+                                                       String(node.name.value).includes(words));
+    assert.ok(named(prose), 'a prose line in the accessibility tree');
+    assert.ok(named("G U I D A A L L ' I R C W A R"), 'the heading\'s words in it');
     await browser.until('the window told', async () =>
-      (await said('reading')).includes("G U I D A   A L L ' I R C W A R"));
+      (await said('reading')).includes("G U I D A A L L ' I R C W A R"));
     // Lines that scroll in are told, only they.
     await page.keyboard.press('ArrowDown');
     await page.keyboard.press('ArrowDown');
@@ -730,6 +747,80 @@ test("the article's lines are the page's text, read by screen readers and copied
     await page.keyboard.press('Control+C');
     assert.equal(await page.evaluate(() => navigator.clipboard.readText()),
                  `${source[first]}\n${source[first + 1]}`);
+  });
+});
+
+// What assistive technology gets of the page: every node's name and text.
+async function accessibleText(context, page) {
+  const tree = await (await context.newCDPSession(page)).send('Accessibility.getFullAXTree');
+  return tree.nodes.filter((node) => !node.ignored)
+      .map((node) => `${node.role ? node.role.value : ''}:${node.name ? node.name.value : ''}`);
+}
+
+// axe-core's violations of impact serious or critical on the page as it is.
+async function seriousViolations(page) {
+  await page.addScriptTag({path: path.join(driverDir, 'node_modules', 'axe-core', 'axe.min.js')});
+  const result = await page.evaluate(() => window.axe.run(document, {resultTypes: ['violations']}));
+  return result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
+      .map((v) => `${v.id}: ${v.help} (${v.nodes.map((n) => n.target.join(' ')).join(', ')})`);
+}
+
+test('assistive technology gets the words and not the decoration, in Italian, and axe finds ' +
+     'nothing serious', async ({server}) => {
+  await withContext({}, async (context) => {
+    const {page} = await openPage(context, server.url);
+    await untilIntro(page);
+    assert.deepEqual(await seriousViolations(page), [], 'the intro');
+    await page.keyboard.down('Enter');
+    await browser.until('the title screen', async () => (await pictureMode(page)) === '720x400');
+    await page.keyboard.up('Enter');
+    await browser.until('the title screen\'s text', async () =>
+      (await page.innerText('#text')).includes('GENERALI'));
+    const title = await accessibleText(context, page);
+    const decoration = title.filter((text) => /[\u2500-\u259F]/.test(text));
+    assert.deepEqual(decoration, [], 'no shade, block or frame character on the title screen');
+    assert.ok(title.some((text) => /^(img|image):LUNA CIECA III$/.test(text)),
+              `the title picture is one image: ${title.join(' | ')}`);
+    assert.ok(title.some((text) => text.includes('GENERALI')), 'the menu bar is read');
+    assert.deepEqual(await page.$$eval('#text, #read, #said-title, #said-reading',
+                                       (all) => all.map((element) => element.lang)),
+                     ['it', 'it', 'it', 'it']);
+    assert.deepEqual(await seriousViolations(page), [], 'the title screen');
+    await page.keyboard.press('Enter');
+    await browser.until('the list told', async () =>
+      (await page.textContent('#said-title')) === 'INTR0');
+    assert.deepEqual(await seriousViolations(page), [], 'a list');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    // The live region starts with the article's first words, and holds no
+    // decoration.
+    const source = readFileSync(path.join(kIssueSources, 'F12.txt'), 'utf8').split(/\r?\n/);
+    const first = source.map((line) => line.replace(/[\u2500-\u259F]+/g, ' ')
+        .replace(/ {2,}/g, ' ').trim()).find((words) => /[\p{L}\p{N}]/u.test(words));
+    await browser.until('the article told', async () =>
+      (await page.textContent('#said-reading')).startsWith(first));
+    assert.ok(!/[\u2500-\u259F]/.test(await page.textContent('#said-reading')));
+    assert.deepEqual(await seriousViolations(page), [], 'an article');
+  });
+});
+
+test('the Language control puts the page in Italian or English, kept over the browser\'s ' +
+     'preference', async ({server}) => {
+  await withContext({locale: 'en-US'}, async (context) => {
+    const {page} = await openPage(context, server.url);
+    await browser.until('the page in English', async () =>
+      (await page.evaluate(() => document.documentElement.lang)) === 'en');
+    assert.equal(await page.textContent('[data-word="size"]'), 'Size');
+    await page.selectOption('#language', 'it');
+    assert.equal(await page.evaluate(() => document.documentElement.lang), 'it');
+    assert.equal(await page.textContent('[data-word="size"]'), 'Dimensione');
+    await page.reload();
+    await browser.until('the page in Italian again', async () =>
+      (await page.textContent('[data-word="size"]')) === 'Dimensione');
+    assert.equal(await page.inputValue('#language'), 'it');
+    // The issue's text stays Italian in either.
+    await page.selectOption('#language', 'en');
+    assert.equal(await page.evaluate(() => document.getElementById('text').lang), 'it');
   });
 });
 

@@ -17,9 +17,8 @@ bool FirstKeys::Deliver(VirtualPc& pc, std::uint64_t now, bool for_keystroke, bo
     return true;
   }
   if (release_due_) {
-    if (now < *release_due_) {
-      if (!for_keystroke) return false;
-    }
+    // Due, or the program asks for a keystroke before it is.
+    if (now < *release_due_ && !for_keystroke) return false;
     pc.DeliverKey(ReleaseOf(presses_[0]));
     release_due_.reset();
     return true;

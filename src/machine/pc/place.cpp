@@ -17,12 +17,21 @@ constexpr std::size_t kLoadedBytes = 50'000;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// "F32": built by appending, which g++ 12's optimiser does not mistake for
+// overlapping copies.
+std::string ArticleName(int category, int item) {
+  std::string name = "F";
+  name += static_cast<char>('0' + category);
+  name += static_cast<char>('0' + item);
+  return name;
+}
+
 std::string TitlesOf(int category) {
   const int items = kPlaceItems[category - 1];
   std::string titles;
   for (int item = 1; item <= items; ++item) {
     if (!titles.empty()) titles += item == items ? " or " : ", ";
-    titles += 'F' + std::to_string(category) + std::to_string(item);
+    titles += ArticleName(category, item);
   }
   return titles;
 }
@@ -67,13 +76,18 @@ std::optional<Place> ParsePlace(std::string_view text, std::string& error) {
 }
 
 std::string PlaceText(const Place& place) {
-  std::string text = 'F' + std::to_string(place.category) + std::to_string(place.item);
-  if (place.line != 1) text += ':' + std::to_string(place.line);
+  std::string text = ArticleName(place.category, place.item);
+  if (place.line != 1) {
+    text += ':';
+    text += std::to_string(place.line);
+  }
   return text;
 }
 
 std::string PlaceFileName(const Place& place) {
-  return 'F' + std::to_string(place.category) + std::to_string(place.item) + ".lc";
+  std::string name = ArticleName(place.category, place.item);
+  name += ".lc";
+  return name;
 }
 
 std::vector<std::string_view> PlaceKeys(const Place& place, std::uint32_t most_downs) {

@@ -8,6 +8,7 @@
 #include "machine/pc/us_keyboard.h"
 #include "machine/pc/virtual_pc.h"
 #include "machine/render/png_writer.h"
+#include "text/messages.h"
 
 namespace {
 
@@ -30,21 +31,21 @@ bool RenderAfterKeys(void (*program)(), std::span<const KeyStep> steps, const Vg
     front_end.At(kKeyIntervalNs + kKeyHoldNs, ReleaseOf(first_keys.front()));
     for (const KeyEvent& press : first_keys.subspan(1)) front_end.Type(press);
     // Once the last of them is typed, the script's keys follow on the clock.
-    bool scheduled = false;
-    front_end.SetKeySource([&]() -> std::optional<KeyEvent> {
-      if (!scheduled) {
-        scheduled = true;
-        front_end.SetTimeLimit(ScheduleKeyScript(steps, front_end, front_end.Now()));
-      }
-      return std::nullopt;
-    });
+    front_end.SetKeySource(
+        [&front_end, steps, scheduled = false]() mutable -> std::optional<KeyEvent> {
+          if (!scheduled) {
+            scheduled = true;
+            front_end.SetTimeLimit(ScheduleKeyScript(steps, front_end, front_end.Now()));
+          }
+          return std::nullopt;
+        });
   }
   try {
     // After an exit the picture shows the screen the program left.
     pc.Run(program);
   } catch (const ScriptEnded&) {
   } catch (const std::exception& e) {
-    error = std::string("the program failed: ") + e.what();
+    error = text::Filled(_("the program failed: %s"), {e.what()});
     return false;
   }
   RenderScreen(pc.View(), font, BlinkPhase{}, out);

@@ -56,7 +56,8 @@
 
 #include "machine/vga_palette.h"
 
-// What the terminal can do for graphics, found out at start.
+// What the terminal can do for graphics: its facts as found out at start
+// (terminal_facts.h), the colours of the output style, and its size.
 struct TerminalGraphics {
   bool kitty = false;              // kitty graphics protocol
   bool sixel = false;              // sixel graphics
@@ -111,7 +112,12 @@ class GraphicsWriter {
 
  private:
   static constexpr int kPixels = 320 * 200;
+  static constexpr int kKittyImageId = 1;  // the one kitty image, replaced in place
 
+  // Clears the terminal to the picture's black before a first picture.
+  static void AppendBlackClear(const TerminalGraphics& terminal, std::string& out);
+
+  // The encoders, each in a file of its own.
   void WriteHalfBlocks(const TerminalGraphics& terminal, std::string& out);
   void WriteKitty(const std::uint8_t* plane, std::string& out);
   void WriteSixel(std::string& out);

@@ -70,7 +70,7 @@ void ScreenWriter::SetPen(const Pen& pen, std::string& out) {
   pen_ = pen;
 }
 
-void ScreenWriter::PutCell(std::uint8_t character, std::uint8_t attribute, std::string& out) {
+void ScreenWriter::SendCell(std::uint8_t character, std::uint8_t attribute, std::string& out) {
   Pen pen;
   pen.foreground = attribute & 0x0F;
   pen.background = (attribute >> 4) & 0x07;
@@ -116,7 +116,7 @@ void ScreenWriter::MoveTo(int row, int column, const std::uint8_t* text, std::st
       const bool line_drawing = line_drawing_;
       for (int c = cursor_column_; c < column; ++c) {
         const std::uint8_t* cell = text + (row * TextColumns + c) * 2;
-        PutCell(cell[0], cell[1], rewrite);
+        SendCell(cell[0], cell[1], rewrite);
       }
       if (rewrite.size() <= skip.size()) {
         out += rewrite;
@@ -484,7 +484,7 @@ ScreenWriter::InsideScroll ScreenWriter::WriteWith(const std::uint8_t* text, boo
         cell += erased - 1;
         continue;
       }
-      PutCell(text[cell * 2], text[cell * 2 + 1], out);
+      SendCell(text[cell * 2], text[cell * 2 + 1], out);
       pending[cell] = false;
       --left;
       shown_[cell * 2] = text[cell * 2];

@@ -64,6 +64,12 @@ class ScreenWriter {
   // sets colours and character set afresh.  For a terminal that was cleared,
   // resized or written to by anything else.
   void Invalidate() { valid_ = false; }
+  // Moves the (hidden) cursor to `row`, `column` of the screen `text` as
+  // written last, where a braille display should rest (braille_cursor.h),
+  // by the shortest way; nothing where it is already there.
+  void RestCursorAt(int row, int column, const std::uint8_t* text, std::string& out) {
+    MoveTo(row, column, text, out);
+  }
 
   // Puts the screen's top-left cell at terminal cell (`column`, `row`),
   // counted from 0, on a terminal `terminal_columns` wide that shows the
@@ -91,7 +97,9 @@ class ScreenWriter {
   // Write, with scrolls of whole rows only or also inside the margins.
   InsideScroll WriteWith(const std::uint8_t* text, bool inside_scrolls, std::string& out);
   void MoveTo(int row, int column, const std::uint8_t* text, std::string& out);
-  void PutCell(std::uint8_t character, std::uint8_t attribute, std::string& out);
+  // Sends one cell's bytes at the cursor: the pen its attribute needs and
+  // its glyph.
+  void SendCell(std::uint8_t character, std::uint8_t attribute, std::string& out);
   void SetPen(const Pen& pen, std::string& out);
   // Scrolls a band of rows when that saves bytes; updates shown_.
   InsideScroll ScrollMovedRows(const std::uint8_t* text, bool inside_scrolls, std::string& out);

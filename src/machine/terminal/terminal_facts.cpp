@@ -57,6 +57,7 @@ TerminalFacts FactsOfEnvironment(const TerminalEnvironment& environment) {
     facts.erase_fills_background = !screen;
   }
   facts.bright_means_bold = linux_console;
+  facts.braille_cursor = linux_console;
   facts.colours256 = EndsWith(term, "-256color") || environment.terminfo.colours >= 256;
   return facts;
 }

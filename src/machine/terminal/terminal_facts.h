@@ -50,6 +50,10 @@ struct TerminalFacts {
   bool bright_means_bold = false;
   // TERM ends in -256color or the terminfo entry gives 256 colours or more.
   bool colours256 = false;
+  // The cursor rests on what is chosen after each presentation
+  // (braille_cursor.h): on the Linux console, where braille displays and
+  // speech follow it (BRLTTY, speakup), and where asked for (--braille).
+  bool braille_cursor = false;
 
   // From the answers at start.
 

@@ -2,11 +2,14 @@
 // started in.
 //
 // Start.  Nothing is written unless standard input and output are both
-// terminals.  The session (terminal_session.h) saves the settings and takes
-// the terminal over; then the front end asks the terminal what it offers:
-// the kitty keyboard flags, kitty graphics (where such a query cannot show
-// as text), the setting of the wheel's alternate scroll mode, the left and
-// right margin mode and the primary device attributes.  Nearly every
+// terminals.  What TERM, TMUX and the terminfo entry say of the terminal
+// is read once, as the facts of terminal_facts.h, which the output style
+// follows.  The session (terminal_session.h) saves the settings and takes
+// the terminal over; then the front end asks the terminal what it offers,
+// as far as those facts allow: the kitty keyboard flags, kitty graphics
+// (where such a query cannot show as text), the setting of the wheel's
+// alternate scroll mode, the left and right margin mode and the primary
+// device attributes; the answers complete the facts.  Nearly every
 // terminal answers the last, so its reply ends the wait; a terminal that
 // answers nothing costs kDetectionTimeoutNs.  Keys typed meanwhile are kept
 // and handed on at the first wait.  Where the terminal reported alternate
@@ -65,6 +68,7 @@
 #include "machine/pc/first_keys.h"
 #include "machine/pc/monotonic_clock.h"
 #include "machine/pc/virtual_pc.h"
+#include "machine/terminal/braille_cursor.h"
 #include "machine/terminal/graphics_writer.h"
 #include "machine/terminal/input_parser.h"
 #include "machine/terminal/screen_surround.h"
@@ -72,6 +76,7 @@
 #include "machine/terminal/terminal_facts.h"
 #include "machine/terminal/terminal_sequences.h"
 #include "machine/terminal/terminal_session.h"
+#include "text/messages.h"
 
 namespace {
 
@@ -92,9 +97,15 @@ constexpr Keystroke kEscKeystroke = 0x011B;
 // The window title while the intro shows, and after it.  In English, as
 // every other word of the front end's own is (the notice, the messages);
 // the screen itself is the magazine's.
-constexpr std::string_view kIntroTitle = "LUNA CIECA III \xE2\x80\x94 press Enter";  // U+2014
-constexpr std::string_view kIntroTitleAscii = "LUNA CIECA III - press Enter";
 constexpr std::string_view kReaderTitle = "LUNA CIECA III";
+
+// The title during the intro, in the user's language: the key that ends it
+// first, so that a status line that keeps only the title's start (tmux's
+// keeps 21 characters) keeps it.
+std::string_view IntroTitle(bool utf8) {
+  return utf8 ? text::OnScreen("Press Enter — LUNA CIECA III")
+              : text::OnScreen("Press Enter - LUNA CIECA III");
+}
 
 class TerminalFrontEnd final : public FrontEnd {
  public:
@@ -114,8 +125,9 @@ class TerminalFrontEnd final : public FrontEnd {
 
   // Sends the queries and collects the answers (see the top of the file).
   void Detect();
-  // Keys to type before the user's.
+  // Keys to type before the user's, and what tells the place shown.
   void SetFirstKeys(FirstKeys keys) { first_keys_ = std::move(keys); }
+  void SetShownPlace(void (*shown_place)(std::string&)) { shown_place_ = shown_place; }
 
   std::uint64_t Now() override { return MonotonicNs(); }
   void WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> deadline,
@@ -162,19 +174,30 @@ class TerminalFrontEnd final : public FrontEnd {
   bool delivering_legacy_keys_ = false;
 
   // What the terminal shows.
-  bool repaint_all_ = true;      // clear it and paint everything
-  bool notice_shown_ = false;    // the terminal is too small
-  bool graphics_shown_ = false;  // the graphics screen is on it
-  bool titles_ = false;          // the titles were pushed: the reader sets its own
-  std::string_view title_;       // the title set last; empty: none since the start
+  bool repaint_all_ = true;       // clear it and paint everything
+  bool notice_shown_ = false;     // the terminal is too small
+  bool graphics_shown_ = false;   // the graphics screen is on it
+  bool titles_ = false;           // the titles were pushed: the reader sets its own
+  std::string title_;             // the title set last; empty: none since the start
+  std::string_view intro_title_;  // the intro's, chosen when the titles are pushed
+  void (*shown_place_)(std::string&) = nullptr;
   std::string out_;
 };
 
 void TerminalFrontEnd::UpdateTitle(const ScreenView& screen) {
   if (!titles_) return;
-  std::string_view title = kReaderTitle;
-  if (screen.video_mode == GraphicsMode)
-    title = text_.style().utf8 ? kIntroTitle : kIntroTitleAscii;
+  std::string title(kReaderTitle);
+  if (screen.video_mode == GraphicsMode) {
+    title = intro_title_;
+  } else if (shown_place_ != nullptr) {
+    // The place of the article read, to be given to someone or opened
+    // again with --read: first, so that a status line that shows the
+    // title's beginning shows it.
+    std::string place;
+    shown_place_(place);
+    if (!place.empty())
+      title = place + (text_.style().utf8 ? " \xE2\x80\x94 " : " - ") + title;  // U+2014
+  }
   if (title == title_) return;
   out_ += seq::kSetWindowTitle;
   out_ += title;
@@ -292,6 +315,7 @@ void TerminalFrontEnd::Detect() {
   if (facts_.title_stack) {
     if (!session_.PushTitle()) throw TerminalFailure{errno};
     titles_ = true;
+    intro_title_ = IntroTitle(text_.style().utf8);
   }
 }
 
@@ -412,6 +436,12 @@ void TerminalFrontEnd::Present(const ScreenView& screen) {
         clear_around();
       }
       text_.Write(screen.displayed_text(), out_);
+      if (facts_.braille_cursor) {
+        if (const std::optional<CellPlace> rest = BrailleCursorOf(screen.displayed_text())) {
+          if (rest->row < rows_shown)
+            text_.RestCursorAt(rest->row, rest->column, screen.displayed_text(), out_);
+        }
+      }
     }
   }
   Send(out_);
@@ -436,7 +466,7 @@ bool ParseColourChoice(const char* text, ColourChoice& choice) {
 int RunInTerminal(void (*program)(), const TerminalOptions& options) {
   // Before anything else: with no terminal to take over, write nothing.
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-    std::fputs("lunacieca: standard input and output must be a terminal\n", stderr);
+    std::fputs(_("lunacieca: standard input and output must be a terminal\n"), stderr);
     return 1;
   }
   TerminalDescription terminal;
@@ -447,6 +477,7 @@ int RunInTerminal(void (*program)(), const TerminalOptions& options) {
   terminal.codeset = codeset.c_str();
   terminal.colorterm = std::getenv("COLORTERM");
   terminal.facts = FactsOfEnvironment(ReadTerminalEnvironment());
+  if (options.braille) terminal.facts.braille_cursor = true;
   // NO_COLOR is not followed: the colours are the content of the screen
   // (highlights, the hidden game's lamps), as on the PC.
   const OutputStyle style = ChooseOutputStyle(terminal, options.colours);
@@ -455,7 +486,7 @@ int RunInTerminal(void (*program)(), const TerminalOptions& options) {
   if (!session.Open(STDIN_FILENO, STDOUT_FILENO)) {
     const int error = errno;
     session.Restore();
-    std::fprintf(stderr, "lunacieca: cannot take over the terminal: %s\n", std::strerror(error));
+    std::fprintf(stderr, _("lunacieca: cannot take over the terminal: %s\n"), std::strerror(error));
     return 1;
   }
   try {
@@ -463,12 +494,13 @@ int RunInTerminal(void (*program)(), const TerminalOptions& options) {
                                options.colours != ColourChoice::k16);
     front_end.Detect();
     front_end.SetFirstKeys(FirstKeys(options.first_keys));
+    front_end.SetShownPlace(options.shown_place);
     VirtualPc pc(front_end);
     pc.SetDirectory(options.directory);
     return pc.Run(program);
   } catch (const TerminalFailure& failure) {
     session.Restore();
-    std::fprintf(stderr, "lunacieca: lost the terminal: %s\n", std::strerror(failure.error));
+    std::fprintf(stderr, _("lunacieca: lost the terminal: %s\n"), std::strerror(failure.error));
     return 1;
   }
 }

@@ -2,6 +2,7 @@
 // screen and keyboard.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "machine/pc/key_event.h"
@@ -16,6 +17,12 @@ struct TerminalOptions {
   const char* directory = ".";
   // Keys typed before the user's: those that reach a place (first_keys.h).
   std::vector<KeyEvent> first_keys;
+  // Sets its argument to the place the reader shows (F32:120), which the
+  // terminal's title then names; empty while no article is shown.
+  void (*shown_place)(std::string& place) = nullptr;
+  // The cursor rests on what is chosen, for a braille display, on every
+  // terminal (the Linux console has it anyway).
+  bool braille = false;
 };
 
 // Reads "16", "256" or "24bit" (also "truecolor") into `choice`; false for

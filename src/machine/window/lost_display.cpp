@@ -8,6 +8,7 @@
 #include <string>
 
 #include "files/quoted_name.h"
+#include "text/messages.h"
 
 namespace {
 
@@ -29,11 +30,14 @@ std::string g_display;
 int OnError(Display* display, XErrorEvent* event) {
   char text[160] = "";
   if (g_error_text != nullptr) g_error_text(display, event->error_code, text, sizeof text);
-  EndWith("the window on display " + g_display + " is gone" +
-          (text[0] != '\0' ? std::string(" (") + text + ")" : std::string()));
+  EndWith(text[0] != '\0'
+              ? text::Filled(_("the window on display %s is gone (%s)"), {g_display, text})
+              : text::Filled(_("the window on display %s is gone"), {g_display}));
 }
 
-int OnIoError(Display* /*display*/) { EndWith("lost the display " + g_display); }
+int OnIoError(Display* /*display*/) {
+  EndWith(text::Filled(_("lost the display %s"), {g_display}));
+}
 
 }  // namespace
 

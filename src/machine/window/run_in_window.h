@@ -21,6 +21,9 @@ struct WindowOptions {
   // and that place as written (F32:120).
   std::vector<KeyEvent> first_keys;
   std::string place;
+  // Sets its argument to the place the reader shows (F32:120), which the
+  // window's title then names; empty while no article is shown.
+  void (*shown_place)(std::string& place) = nullptr;
 };
 
 // Runs `program` in a window until it ends and returns the process's exit

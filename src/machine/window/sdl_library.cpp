@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include "text/messages.h"
+
 namespace {
 
 SdlLibrary library;
@@ -16,8 +18,8 @@ const SdlLibrary* LoadSdl(std::string& error) {
   void* handle = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* reason = ::dlerror();
-    error = std::string("cannot open a window: SDL2 is not installed (") +
-            (reason != nullptr ? reason : "libSDL2-2.0.so.0") + ")";
+    error = text::Filled(_("cannot open a window: SDL2 is not installed (%s)"),
+                         {reason != nullptr ? reason : "libSDL2-2.0.so.0"});
     return nullptr;
   }
   SdlLibrary found;

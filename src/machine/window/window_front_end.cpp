@@ -17,10 +17,15 @@
 #include "machine/window/scaled_picture.h"
 #include "machine/window/sdl_library.h"
 #include "machine/window/window_keyboard.h"
+#include "text/messages.h"
 
 namespace {
 
 constexpr const char kTitle[] = "LUNA CIECA III";
+
+// The title during the intro, in the user's language, as the terminal's:
+// the key that ends it first.
+const char* IntroTitle() { return text::OnScreen("Press Enter — LUNA CIECA III"); }
 // The window's class (X11) and application id (Wayland), by which docks
 // and task bars group the window with the desktop entry lunacieca.desktop
 // (its StartupWMClass); SDL would take the VGA program's file name.
@@ -206,7 +211,7 @@ void WindowFrontEnd::WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> de
     if (TakeEvents(pc, nullptr)) return;
     const std::uint64_t now = Now();
     if (title_reset_due_ && now >= *title_reset_due_) {
-      Sdl().SDL_SetWindowTitle(window_, kTitle);
+      Sdl().SDL_SetWindowTitle(window_, title_.c_str());
       title_reset_due_.reset();
     }
     if (notice_due_ && now >= *notice_due_) {
@@ -309,6 +314,7 @@ bool WindowFrontEnd::HandleWindowEvent(VirtualPc& /*pc*/, const SDL_Event& event
 }
 
 void WindowFrontEnd::Present(const ScreenView& screen) {
+  UpdateTitle(screen);
   bool cursor = false, characters = false;
   BlinkersOf(screen, cursor, characters);
   blinks_ = cursor || characters;
@@ -321,6 +327,21 @@ void WindowFrontEnd::Present(const ScreenView& screen) {
   cursor_blinks_ = cursor;
   characters_blink_ = characters;
   Draw();
+}
+
+void WindowFrontEnd::UpdateTitle(const ScreenView& screen) {
+  std::string title = screen.video_mode == GraphicsMode ? IntroTitle() : kTitle;
+  if (screen.video_mode != GraphicsMode && options_.shown_place != nullptr) {
+    // The place of the article read, to be given to someone or opened
+    // again with --read.
+    std::string place;
+    options_.shown_place(place);
+    if (!place.empty()) title = place + " - " + title;
+  }
+  if (title == title_) return;
+  title_ = std::move(title);
+  // A notice in the title keeps it until it goes.
+  if (!title_reset_due_) Sdl().SDL_SetWindowTitle(window_, title_.c_str());
 }
 
 void WindowFrontEnd::MeasureRefresh() {

@@ -106,6 +106,9 @@ class WindowFrontEnd final : public FrontEnd {
   std::optional<std::uint64_t> NextBlinkChange() const;
   // Asks SDL how often the window's display refreshes.
   void MeasureRefresh();
+  // Sets the window's title for `screen` (the intro's, or the reader's with
+  // the place shown), when it changed.
+  void UpdateTitle(const ScreenView& screen);
 
   WindowOptions options_;
   FirstKeys first_keys_;
@@ -134,6 +137,9 @@ class WindowFrontEnd final : public FrontEnd {
   int presentations_ = 0;
   std::filesystem::path last_screenshot_;
   std::optional<std::uint64_t> title_reset_due_;  // the notice in the title goes
-  RgbImage notice_;                               // F12's notice in the window
-  std::optional<std::uint64_t> notice_due_;       // when it goes
+  // The title without a notice: the intro's, or the reader's with the place
+  // shown.
+  std::string title_;
+  RgbImage notice_;                          // F12's notice in the window
+  std::optional<std::uint64_t> notice_due_;  // when it goes
 };

@@ -1,5 +1,7 @@
 #include "machine/window/window_keyboard.h"
 
+#include <algorithm>
+
 #include "machine/pc/pc_keyboard.h"
 #include "text/cp437.h"
 
@@ -45,6 +47,16 @@ int TypedByte(char32_t code_point) {
 
 }  // namespace
 
+void AddWheelKeys(const SDL_MouseWheelEvent& wheel, std::vector<KeyEvent>& out) {
+  int notches = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
+  const std::uint16_t usage = notches > 0 ? hid_usage::kUp : hid_usage::kDown;
+  notches = std::min(notches < 0 ? -notches : notches, kMostWheelKeys);
+  for (int notch = 0; notch < notches; ++notch) {
+    out.push_back(PressOfUsage(usage, 0));
+    out.push_back(ReleaseOfUsage(usage));
+  }
+}
+
 std::uint8_t KeyboardStateOf(std::uint16_t sdl_modifiers) {
   std::uint8_t state = 0;
   if (sdl_modifiers & KMOD_SHIFT) state |= kShift;
@@ -58,6 +70,11 @@ std::uint8_t KeyboardStateOf(std::uint16_t sdl_modifiers) {
 }
 
 void WindowKeyboard::Feed(const SDL_Event& event, std::vector<KeyEvent>& out) {
+  if (event.type == SDL_MOUSEWHEEL) {
+    Flush(out);
+    AddWheelKeys(event.wheel, out);
+    return;
+  }
   if (event.type == SDL_TEXTINPUT) {
     const char* text = event.text.text;
     if (waiting_) {

@@ -25,13 +25,21 @@
 
 #include "machine/pc/key_event.h"
 
+// The wheel is Up and Down, a key press and release a notch (forward is
+// Up, on a flipped wheel too), as a terminal's alternate scroll mode gives
+// it; a fling of many notches at once gives at most what the PC's keyboard
+// buffer holds.
+inline constexpr int kMostWheelKeys = 15;
+void AddWheelKeys(const SDL_MouseWheelEvent& wheel, std::vector<KeyEvent>& out);
+
 // The KeyModifier and lock bits (pc_keyboard.h) of an SDL modifier state.
 std::uint8_t KeyboardStateOf(std::uint16_t sdl_modifiers);
 
 class WindowKeyboard {
  public:
   // Takes one event.  Key events and text go into `out`, in order, as they
-  // become ready for the PC; other events only end what a press waits for.
+  // become ready for the PC, and the wheel's keys; other events only end
+  // what a press waits for.
   void Feed(const SDL_Event& event, std::vector<KeyEvent>& out);
   // The end of a batch of events: a press still waiting for its text goes.
   void Flush(std::vector<KeyEvent>& out);

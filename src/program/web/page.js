@@ -26,6 +26,7 @@ const again = document.getElementById('again');
 const retry = document.getElementById('retry');
 const fullscreen = document.getElementById('fullscreen');
 const scale = document.getElementById('scale');
+const language = document.getElementById('language');
 
 const words = (text) => text.split(/\s+/).filter(Boolean);
 const issueFiles = words(reader.dataset.issue);
@@ -94,7 +95,8 @@ sayPage(document);
 // The picture, its text and its place.
 
 const text = PageText(document.getElementById('text'), document.getElementById('said-title'),
-                      document.getElementById('said-reading'));
+                      document.getElementById('said-reading'), document.getElementById('read'),
+                      () => say('picture'));
 const picture = PagePicture(reader, document.getElementById('picture'), canvas,
                             document.getElementById('sharp'), text.place);
 
@@ -112,6 +114,12 @@ scale.addEventListener('change', () => {
   } catch {
     // As above.
   }
+  reader.focus();
+});
+
+language.value = pageLanguageNow;
+language.addEventListener('change', () => {
+  chooseLanguage(language.value, document);
   reader.focus();
 });
 
@@ -445,6 +453,26 @@ reader.addEventListener('blur', releaseHeld);
 window.addEventListener('blur', releaseHeld);
 
 reader.addEventListener('mousedown', () => reader.focus());
+
+// The wheel over the picture is Up and Down, a press and release of the
+// arrow a notch, as a terminal's alternate scroll mode gives it, while the
+// reader has the keyboard; it then scrolls nothing else.  A notch is 100
+// pixels or 3 lines of the browser's; finer wheels and touch pads add up.
+let wheelNotches = 0;
+document.getElementById('picture').addEventListener('wheel', (event) => {
+  if (!run || run.ended || document.activeElement !== reader) return;
+  event.preventDefault();
+  const notch = event.deltaMode === WheelEvent.DOM_DELTA_LINE ? 3
+      : event.deltaMode === WheelEvent.DOM_DELTA_PAGE ? 1 : 100;
+  wheelNotches += event.deltaY / notch;
+  run.keyAt = event.timeStamp;
+  while (Math.abs(wheelNotches) >= 1) {
+    const code = wheelNotches > 0 ? 'ArrowDown' : 'ArrowUp';
+    wheelNotches -= Math.sign(wheelNotches);
+    run.queue({down: true, code, typed: 0, modifiers: 0});
+    run.queue({down: false, code, typed: 0, modifiers: 0});
+  }
+}, {passive: false});
 
 // The on-screen keys, the phone's keyboard and gestures send their keys
 // straight to the running reader.

@@ -46,8 +46,9 @@ function PagePlace({link, offer, said, startAt}) {
     if (asked() !== place) {
       history.replaceState(history.state, '', addressOf(place));
     }
+    remembered = {place, title};
     try {
-      window.localStorage.setItem(kLastPlace, JSON.stringify({place, title}));
+      window.localStorage.setItem(kLastPlace, JSON.stringify(remembered));
     } catch {
       // As above: nothing remembered.
     }

@@ -1,9 +1,17 @@
 // The text screen as text: the 25 rows laid over the picture as
 // transparent text, one row a line of 80 characters stretched to the
 // picture's width, so that a passage can be selected with the mouse or a
-// finger and copied, and a screen reader reads the rows.  The module hands
-// over the rows whenever the characters change (code page 437 already as
-// Unicode) and none while the screen shows graphics.
+// finger and copied.  The module hands over the rows whenever the
+// characters change (code page 437 already as Unicode) and none while the
+// screen shows graphics.
+//
+// Assistive technology gets the words, not the decoration: the rows over
+// the picture are hidden from it, and a copy of them beside (#read) holds
+// each row without its shade, block and frame characters, the title
+// picture as one image named "LUNA CIECA III".  A drawing inside an article
+// (a heading box, a table) is still copied as it stands, and read as its
+// words.  The issue's text is Italian whatever the page's words are, and
+// the rows, the copy and the live regions say so (lang="it").
 //
 // Two polite live regions tell what changed, a moment after the keys stop:
 // #said-title the title chosen in an open list, or else the category
@@ -32,14 +40,47 @@ const kScreen = {
 };
 const kSayAfterMs = 250;
 
-function PageText(layer, saidTitle, saidReading) {
+// Shade, block and box-drawing characters: the screen's decoration.
+const kDecoration = /[\u2500-\u259F]+/g;
+// A row's words: its text without decoration, blanks run together.
+const wordsOf = (line) => line.replace(kDecoration, ' ').replace(/ {2,}/g, ' ').trim();
+// The title picture: the row under its credit line is all light shade.
+const kPictureRows = {first: 2, last: 24, test: 4};
+const isTitlePicture = (lines) =>
+  /^\u2591{78}$/.test((lines[kPictureRows.test] || '').slice(1, kColumns - 1));
+
+function PageText(layer, saidTitle, saidReading, readCopy, pictureName) {
   const rows = [];
+  const readRows = [];
+  layer.setAttribute('aria-hidden', 'true');
+  for (const element of [layer, readCopy, saidTitle, saidReading]) element.lang = 'it';
+  const picture = document.createElement('div');
+  picture.setAttribute('role', 'img');
+  picture.hidden = true;
   for (let i = 0; i < kRows; ++i) {
     const element = document.createElement('div');
     const node = document.createTextNode('');
     element.appendChild(node);
     layer.appendChild(element);
     rows.push({element, node});
+    const read = document.createElement('div');
+    read.hidden = true;
+    readCopy.appendChild(read);
+    readRows.push(read);
+    if (i === kPictureRows.first) readCopy.insertBefore(picture, read);
+  }
+
+  // The copy for assistive technology of the rows `lines`.
+  function setReadCopy(lines) {
+    const titlePicture = lines !== null && isTitlePicture(lines);
+    picture.hidden = !titlePicture;
+    picture.setAttribute('aria-label', pictureName());
+    readRows.forEach((read, i) => {
+      const inPicture = titlePicture && i >= kPictureRows.first && i <= kPictureRows.last;
+      const words = lines === null || inPicture ? '' : wordsOf(lines[i] || '');
+      if (read.textContent !== words) read.textContent = words;
+      read.hidden = words === '';
+    });
   }
   let attributes = null;  // the cells' attributes, while there is text
   let width = 0;
@@ -69,6 +110,7 @@ function PageText(layer, saidTitle, saidReading) {
   function set(text, cells) {
     if (text === null) {
       for (const row of rows) row.node.data = '';
+      setReadCopy(null);
       attributes = null;
       layer.hidden = true;
       // The next text screen is told afresh.
@@ -76,6 +118,7 @@ function PageText(layer, saidTitle, saidReading) {
       return;
     }
     const lines = text.split('\n');
+    setReadCopy(lines);
     const shown = !layer.hidden;
     layer.hidden = false;
     const changed = [];
@@ -168,7 +211,7 @@ function PageText(layer, saidTitle, saidReading) {
     // says nothing worth hearing.
     const lines = linesNew(told.window, shown).filter((line) => /[\p{L}\p{N}]/u.test(line));
     told.window = shown;
-    if (lines.length) saidReading.textContent = lines.map((line) => line.trim()).join('\n');
+    if (lines.length) saidReading.textContent = lines.map(wordsOf).join('\n');
   }
 
   // The cell of a selection's boundary point, or null when it lies

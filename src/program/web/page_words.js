@@ -1,5 +1,6 @@
 // The page's own words: the hint, the buttons and the notices, in Italian
-// for a browser that prefers Italian and in English otherwise.  The
+// for a browser that prefers Italian and in English otherwise, unless the
+// Language control chose (kept in this browser, as the Size choice is).  The
 // reader's screens are the reader's and stay as they are, and so do the
 // names of the on-screen keys, which are the PC's key names.
 //
@@ -19,6 +20,8 @@ const kWords = {
     typing: 'Characters for the reader',
     showKeys: 'Keys',
     size: 'Size',
+    language: 'Language',
+    picture: 'LUNA CIECA III',
     fill: 'Fill',
     whole: 'Whole steps',
     fullscreen: 'Fullscreen',
@@ -59,6 +62,8 @@ const kWords = {
     typing: 'Caratteri per il lettore',
     showKeys: 'Tasti',
     size: 'Dimensione',
+    language: 'Lingua',
+    picture: 'LUNA CIECA III',
     fill: 'Riempi',
     whole: 'Multipli interi',
     fullscreen: 'Schermo intero',
@@ -100,7 +105,35 @@ function pageLanguage(preferred) {
   return 'en';
 }
 
-const pageWords = kWords[pageLanguage(navigator.languages || [navigator.language || 'en'])];
+const kLanguageChoice = 'lunacieca.language';
+
+// The language the Language control chose in this browser, or null.
+function chosenLanguage() {
+  try {
+    const stored = window.localStorage.getItem(kLanguageChoice);
+    return Object.prototype.hasOwnProperty.call(kWords, stored) ? stored : null;
+  } catch {
+    return null;  // storage refused: the browser's preference
+  }
+}
+
+let pageLanguageNow = chosenLanguage() ||
+    pageLanguage(navigator.languages || [navigator.language || 'en']);
+let pageWords = kWords[pageLanguageNow];
+
+// The Language control's choice: the page's words in that language from
+// now on, and in this browser's later visits.
+function chooseLanguage(language, root) {
+  if (!Object.prototype.hasOwnProperty.call(kWords, language)) return;
+  pageLanguageNow = language;
+  pageWords = kWords[language];
+  try {
+    window.localStorage.setItem(kLanguageChoice, language);
+  } catch {
+    // As above: this visit only.
+  }
+  sayPage(root);
+}
 
 function say(name, values = {}) {
   return pageWords[name].replace(/\{(\w+)\}/g, (all, key) => String(values[key]));
@@ -108,7 +141,7 @@ function say(name, values = {}) {
 
 // Puts the words into the page's elements.
 function sayPage(root) {
-  document.documentElement.lang = pageWords === kWords.it ? 'it' : 'en';
+  document.documentElement.lang = pageLanguageNow;
   for (const element of root.querySelectorAll('[data-word]')) {
     element.textContent = say(element.dataset.word);
   }

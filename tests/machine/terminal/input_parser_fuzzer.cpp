@@ -84,12 +84,16 @@ void CheckOutputs(const Inputs& out, std::size_t from) {
   }
 }
 
+// A lone Esc is the Esc key once 25 ms have passed without a byte that
+// could continue a sequence.
+constexpr std::uint64_t kLoneEscNs = 25'000'000;
+
 // What the parser holds back after a piece that arrived at `now`.
 std::optional<std::uint64_t> CheckHeld(const InputParser& parser, std::uint64_t now) {
   Check(InputParserProbe::KeptBytes(parser) <= 256 + 64);
   const std::optional<std::uint64_t> deadline = parser.Deadline();
   Check(InputParserProbe::Holding(parser) == deadline.has_value());
-  if (deadline) Check(*deadline == now + InputParser::kEscTimeoutNs);
+  if (deadline) Check(*deadline == now + kLoneEscNs);
   return deadline;
 }
 

@@ -43,6 +43,9 @@ using Kind = TerminalInput::Kind;
 
 constexpr std::uint64_t kMs = 1'000'000;
 constexpr std::uint64_t kStart = 5 * kMs;
+// A lone Esc is the Esc key once 25 ms have passed without a byte that
+// could continue a sequence.
+constexpr std::uint64_t kLoneEscNs = 25 * kMs;
 
 TerminalInput In(const KeyEvent& key) {
   TerminalInput input;
@@ -369,7 +372,7 @@ TEST(InputParserTest, TableWholeAndSplitAtEveryByte) {
     std::vector<std::string> singles;
     for (const char b : bytes) singles.emplace_back(1, b);
     EXPECT_EQ(FeedPieces(singles), c.expected);
-    EXPECT_EQ(FeedPieces(singles, InputParser::kEscTimeoutNs - 1), c.expected);
+    EXPECT_EQ(FeedPieces(singles, kLoneEscNs - 1), c.expected);
 
     for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
       SCOPED_TRACE(cut);
@@ -389,7 +392,7 @@ TEST(InputParserTest, CompleteSequencesNeedNoTimeoutAndEndWhereTheyEnd) {
     parser.Feed(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size(), kStart, out);
     EXPECT_EQ(parser.Deadline().has_value(), c.held);
     if (c.held) {
-      EXPECT_EQ(*parser.Deadline(), kStart + InputParser::kEscTimeoutNs);
+      EXPECT_EQ(*parser.Deadline(), kStart + kLoneEscNs);
       continue;
     }
     EXPECT_EQ(out, c.expected);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hidden/hidden_support.h"
+#include "machine/terminal/cell_check.h"
 #include "machine/terminal/cell_glyphs.h"
 #include "machine/terminal/screen_surround.h"
 #include "machine/terminal/terminal_colours.h"
@@ -23,84 +24,11 @@
 
 namespace {
 
+using cell_check::kStyles;
+using cell_check::Name;
+using cell_check::Shows;
+
 using Screen = std::array<std::uint8_t, TextMemory::DisplayedBytes>;
-
-constexpr OutputStyle kStyles[] = {
-    {.utf8 = true, .truecolour = true},
-    {.utf8 = true, .truecolour = false},
-    {.utf8 = false, .truecolour = true},
-    {.utf8 = false, .truecolour = false},
-    {.utf8 = true, .truecolour = false, .bright_means_bold = true},  // the Linux console
-};
-
-std::string Name(const OutputStyle& style) {
-  return std::string(style.utf8 ? "UTF-8" : "ASCII") +
-         (style.truecolour ? " 24-bit" : " 16-colour") +
-         (style.bright_means_bold ? " (Linux console)" : "");
-}
-
-// The Unicode character libvterm shows for a DEC line drawing byte.
-char32_t DecLineDrawing(char c) {
-  static constexpr char32_t kTable[] = {
-      0x25C6, 0x2592, 0x2409, 0x240C, 0x240D, 0x240A, 0x00B0, 0x00B1,  // ` a-g
-      0x2424, 0x240B, 0x2518, 0x2510, 0x250C, 0x2514, 0x253C, 0x23BA,  // h-o
-      0x23BB, 0x2500, 0x23BC, 0x23BD, 0x251C, 0x2524, 0x2534, 0x252C,  // p-w
-      0x2502, 0x2A7D, 0x2A7E, 0x03C0, 0x2260, 0x00A3, 0x00B7,          // x-~
-  };
-  return c >= 0x60 && c <= 0x7E ? kTable[c - 0x60] : static_cast<char32_t>(c);
-}
-
-// Whether `got` shows character `character` with attribute `attribute`.
-::testing::AssertionResult Shows(const DecodedCell& got, std::uint8_t character,
-                                 std::uint8_t attribute, const OutputStyle& style) {
-  char32_t want;
-  std::uint8_t foreground = attribute & 0x0F;
-  std::uint8_t background = (attribute >> 4) & 0x07;
-  if (style.utf8) {
-    want = character == 0x00 || character == 0xFF ? U' ' : Cp437ToUnicode(character);
-  } else {
-    const FallbackGlyph glyph = FallbackGlyphOf(character);
-    want = glyph.line_drawing ? DecLineDrawing(glyph.character)
-                              : static_cast<char32_t>(glyph.character);
-    if (glyph.solid) background = foreground;
-  }
-  const char32_t shown = got.character == 0 ? U' ' : got.character;
-  auto fail = [&](const std::string& what) {
-    char text[96];
-    std::snprintf(text, sizeof text, "cell %02X/%02X: %s (shows U+%04X)", character, attribute,
-                  what.c_str(), static_cast<unsigned>(shown));
-    return ::testing::AssertionFailure() << text;
-  };
-  if (shown != want) return fail("wrong character");
-  if (got.width != 1) return fail("not one column wide");
-  // A blank shows no foreground: only its background and blink count.
-  const bool blank = want == U' ' && !(!style.utf8 && FallbackGlyphOf(character).solid);
-  if ((!blank && got.foreground_default) || got.background_default) {
-    return fail("default colour");
-  }
-  if (got.bold || got.reverse || got.underline) return fail("bold, reverse or underline");
-  if (got.blink != ((attribute & 0x80) != 0)) return fail("wrong blink");
-  if (style.truecolour) {
-    if (!blank && (got.foreground_indexed || got.foreground_rgb != kVgaTextPalette[foreground])) {
-      return fail("wrong foreground RGB");
-    }
-    if (got.background_indexed || got.background_rgb != kVgaTextPalette[background]) {
-      return fail("wrong background RGB");
-    }
-  } else {
-    const auto index = [&style](std::uint8_t vga) {
-      if (style.xterm256) return NearestXtermTextColour(vga);
-      return static_cast<std::uint8_t>(kVgaToAnsi[vga & 7] + (vga & 8));
-    };
-    if (!blank && (!got.foreground_indexed || got.foreground_index != index(foreground))) {
-      return fail("wrong foreground colour");
-    }
-    if (!got.background_indexed || got.background_index != index(background)) {
-      return fail("wrong background colour");
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
 
 // Whether the decoder shows every cell of `screen`.
 ::testing::AssertionResult ShowsScreen(const VtermDecoder& decoder, const Screen& screen,
@@ -326,147 +254,6 @@ TEST(ScreenWriterTest, LineDrawingStandsInForBoxCharactersWithoutUtf8) {
   EXPECT_EQ(terminal->RowText(0).substr(0, 31), "┌─┐│└┘┌─┐│e");
 }
 
-TEST(ScreenWriterTest, StyleFollowsTheLocaleAndColorterm) {
-  struct Case {
-    const char* codeset;
-    const char* colorterm;
-    OutputStyle style;
-  };
-  const Case cases[] = {
-      {"UTF-8", "truecolor", {true, true}},
-      {"UTF-8", "24bit", {true, true}},
-      {"utf8", nullptr, {true, false}},
-      {"UTF-8", "", {true, false}},
-      {"ANSI_X3.4-1968", "truecolor", {false, true}},
-      {"ISO-8859-1", "yes", {false, false}},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ChooseOutputStyle(c.codeset, c.colorterm), c.style)
-        << c.codeset << " " << (c.colorterm ? c.colorterm : "(unset)");
-  }
-}
-
-TEST(ScreenWriterTest, CodesetOfALocaleNameThatCannotBeLoaded) {
-  struct Case {
-    const char *lc_all, *lc_ctype, *lang;
-    const char* codeset;
-  };
-  const Case cases[] = {
-      {nullptr, nullptr, "en_US.UTF-8", "UTF-8"},
-      {nullptr, "it_IT.utf8@euro", "en_US.ISO-8859-1", "utf8"},
-      {"de_DE.ISO-8859-15", "it_IT.UTF-8", nullptr, "ISO-8859-15"},
-      {"", "", "C.UTF-8", "UTF-8"},            // empty counts as unset
-      {"it_IT@euro", nullptr, "C.UTF-8", ""},  // the first name set decides
-      {nullptr, nullptr, "POSIX", ""},
-      {nullptr, nullptr, nullptr, ""},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(CodesetOfLocaleName(c.lc_all, c.lc_ctype, c.lang), c.codeset)
-        << (c.lc_all ? c.lc_all : "-") << " " << (c.lc_ctype ? c.lc_ctype : "-") << " "
-        << (c.lang ? c.lang : "-");
-  }
-  EXPECT_TRUE(
-      ChooseOutputStyle(CodesetOfLocaleName(nullptr, nullptr, "xx_YY.UTF-8").c_str(), nullptr)
-          .utf8);
-}
-
-// The locale is loaded only where its name does not say its character set.
-TEST(ScreenWriterTest, LocaleCodesetLoadsOnlyWhatItsNameDoesNotTell) {
-  static int loads;
-  const auto loaded_latin1 = []() -> const char* {
-    ++loads;
-    return "ISO-8859-1";
-  };
-  const auto not_loadable = []() -> const char* {
-    ++loads;
-    return nullptr;
-  };
-  struct Case {
-    const char *lc_all, *lc_ctype, *lang;
-    const char* (*load)();
-    const char* codeset;
-    int loads;
-  };
-  const Case cases[] = {
-      {nullptr, nullptr, "en_US.UTF-8", loaded_latin1, "UTF-8", 0},
-      {"", "", "C.UTF-8", loaded_latin1, "UTF-8", 0},
-      {nullptr, "de_DE.ISO-8859-15", nullptr, loaded_latin1, "ISO-8859-15", 0},
-      {nullptr, nullptr, "C", loaded_latin1, "ANSI_X3.4-1968", 0},
-      {"POSIX", nullptr, "en_US.UTF-8", loaded_latin1, "ANSI_X3.4-1968", 0},
-      {nullptr, nullptr, nullptr, loaded_latin1, "ANSI_X3.4-1968", 0},
-      {"", "", "", loaded_latin1, "ANSI_X3.4-1968", 0},
-      {nullptr, nullptr, "it_IT", loaded_latin1, "ISO-8859-1", 1},
-      {nullptr, "it_IT@euro", "en_US.UTF-8", loaded_latin1, "ISO-8859-1", 1},
-      {nullptr, nullptr, "xx_YY", not_loadable, "", 1},
-  };
-  for (const Case& c : cases) {
-    loads = 0;
-    const std::string codeset = LocaleCodeset(c.lc_all, c.lc_ctype, c.lang, c.load);
-    EXPECT_EQ(codeset, c.codeset) << (c.lang ? c.lang : "-");
-    EXPECT_EQ(loads, c.loads) << (c.lang ? c.lang : "-");
-    EXPECT_EQ(ChooseOutputStyle(codeset.c_str(), nullptr).utf8, std::string(c.codeset) == "UTF-8")
-        << (c.lang ? c.lang : "-");
-  }
-}
-
-TEST(ScreenWriterTest, SizeNoticeFitsTheSmallTerminal) {
-  struct Case {
-    int columns, rows;
-    bool inside_tmux;
-    std::vector<std::string> lines;
-  };
-  const Case cases[] = {
-      {70,
-       20,
-       false,
-       {"This screen needs a terminal of 80 x 25 (80 x 24 shows all but its",
-        "bottom border); this one is 70 x 20.", "",
-        "Make the terminal larger, or in xterm leave with Esc and type", "\"resize -s 25 80\".", "",
-        "Esc leaves."}},
-      {80,
-       23,
-       true,
-       {"This screen needs a terminal of 80 x 25 (80 x 24 shows all but its bottom",
-        "border); this one is 80 x 23.", "",
-        "Make the terminal taller, or give back the row of tmux's status line:",
-        "\"set status off\" at its prompt (Ctrl+B :).", "", "Esc leaves."}},
-      {79,
-       40,
-       false,
-       {"This screen needs a terminal of 80 x 25 (80 x 24 shows all but its bottom",
-        "border); this one is 79 x 40.", "",
-        "Make the terminal wider, or in xterm leave with Esc and type \"resize -s 25 "
-        "80\".",
-        "", "Esc leaves."}},
-      {24,
-       10,
-       false,
-       {"This screen needs a", "terminal of 80 x 25", "(80 x 24 shows all but",
-        "its bottom border); this", "one is 24 x 10.", "", "Make the terminal",
-        "larger, or in xterm", "leave with Esc and type", "\"resize -s 25 80\"."}},
-      {12, 2, false, {"This screen", "needs a"}},
-  };
-  for (const Case& c : cases) {
-    for (const OutputStyle& style : kStyles) {
-      std::string out;
-      WriteSizeNotice(c.columns, c.rows, c.inside_tmux, style, out);
-      EXPECT_EQ(StrayControlIn(out, style.utf8), "");
-      VtermDecoder terminal(c.columns, c.rows, style.utf8);
-      terminal.Feed("\x1b[31;42mold picture");
-      terminal.Feed(out);
-      std::string want;
-      for (int row = 0; row < c.rows; ++row) {
-        std::string line = row < static_cast<int>(c.lines.size()) ? c.lines[row] : "";
-        line.resize(static_cast<std::size_t>(c.columns), ' ');
-        want += (row ? "\n" : "") + line;
-      }
-      EXPECT_EQ(terminal.Text(), want) << c.columns << " x " << c.rows;
-      // The whole terminal in explicit colours, light grey on black.
-      EXPECT_TRUE(Shows(terminal.CellAt(c.rows - 1, c.columns - 1), ' ', 0x07, style));
-    }
-  }
-}
-
 // Every colour mode and both ways of erasing, for the scroll tests.
 constexpr OutputStyle kScrollStyles[] = {
     {.utf8 = true, .truecolour = true},
@@ -687,74 +474,6 @@ TEST(ScreenWriterTest, BlankRunsAreErasedInTheirColours) {
   out.clear();
   careful.Write(screen.data(), out);
   EXPECT_EQ(out, "\x1b[6;11H" + std::string(30, ' '));
-}
-
-TEST(ScreenWriterTest, ColourChoiceFollowsTermColortermAndTheOption) {
-  struct Case {
-    const char* term;
-    const char* colorterm;
-    int terminfo_colours;
-    ColourChoice choice;
-    bool truecolour, xterm256;
-  };
-  constexpr auto kAuto = ColourChoice::kAsTerminalSays;
-  const Case cases[] = {
-      {"xterm", nullptr, 8, kAuto, false, false},
-      {"xterm-256color", nullptr, -1, kAuto, false, true},
-      {"xterm", nullptr, 256, kAuto, false, true},
-      {"screen-256color", nullptr, 256, kAuto, false, true},
-      {"xterm-kitty", nullptr, 256, kAuto, false, true},
-      {"xterm-256color", "truecolor", 256, kAuto, true, false},
-      {"linux", "24bit", 8, kAuto, true, false},
-      {"linux", nullptr, 8, kAuto, false, false},
-      {nullptr, nullptr, -1, kAuto, false, false},
-      {"xterm-256color", "truecolor", 256, ColourChoice::k16, false, false},
-      {"xterm-256color", "truecolor", 256, ColourChoice::k256, false, true},
-      {"linux", nullptr, 8, ColourChoice::k256, false, true},
-      {"xterm", nullptr, 8, ColourChoice::k24Bit, true, false},
-  };
-  for (const Case& c : cases) {
-    TerminalDescription terminal;
-    terminal.codeset = "UTF-8";
-    terminal.colorterm = c.colorterm;
-    TerminalEnvironment environment;
-    environment.term = c.term;
-    environment.terminfo.colours = c.terminfo_colours;
-    terminal.facts = FactsOfEnvironment(environment);
-    const OutputStyle style = ChooseOutputStyle(terminal, c.choice);
-    EXPECT_EQ(style.truecolour, c.truecolour) << (c.term ? c.term : "(unset)");
-    EXPECT_EQ(style.xterm256, c.xterm256) << (c.term ? c.term : "(unset)");
-  }
-  const auto described = [](TerminalEnvironment environment) {
-    TerminalDescription terminal;
-    terminal.facts = FactsOfEnvironment(environment);
-    return terminal;
-  };
-  // Erasing: GNU screen fills with its own colours, tmux with the current.
-  TerminalEnvironment screen;
-  screen.term = "screen";
-  EXPECT_FALSE(ChooseOutputStyle(described(screen), kAuto).erase_fills_background);
-  screen.inside_tmux = true;
-  EXPECT_TRUE(ChooseOutputStyle(described(screen), kAuto).erase_fills_background);
-  TerminalEnvironment xterm;
-  xterm.term = "xterm";
-  EXPECT_TRUE(ChooseOutputStyle(described(xterm), kAuto).erase_fills_background);
-  xterm.terminfo.erase_fills_background = 0;
-  EXPECT_FALSE(ChooseOutputStyle(described(xterm), kAuto).erase_fills_background);
-  // Only the Linux console shows bright foregrounds bold and keeps them so.
-  EXPECT_FALSE(ChooseOutputStyle(described(xterm), kAuto).bright_means_bold);
-  TerminalEnvironment console;
-  console.term = "linux";
-  EXPECT_TRUE(ChooseOutputStyle(described(console), kAuto).bright_means_bold);
-  console.term = "linux-16color";
-  EXPECT_TRUE(ChooseOutputStyle(described(console), ColourChoice::k16).bright_means_bold);
-}
-
-TEST(ScreenWriterTest, TextColoursIn256ColoursComeFromTheCube) {
-  EXPECT_EQ(NearestXtermTextColour(0), 16);
-  EXPECT_EQ(NearestXtermTextColour(15), 231);
-  EXPECT_EQ(NearestXtermTextColour(1), 19);  // 0000AA -> 0000AF
-  for (int c = 0; c < 16; ++c) EXPECT_GE(NearestXtermTextColour(static_cast<std::uint8_t>(c)), 16);
 }
 
 // Where the terminal has margins, a scroll moves only the inside of the

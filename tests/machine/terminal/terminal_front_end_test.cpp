@@ -601,7 +601,7 @@ TEST(TerminalFrontEndTest, TitleSaysHowToGoOnInTheIntroAndIsGivenBack) {
     ASSERT_TRUE(terminal.ReadUntilContains("READY"));
     const std::string& out = terminal.output();
     EXPECT_EQ(out.find(seq::kQueryAlternateScroll) != std::string::npos, c.wheel_query) << c.term;
-    const std::string intro = Title("LUNA CIECA III \xE2\x80\x94 press Enter");
+    const std::string intro = Title("Press Enter \xE2\x80\x94 LUNA CIECA III");
     const std::string reader = Title("LUNA CIECA III");
     if (c.titles) {
       const auto push = out.find(seq::kPushTitle);

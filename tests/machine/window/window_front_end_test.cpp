@@ -395,3 +395,53 @@ TEST_F(WindowFrontEndTest, ClosingTheWindowEndsTheProgramWithStatusZero) {
 }
 
 }  // namespace
+
+namespace {
+
+void PushWheel(int y, Uint32 direction = SDL_MOUSEWHEEL_NORMAL) {
+  SDL_Event event{};
+  event.type = SDL_MOUSEWHEEL;
+  event.wheel.y = y;
+  event.wheel.direction = direction;
+  ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+// The wheel is Up and Down, a press and release of the arrow a notch.
+TEST_F(WindowFrontEndTest, TheWheelIsUpAndDownAKeyANotch) {
+  struct Case {
+    int y;
+    Uint32 direction;
+    int keys;
+    Keystroke keystroke;
+    std::uint8_t release;
+  };
+  const Case cases[] = {
+      {1, SDL_MOUSEWHEEL_NORMAL, 1, 0x4800, 0xC8},     // forward: Up
+      {-3, SDL_MOUSEWHEEL_NORMAL, 3, 0x5000, 0xD0},    // back: Down, three notches
+      {1, SDL_MOUSEWHEEL_FLIPPED, 1, 0x5000, 0xD0},    // a flipped wheel's forward
+      {-40, SDL_MOUSEWHEEL_NORMAL, 15, 0x5000, 0xD0},  // a fling: what the buffer holds
+  };
+  for (const Case& c : cases) {
+    PushWheel(c.y, c.direction);
+    TakeEvents();
+    EXPECT_EQ(pc_->KeyboardLatch(), c.release) << c.y;
+    ASSERT_EQ(pc_->KeysBuffered(), c.keys) << c.y;
+    for (int key = 0; key < c.keys; ++key) EXPECT_EQ(ReadKeystroke(), c.keystroke) << c.y;
+  }
+  PushWheel(0);  // a sideways scroll
+  TakeEvents();
+  EXPECT_EQ(pc_->KeysBuffered(), 0);
+}
+
+// The window's title says what ends the intro while it shows, the key
+// first; the reader's own title after it.
+TEST_F(WindowFrontEndTest, TheTitleSaysToPressEnterDuringTheIntro) {
+  SetVideoMode(GraphicsMode);
+  pc_->Present(true);
+  EXPECT_STREQ(SDL_GetWindowTitle(front_end_->window()), "Press Enter — LUNA CIECA III");
+  SetVideoMode(ColourTextMode);
+  pc_->Present(true);
+  EXPECT_STREQ(SDL_GetWindowTitle(front_end_->window()), "LUNA CIECA III");
+}
+
+}  // namespace

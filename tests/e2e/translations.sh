@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The programs in Italian: every text the sources mark and every paragraph
+# of the manual pages has its translation, and the programs speak Italian
+# under an Italian locale and English under C.UTF-8.  The locale is made
+# for the test (localedef into a folder of its own), so that it needs none
+# installed.
+#   translations.sh READER SOURCE_DIR
+set -u
+READER=$1 SOURCE=$2
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+fail() {
+  printf 'FAIL: %s\n' "$*" >&2
+  exit 1
+}
+
+# Every msgid is translated, none fuzzy.
+for po in "$SOURCE/po/it.po" "$SOURCE/po/man/it.po"; do
+  stats=$(msgfmt --check --statistics -o /dev/null "$po" 2>&1) || fail "msgfmt $po: $stats"
+  case $stats in
+    *untranslated* | *fuzzy*) fail "$po: $stats" ;;
+  esac
+done
+# ... and it.po knows every text the sources mark now (a text marked and
+# not yet taken into it.po is missing, not only untranslated).
+cd "$SOURCE" || exit 1
+mapfile -t marked < <(grep -rlE '(_|N_|OnScreen)\("' src --include='*.cpp' --include='*.h' |
+  grep -v '^src/text/' | sort)
+xgettext --from-code=UTF-8 --language=C++ --keyword=_ --keyword=N_ --keyword=OnScreen \
+  -o "$WORK/code.pot" "${marked[@]}" || fail "xgettext failed"
+msgcmp "$SOURCE/po/it.po" "$WORK/code.pot" >"$WORK/msgcmp.log" 2>&1 ||
+  fail "po/it.po lacks texts the sources mark (run the update-po target): $(head -20 "$WORK/msgcmp.log")"
+# ... and the manual pages' translation every paragraph they have now: a
+# copy brought up to date with the pages has nothing new or changed.
+cp "$SOURCE/po/man/it.po" "$WORK/man.po"
+po4a-updatepo --format man --master packaging/lunacieca.1 --master packaging/lunacieca-issue.1 \
+  --master-charset UTF-8 --po "$WORK/man.po" >"$WORK/po4a.log" 2>&1 ||
+  fail "po4a-updatepo: $(cat "$WORK/po4a.log")"
+stats=$(msgfmt --statistics -o /dev/null "$WORK/man.po" 2>&1)
+case $stats in
+  *untranslated* | *fuzzy*)
+    fail "po/man/it.po lacks paragraphs of the manual pages (run the update-po target): $stats" ;;
+esac
+cd "$WORK" || exit 1
+
+localedef -i it_IT -f UTF-8 "$WORK/it_IT.UTF-8" 2>"$WORK/localedef.log" ||
+  [ -d "$WORK/it_IT.UTF-8" ] || fail "localedef: $(cat "$WORK/localedef.log")"
+# Run through expect, which shellcheck cannot follow.
+# shellcheck disable=SC2317
+italian() { env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LOCPATH="$WORK" LANG=it_IT.UTF-8 "$@"; }
+# shellcheck disable=SC2317
+english() { env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=C.UTF-8 "$@"; }
+# expect WORDS COMMAND...: the command's output and errors hold WORDS.
+expect() {
+  local words=$1 out
+  shift
+  out=$("$@" 2>&1 </dev/null)
+  case $out in
+    *"$words"*) ;;
+    *) fail "$* gave, without \"$words\": $(printf '%s' "$out" | head -5)" ;;
+  esac
+}
+expect "Uso: lunacieca" italian "$READER" --help
+expect "Usage: lunacieca" english "$READER" --help
+expect "/no/such: cartella inesistente" italian "$READER" /no/such
+expect "/no/such: no such folder" english "$READER" /no/such
+expect "opzione sconosciuta '--nope'" italian "$READER" --nope
+expect "unknown option '--nope'" english "$READER" --nope
+# The output that cannot be written is said in Italian (the system's own
+# words for the error come from libc-l10n, where it is installed).
+out=$(italian "$READER" --help 2>&1 >/dev/full)
+case $out in
+  "lunacieca: impossibile scrivere l'output: "*) ;;
+  *) fail "--help into /dev/full under it_IT.UTF-8 said: $out" ;;
+esac
+# LANGUAGE chooses among translations, as gettext reads it, but not for
+# the C locale itself.
+expect "Uso: lunacieca" env -u LC_ALL LANG=C.UTF-8 LANGUAGE=it "$READER" --help
+expect "Usage: lunacieca" env -u LC_ALL LANG=C LANGUAGE=it "$READER" --help
+exit 0
