@@ -126,12 +126,13 @@ try {
         page.evaluate(() => !document.getElementById('text-view').disabled), 20000);
     assert.ok((await viewFacts(page)).hidden, 'the view opened by itself');
     assert.ok(await page.isHidden('#offer-text'), 'a desktop offers the view');
-    const expected = await firstWindowLine(page);
     await page.click('#text-view');
-    const facts = await viewFacts(page);
-    assert.ok(!facts.hidden);
-    assert.equal(facts.top, 120);
-    assert.equal(await lineText(page, 120), expected);
+    assert.ok(!(await viewFacts(page)).hidden);
+    // The reader may still be on its way to line 120; the view follows it.
+    await browser.until('the view at line 120', async () => (await viewFacts(page)).top === 120);
+    const expected = await lineText(page, 120);
+    await browser.until('the reader at line 120',
+                        async () => (await firstWindowLine(page)) === expected, 20000);
     await page.keyboard.press('Escape');
     assert.ok((await viewFacts(page)).hidden);
     assert.equal(await page.evaluate(() => location.hash), '#F32:120');
