@@ -35,7 +35,7 @@ build-fuzz:
 web:
 	@scripts/setup web
 	@cmake --preset run >/dev/null
-	@cmake --build --preset run --target sample-issue make_icons page_fonts
+	@cmake --build --preset run --target sample-issue make_icons page_fonts web-font
 	@cmake --preset web >/dev/null
 	@cmake --build --preset web
 

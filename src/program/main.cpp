@@ -10,7 +10,11 @@
 #include <string>
 #include <system_error>
 
+#include "article/article.h"
+#include "data/reader_state.h"
 #include "files/quoted_name.h"
+#include "machine/pc/key_names.h"
+#include "machine/pc/place.h"
 #include "machine/picture/picture.h"
 #include "machine/terminal/terminal_front_end.h"
 #include "machine/window/run_in_window.h"
@@ -29,6 +33,14 @@ namespace {
 constexpr int kUsageError = 2;
 constexpr int kFailed = 1;
 
+// The place the reader shows, for the title of the terminal or the window.
+void ShownPlace(std::string& text) {
+  const std::optional<Place> place =
+      PlaceShown(ReaderState.ArticleShown != 0, ShownFileName != nullptr ? ShownFileName : "",
+                 ReaderState.ScrollLine);
+  text = place ? PlaceText(*place) : "";
+}
+
 // What the command line asks for.
 struct Command {
   bool help = false;
@@ -42,7 +54,9 @@ struct Command {
   PictureOptions picture_options;
   WindowOptions window_options;
   TerminalOptions terminal_options;
-  const char* folder = nullptr;  // the operand, if given
+  const char* folder = nullptr;   // the operand, if given
+  std::optional<Place> read;      // --read: the place to open at
+  std::optional<Place> keys_for;  // --keys-for: the place whose keys to print
 };
 
 enum OptionId : int {
@@ -60,6 +74,8 @@ enum OptionId : int {
   kColours,
   kIdleExit,
   kBraille,
+  kRead,
+  kKeysFor,
 };
 
 // One row an option: its name, whether it takes a value, and its lines in
@@ -105,6 +121,11 @@ constexpr OptionRow kOptionRows[] = {
         "                      in the terminal, end after DURATION (90s, 10m, 1h)\n"
         "                      without a key, warning on the last row for the final\n"
         "                      30 seconds\n")},
+    {"read", required_argument, kRead,
+     N_("      --read PLACE    open the issue at PLACE (F32, F32:120), the intro skipped\n")},
+    {"keys-for", required_argument, kKeysFor,
+     N_("      --keys-for PLACE\n"
+        "                      print the keys that reach PLACE, to type under DOS\n")},
 };
 constexpr char kShortOptions[] = ":h";
 
@@ -172,6 +193,17 @@ bool ApplyOption(int id, const char* value, Command& command) {
       command.terminal_only = "--braille";
       command.terminal_options.braille = true;
       return true;
+    case kRead:
+    case kKeysFor: {
+      std::string error;
+      const std::optional<Place> place = ParsePlace(value, error);
+      if (!place) {
+        Complain(error);
+        return false;
+      }
+      (id == kRead ? command.read : command.keys_for) = place;
+      return true;
+    }
     case kColours:
       command.terminal_only = "--colours";
       if (!ParseColourChoice(value, command.terminal_options.colours)) {
@@ -226,6 +258,11 @@ bool ParseCommandLine(int argc, char** argv, Command& command) {
     return false;
   }
   if (optind < argc) command.folder = argv[optind];
+  if (command.keys_for &&
+      (command.read || command.picture || command.window || command.terminal_only != nullptr)) {
+    Complain(_("--keys-for prints the keys and goes with nothing but DIR (try --help)"));
+    return false;
+  }
   if (command.picture && command.window) {
     Complain(_("--picture and --window: one of them (try --help)"));
     return false;
@@ -269,12 +306,13 @@ ReadingFolder DefaultFolder() {
 }
 
 void PrintHelp(const Command& command) {
-  std::fputs(_("Usage: lunacieca [--colours=16|256|24bit] [--braille] [DIR]\n"
+  std::fputs(_("Usage: lunacieca [--colours=16|256|24bit] [--braille] [--read PLACE] [DIR]\n"
                "       lunacieca --window [--fullscreen] [--scale whole|fill]\n"
-               "                 [--font FILE]... [DIR]\n"
-               "       lunacieca --picture OUT.png [--keys KEYS]\n"
+               "                 [--font FILE]... [--read PLACE] [DIR]\n"
+               "       lunacieca --picture OUT.png [--read PLACE] [--keys KEYS]\n"
                "                 [--aspect | --size WxH [--scale whole|fill] [--smooth]]\n"
                "                 [--font FILE]... [DIR]\n"
+               "       lunacieca --keys-for PLACE [DIR]\n"
                "       lunacieca --help | --version\n"
                "\n"
                "Reader of the electronic magazine LUNA CIECA III.\n"
@@ -318,6 +356,18 @@ void PrintHelp(const Command& command) {
                "screen ends the program.  The terminal must be at least 80 x 24; 80 x 25\n"
                "shows the frame's bottom border too.\n"),
              stdout);
+  std::fputs(_("\n"
+               "A PLACE is an article and a line of it: F32 is the article of category 3\n"
+               "(the third name of the menu bar), title 2 of its list, and F32:120 the\n"
+               "same with its line 120 at the top of the reading window.  The place of\n"
+               "what you read is in the title of the terminal or the window as you\n"
+               "read, and in the web page's address and Link; lunacieca-issue show DIR\n"
+               "lists each article's.\n"
+               "--read types the keys a person would (Enter, Right to the category,\n"
+               "Enter, Down to the title, Enter, Down to the line), so a line past the\n"
+               "end stops where Down stops; --keys-for prints those keys.  The hidden\n"
+               "article has no place.\n"),
+             stdout);
 }
 
 // What --help and --version printed must have arrived: a full disk or a
@@ -345,6 +395,7 @@ int main(int argc, char** argv) {
     return Flushed();
   }
   ReadingFolder folder;
+
   if (command.folder != nullptr) {
     if (const std::string problem = CheckIssueFolder(command.folder); !problem.empty()) {
       Complain(problem);
@@ -354,14 +405,32 @@ int main(int argc, char** argv) {
   } else {
     folder = DefaultFolder();
   }
+  std::vector<KeyEvent> first_keys;
+  if (const std::optional<Place> place = command.read ? command.read : command.keys_for) {
+    const std::uint32_t most_downs = MostScrollingDowns(folder.path, *place);
+    if (command.keys_for) {
+      std::printf("%s\n", PlaceKeyScript(*place, most_downs).c_str());
+      return Flushed();
+    }
+    for (const std::string_view key : PlaceKeys(*place, most_downs)) {
+      first_keys.push_back(*ParseKeyName(key));
+    }
+  }
   if (command.picture) {
+    command.picture_options.first_keys = first_keys;
+    if (command.read) command.picture_options.place = PlaceText(*command.read);
     command.picture_options.directory = folder.path;
     return RunPicture(MainLoop, command.picture_options);
   }
   if (command.window) {
+    command.window_options.first_keys = first_keys;
+    if (command.read) command.window_options.place = PlaceText(*command.read);
+    command.window_options.shown_place = ShownPlace;
     command.window_options.directory = folder.path;
     return RunInWindow(MainLoop, command.window_options);
   }
+  command.terminal_options.first_keys = first_keys;
+  command.terminal_options.shown_place = ShownPlace;
   command.terminal_options.directory = folder.path.c_str();
   return RunInTerminal(MainLoop, command.terminal_options);
 }

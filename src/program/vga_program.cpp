@@ -35,6 +35,13 @@ const char* NotAProgram(mode_t mode) {
   return _("is not a regular file");
 }
 
+// The place the program opens at, where one was given.
+void AddPlace(const std::string& place, std::vector<std::string>& words) {
+  if (place.empty()) return;
+  words.push_back("--read");
+  words.push_back(place);
+}
+
 }  // namespace
 
 std::string VgaProgramFault(const std::filesystem::path& path, bool& missing) {
@@ -104,6 +111,7 @@ std::vector<std::string> VgaPictureCommand(const std::filesystem::path& program,
   words.push_back("--scale");
   words.push_back(ScaleRuleName(options.scale));
   if (options.smooth) words.push_back("--smooth");
+  AddPlace(options.place, words);
   AddFonts(options.fonts, words);
   words.push_back("--");
   words.push_back(options.directory.string());
@@ -116,6 +124,7 @@ std::vector<std::string> VgaWindowCommand(const std::filesystem::path& program,
   if (options.fullscreen) words.push_back("--fullscreen");
   words.push_back("--scale");
   words.push_back(ScaleRuleName(options.scale));
+  AddPlace(options.place, words);
   AddFonts(options.fonts, words);
   words.push_back("--");
   words.push_back(options.directory.string());

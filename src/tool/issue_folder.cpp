@@ -1105,6 +1105,35 @@ NewReport NewSources(const fs::path& folder) {
   return report;
 }
 
+std::string OpenedName(const fs::path& folder, const std::vector<std::string>& names,
+                       const Article& article) {
+  std::vector<std::string> variants;
+  for (const std::string& name : names) {
+    if (SameIgnoringCase(name, article.file_name)) variants.push_back(name);
+  }
+  if (variants.empty()) return {};
+  // The reader takes the exact name if it leads to something, otherwise
+  // the first of the others in byte order that does: a dangling link is
+  // passed over.  With none, the exact name (or the first) is the one.
+  const auto leads_somewhere = [&](const std::string& name) {
+    struct stat info {};
+    return ::stat((folder / name).c_str(), &info) == 0;
+  };
+  std::string opened = variants.front();
+  if (std::find(variants.begin(), variants.end(), article.file_name) != variants.end()) {
+    opened = article.file_name;
+  }
+  if (!leads_somewhere(opened) || opened != article.file_name) {
+    for (const std::string& name : variants) {
+      if (leads_somewhere(name)) {
+        opened = name;
+        break;
+      }
+    }
+  }
+  return opened;
+}
+
 std::vector<std::string> CheckIssue(const fs::path& folder) {
   const std::vector<std::string> names = ListFolder(folder);
   std::vector<std::string> lines;
@@ -1132,25 +1161,7 @@ std::vector<std::string> CheckIssue(const fs::path& folder) {
                       "name in any case)");
       continue;
     }
-    // The reader takes the exact name if it leads to something, otherwise
-    // the first of the others in byte order that does: a dangling link is
-    // passed over.  With none, the exact name (or the first) is reported.
-    const auto leads_somewhere = [&](const std::string& name) {
-      struct stat info {};
-      return ::stat((folder / name).c_str(), &info) == 0;
-    };
-    std::string opened = variants.front();
-    if (std::find(variants.begin(), variants.end(), article.file_name) != variants.end()) {
-      opened = article.file_name;
-    }
-    if (!leads_somewhere(opened) || opened != article.file_name) {
-      for (const std::string& name : variants) {
-        if (leads_somewhere(name)) {
-          opened = name;
-          break;
-        }
-      }
-    }
+    const std::string opened = OpenedName(folder, names, article);
     const fs::path path = folder / opened;
     for (const std::string& name : variants) {
       if (name == opened) continue;

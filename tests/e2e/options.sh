@@ -49,6 +49,10 @@ done <<'EOF_CASES'
 --keys Enter|--keys goes with --picture (try --help)
 --fullscreen|--fullscreen goes with --window (try --help)
 --font x.psf|--font goes with --picture or --window (try --help)
+--read|option '--read' needs a value (try --help)
+--read F35|no place 'F35': category 3 has the titles F31 or F32
+--keys-for F32 --read F11|--keys-for prints the keys and goes with nothing but DIR (try --help)
+--keys-for F32 --colours=16|--keys-for prints the keys and goes with nothing but DIR (try --help)
 --scale whole|--scale goes with --picture or --window (try --help)
 --window --scale sharp|--scale takes whole or fill, not 'sharp'
 --window --picture x.png|--picture and --window: one of them (try --help)

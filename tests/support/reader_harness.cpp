@@ -12,6 +12,7 @@ void ResetReader() {
   ReaderState = ReaderStateRecord{};
   ClearArticleBuffer();
   for (char& byte : ArticleFileName) byte = 0;
+  ShownFileName = nullptr;
 }
 
 ReaderHarness::ReaderHarness(bool intro_enter) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "article/scramble.h"
+#include "machine/pc/place.h"
 #include "menu/pulldown.h"
 #include "screen/screen.h"
 #include "tool/issue_folder.h"
@@ -362,7 +363,7 @@ TEST_F(IssueToolTest, BadInputGetsAClearMessageAndNoCrash) {
       {{"show", "--plain", "--scrambled", "x"}, 2, "lunacieca-issue: show: --scrambled and"},
       {{"help", "nothing"}, 2, "lunacieca-issue: help: no command 'nothing'"},
       {{"show", "nowhere"}, 1, "lunacieca-issue: nowhere: cannot open: No such file or directory"},
-      {{"show", "folder"}, 1, "lunacieca-issue: folder: is a folder, not a file"},
+      {{"show", "--plain", "folder"}, 1, "lunacieca-issue: folder: is a folder, not a file"},
       {{"show", "garbage"}, 0, ""},
       {{"check", "nowhere"}, 1, "lunacieca-issue: nowhere: no such folder"},
       {{"check", "a file"}, 1, "lunacieca-issue: a file: is not a folder"},
@@ -483,6 +484,29 @@ TEST_F(IssueToolTest, AdaptingOptionsWarnOnceAFileAndTheResultChecksCleanAndShow
   Source("F11.txt", "a\tb\n");
   ASSERT_EQ(Tool({"build", "--wrap", "--transliterate", "--expand-tabs", "src", "out"}).status, 0);
   EXPECT_EQ(Tool({"show", "out/F11.lc"}).out, "a       b\n");
+}
+
+TEST_F(IssueToolTest, ShowOfAFolderListsEveryTitleBesideItsPlace) {
+  fs::create_directories(root_ / "issue");
+  Spit(root_ / "issue" / "f32.LC", "a\r\n\xF5");
+  Spit(root_ / "issue" / "F11.lc", "b\r\n\xF5");
+  const ToolRun run = Tool({"show", "issue"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  std::vector<std::string> lines;
+  std::istringstream listing(run.out);
+  for (std::string line; std::getline(listing, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 18u) << run.out;
+  EXPECT_EQ(lines[0], "F11  GENERALI   INTR0                       F11.lc");
+  EXPECT_EQ(lines[1], "F12  GENERALI   LA ZONA SEGRETA             missing");
+  EXPECT_EQ(lines[9], "F32  PHREAKING  FREQUENZE SFIZIOSE          f32.LC");
+  EXPECT_EQ(lines[17], "F54  VIRII      FERROVENTO                  missing");
+  // Every place the listing names is one the reader opens.
+  for (const std::string& line : lines) {
+    std::string error;
+    EXPECT_TRUE(ParsePlace(line.substr(0, 3), error)) << line << ": " << error;
+  }
+  EXPECT_EQ(run.out.find("F99"), std::string::npos);
 }
 
 TEST_F(IssueToolTest, TheSampleIssueNeedsNoAdapting) {

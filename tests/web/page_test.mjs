@@ -5,6 +5,7 @@
 // is installed in, LUNACIECA the host program, whose --picture of the same
 // keys is what the canvas must show.
 import assert from 'node:assert/strict';
+import {spawnSync} from 'node:child_process';
 import {copyFileSync, cpSync, mkdtempSync, readdirSync, readFileSync, rmSync,
         writeFileSync} from 'node:fs';
 import os from 'node:os';
@@ -1023,6 +1024,130 @@ test('the page speaks Italian to a browser that prefers it, English to others',
       assert.equal(await page.textContent('#message'), words.ended, locale);
     });
   }
+});
+
+// ---------------------------------------------------------------------------
+// Places in the address.
+
+// The keys that reach `place`, as the host program prints them.
+function keysFor(place) {
+  const printed = spawnSync(lunacieca, ['--keys-for', place], {cwd: pageDir, encoding: 'utf8'});
+  if (printed.status !== 0) throw new Error(`lunacieca --keys-for failed: ${printed.stderr}`);
+  return printed.stdout.trim();
+}
+const textRows = (page) => page.$$eval('#text > div', (all) => all.map((row) => row.textContent));
+const hashOf = (page) => page.evaluate(() => location.hash);
+const said = (page) => page.textContent('#said-place');
+// Playwright's names of the keys of a key script.
+const kBrowserKeys = {Enter: 'Enter', Right: 'ArrowRight', Left: 'ArrowLeft', Down: 'ArrowDown',
+                      Up: 'ArrowUp', PgDn: 'PageDown', PgUp: 'PageUp'};
+
+test('a place in the address opens the issue there, the text layer that of its keys',
+     async ({server, context}) => {
+  const keys = keysFor('F32:120');
+  const {page, problems} = await openPage(context, `${server.url}#f32:120`);
+  await untilCanvasIs(page, pictureOf(keys), 'the place');
+  assert.equal(await hashOf(page), '#F32:120', 'the address writes the place as the reader does');
+  const {page: typed} = await openPage(context, server.url);
+  await untilIntro(typed);
+  const names = keys.split(' ');
+  await typed.keyboard.down('Enter');
+  await browser.until('the title screen', async () => (await pictureMode(typed)) === '720x400');
+  await typed.keyboard.up('Enter');
+  for (const name of names.slice(1)) await typed.keyboard.press(kBrowserKeys[name]);
+  await untilCanvasIs(typed, pictureOf(keys), 'the place by hand');
+  assert.deepEqual(await textRows(page), await textRows(typed));
+  assert.equal(await hashOf(typed), '#F32:120', 'the address follows the keys typed');
+  await typed.close();
+
+  // The address follows the reader, with no new history entry a key.
+  const entries = await page.evaluate(() => history.length);
+  await page.keyboard.press('PageDown');
+  await browser.until('the address after PgDn', async () => (await hashOf(page)) === '#F32:128');
+  await page.keyboard.press('ArrowDown');
+  await browser.until('the address after Down', async () => (await hashOf(page)) === '#F32:129');
+  await untilCanvasIs(page, pictureOf(`${keys} PgDn Down`), 'the article scrolled');
+  // A new article: category 3's first title, from its first line.
+  for (const key of ['Enter', 'Enter']) await page.keyboard.press(key);
+  await browser.until('the address of a new article', async () => (await hashOf(page)) === '#F31');
+  assert.equal(await page.evaluate(() => history.length), entries);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test('a place that does not exist opens the title screen and says so', async ({server, context}) => {
+  for (const [place, words] of [['F99', /no place F99/], ['F35', /no place F35/],
+                                ['F32:0', /no place F32:0/], ['nowhere', /no place nowhere/]]) {
+    const {page, problems} = await openPage(context, `${server.url}#${place}`);
+    await untilCanvasIs(page, pictureOf('Enter'), `the title screen for ${place}`);
+    await browser.until(`the notice for ${place}`, async () => words.test(await said(page)));
+    assert.equal(await hashOf(page), '', 'the address names no place');
+    assert.deepEqual(problems, []);
+    await page.close();
+  }
+});
+
+test('the Link control copies the address of the place read, and says so', async ({server}) => {
+  await withContext({permissions: ['clipboard-read', 'clipboard-write']}, async (context) => {
+    const {page, problems} = await openPage(context, `${server.url}#F22:30`);
+    await untilCanvasIs(page, pictureOf(keysFor('F22:30')), 'the place');
+    await page.keyboard.press('ArrowDown');
+    await browser.until('the address after Down', async () => (await hashOf(page)) === '#F22:31');
+    assert.equal(await page.textContent('#link'), 'Link');
+    await page.click('#link');
+    await browser.until('the link copied', async () => /copied/.test(await said(page)));
+    const url = `${server.url}#F22:31`;
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), url);
+    assert.match(await said(page), new RegExp(url.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')));
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'reader');
+    assert.deepEqual(problems, []);
+  });
+  await withContext({locale: 'it-IT'}, async (context) => {
+    const {page} = await openPage(context, server.url);
+    await untilIntro(page);
+    assert.equal(await page.textContent('#link'), 'Collegamento');
+  });
+});
+
+test('a later visit offers to continue where one read, beside the intro; none at first',
+     async ({server}) => {
+  await withContext({}, async (context) => {
+    const {page, problems} = await openPage(context, server.url);
+    await untilIntro(page);
+    assert.ok(!(await page.isVisible('#continue')), 'no offer on a first visit');
+    await page.keyboard.down('Enter');
+    await browser.until('the title screen', async () => (await pictureMode(page)) === '720x400');
+    await page.keyboard.up('Enter');
+    for (const key of ['Enter', 'ArrowDown', 'Enter', 'ArrowDown', 'ArrowDown']) {
+      await page.keyboard.press(key);
+    }
+    await browser.until('the address', async () => (await hashOf(page)) === '#F12:3');
+
+    // Reloaded without the place: the intro, and the offer beside it.
+    await page.goto(server.url);
+    await untilIntro(page);
+    await browser.until('the offer', () => page.isVisible('#continue'));
+    assert.equal(await page.textContent('#continue'),
+                 'Continue reading LA ZONA SEGRETA at line 3');
+    assert.equal(await hashOf(page), '');
+    await page.click('#continue');
+    await untilCanvasIs(page, pictureOf(keysFor('F12:3')), 'the place continued');
+    assert.ok(!(await page.isVisible('#continue')));
+    assert.equal(await hashOf(page), '#F12:3');
+
+    // Ignored, the offer leaves the intro as it is, and goes with it.
+    await page.goto(server.url);
+    await untilIntro(page);
+    await browser.until('the offer', () => page.isVisible('#continue'));
+    const frames = await run(page, 'frames');
+    await browser.until('more intro frames', async () => (await run(page, 'frames')) > frames + 10);
+    assert.equal(await pictureMode(page), '320x200', 'the intro goes on');
+    await page.keyboard.down('Enter');
+    await untilCanvasIs(page, pictureOf('Enter'), 'the title screen');
+    await page.keyboard.up('Enter');
+    await browser.until('the offer gone', async () => !(await page.isVisible('#continue')));
+    assert.deepEqual(problems, []);
+  });
 });
 
 test('the manifest names the page and its icons, of the sizes it says',

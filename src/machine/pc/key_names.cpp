@@ -120,9 +120,10 @@ std::optional<std::vector<KeyStep>> ParseKeyScript(std::string_view script, std:
   return steps;
 }
 
-std::uint64_t ScheduleKeyScript(std::span<const KeyStep> steps, ScriptedFrontEnd& front_end) {
+std::uint64_t ScheduleKeyScript(std::span<const KeyStep> steps, ScriptedFrontEnd& front_end,
+                                std::uint64_t start_ns) {
   front_end.SetReportsReleases(true);
-  std::uint64_t now = 0;
+  std::uint64_t now = start_ns;
   bool ends_with_key = false;
   for (const KeyStep& step : steps) {
     if (step.kind == KeyStep::Kind::kWait) {

@@ -54,7 +54,8 @@ std::optional<KeyEvent> ParseKeyName(std::string_view name);
 std::optional<std::vector<KeyStep>> ParseKeyScript(std::string_view script, std::string& error);
 
 // Schedules `steps` on the scripted front end's clock as timed presses and
-// releases (it reports releases from then on) and returns the time at
-// which the script is over: one interval after the last press, or the end
-// of a final wait.
-std::uint64_t ScheduleKeyScript(std::span<const KeyStep> steps, ScriptedFrontEnd& front_end);
+// releases (it reports releases from then on), from `start_ns` on, and
+// returns the time at which the script is over: one interval after the
+// last press, or the end of a final wait.
+std::uint64_t ScheduleKeyScript(std::span<const KeyStep> steps, ScriptedFrontEnd& front_end,
+                                std::uint64_t start_ns = 0);

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "machine/pc/scripted_front_end.h"
+#include "machine/pc/us_keyboard.h"
 #include "machine/pc/virtual_pc.h"
 #include "machine/render/png_writer.h"
 #include "text/messages.h"
@@ -16,12 +17,29 @@ void Fail(const std::string& message) { std::fprintf(stderr, "lunacieca: %s\n", 
 }  // namespace
 
 bool RenderAfterKeys(void (*program)(), std::span<const KeyStep> steps, const VgaFont& font,
-                     const std::filesystem::path& directory, RgbImage& out, std::string& error) {
+                     const std::filesystem::path& directory, RgbImage& out, std::string& error,
+                     std::span<const KeyEvent> first_keys) {
   ScriptedFrontEnd front_end;
   VirtualPc pc(front_end);
   pc.SetDirectory(directory);
   pc.SetTimerSeed(kPictureTimerSeed);
-  front_end.SetTimeLimit(ScheduleKeyScript(steps, front_end));
+  if (first_keys.empty()) {
+    front_end.SetTimeLimit(ScheduleKeyScript(steps, front_end));
+  } else {
+    front_end.SetReportsReleases(true);
+    front_end.At(kKeyIntervalNs, first_keys.front());
+    front_end.At(kKeyIntervalNs + kKeyHoldNs, ReleaseOf(first_keys.front()));
+    for (const KeyEvent& press : first_keys.subspan(1)) front_end.Type(press);
+    // Once the last of them is typed, the script's keys follow on the clock.
+    front_end.SetKeySource(
+        [&front_end, steps, scheduled = false]() mutable -> std::optional<KeyEvent> {
+          if (!scheduled) {
+            scheduled = true;
+            front_end.SetTimeLimit(ScheduleKeyScript(steps, front_end, front_end.Now()));
+          }
+          return std::nullopt;
+        });
+  }
   try {
     // After an exit the picture shows the screen the program left.
     pc.Run(program);
@@ -47,7 +65,8 @@ int RunPicture(void (*program)(), const PictureOptions& options) {
     return 1;
   }
   RgbImage native;
-  if (!RenderAfterKeys(program, *steps, *font, options.directory, native, error)) {
+  if (!RenderAfterKeys(program, *steps, *font, options.directory, native, error,
+                       options.first_keys)) {
     Fail(error);
     return 1;
   }

@@ -37,13 +37,21 @@ struct PictureOptions {
   bool smooth = false;                       // averaging instead of nearest neighbour, with a size
   std::vector<std::filesystem::path> fonts;  // tried before the console fonts
   std::filesystem::path directory = ".";
+  // Keys typed before those of `keys`: the keys that reach a place, and
+  // that place as written (F32:120).
+  std::vector<KeyEvent> first_keys;
+  std::string place;
 };
 
 // Runs `program` on a scripted machine with `steps` in `directory` and
 // draws the screen at the end (see the top of this file) into `out` at its
-// native size.  False with `error` set when the program fails.
+// native size.  False with `error` set when the program fails.  With
+// `first_keys`, the first of them (the intro's Enter) is pressed one key
+// interval in, the others are typed as the program asks for keys, and
+// `steps` begin once they are all typed.
 bool RenderAfterKeys(void (*program)(), std::span<const KeyStep> steps, const VgaFont& font,
-                     const std::filesystem::path& directory, RgbImage& out, std::string& error);
+                     const std::filesystem::path& directory, RgbImage& out, std::string& error,
+                     std::span<const KeyEvent> first_keys = {});
 
 // The whole of --picture: returns the process's exit status (0 when the
 // picture is written; 1 with one line on standard error when not) and

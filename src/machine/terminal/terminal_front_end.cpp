@@ -83,6 +83,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/pc/first_keys.h"
 #include "machine/pc/monotonic_clock.h"
 #include "machine/pc/virtual_pc.h"
 #include "machine/terminal/braille_cursor.h"
@@ -257,6 +258,9 @@ class TerminalFrontEnd final : public FrontEnd {
 
   // Sends the queries and collects the answers (see the top of the file).
   void Detect();
+  // Keys to type before the user's, and what tells the place shown.
+  void SetFirstKeys(FirstKeys keys) { first_keys_ = std::move(keys); }
+  void SetShownPlace(void (*shown_place)(std::string&)) { shown_place_ = shown_place; }
 
   std::uint64_t Now() override { return MonotonicNs(); }
   void WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> deadline,
@@ -308,6 +312,7 @@ class TerminalFrontEnd final : public FrontEnd {
   InputParser parser_;
   std::vector<TerminalInput> inputs_;
   std::deque<KeyEvent> waiting_keys_;
+  FirstKeys first_keys_;
   // How many of the first waiting keys came before the kitty flags were
   // pushed.
   std::size_t legacy_keys_ = 0;
@@ -332,8 +337,9 @@ class TerminalFrontEnd final : public FrontEnd {
   bool notice_shown_ = false;     // the terminal is too small
   bool graphics_shown_ = false;   // the graphics screen is on it
   bool titles_ = false;           // the titles were pushed: the reader sets its own
-  std::string_view title_;        // the title set last; empty: none since the start
+  std::string title_;             // the title set last; empty: none since the start
   std::string_view intro_title_;  // the intro's, chosen when the titles are pushed
+  void (*shown_place_)(std::string&) = nullptr;
   std::string out_;
 
   // The idle limit (0: none), when the last key came, and the seconds the
@@ -352,8 +358,18 @@ class TerminalFrontEnd final : public FrontEnd {
 
 void TerminalFrontEnd::UpdateTitle(const ScreenView& screen) {
   if (!titles_) return;
-  std::string_view title = kReaderTitle;
-  if (screen.video_mode == GraphicsMode) title = intro_title_;
+  std::string title(kReaderTitle);
+  if (screen.video_mode == GraphicsMode) {
+    title = intro_title_;
+  } else if (shown_place_ != nullptr) {
+    // The place of the article read, to be given to someone or opened
+    // again with --read: first, so that a status line that shows the
+    // title's beginning shows it.
+    std::string place;
+    shown_place_(place);
+    if (!place.empty())
+      title = place + (text_.style().utf8 ? " \xE2\x80\x94 " : " - ") + title;  // U+2014
+  }
   if (title == title_) return;
   out_ += seq::kSetWindowTitle;
   out_ += title;
@@ -575,7 +591,9 @@ void TerminalFrontEnd::Detect() {
 }
 
 void TerminalFrontEnd::WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> deadline,
-                                    bool /*for_keystroke*/) {
+                                    bool for_keystroke) {
+  if (first_keys_.Deliver(pc, Now(), for_keystroke, ReportsReleases())) return;
+  deadline = first_keys_.Deadline(deadline);
   // Keys that came together, one a wait.
   if (DeliverKey(pc)) return;
   for (;;) {
@@ -853,6 +871,8 @@ int RunInTerminal(void (*program)(), const TerminalOptions& options) {
                                options.colours != ColourChoice::k16, options.idle_exit_ns,
                                options.idle_warning_ns);
     front_end.Detect();
+    front_end.SetFirstKeys(FirstKeys(options.first_keys));
+    front_end.SetShownPlace(options.shown_place);
     VirtualPc pc(front_end);
     pc.SetDirectory(options.directory);
     return pc.Run(program);

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "machine/pc/key_event.h"
 #include "machine/terminal/output_style.h"
 
 // How long before the idle limit its warning shows, counting down.
@@ -22,6 +24,11 @@ struct TerminalOptions {
   // never.
   std::uint64_t idle_exit_ns = 0;
   std::uint64_t idle_warning_ns = kIdleWarningNs;
+  // Keys typed before the user's: those that reach a place (first_keys.h).
+  std::vector<KeyEvent> first_keys;
+  // Sets its argument to the place the reader shows (F32:120), which the
+  // terminal's title then names; empty while no article is shown.
+  void (*shown_place)(std::string& place) = nullptr;
   // The cursor rests on what is chosen, for a braille display, on every
   // terminal (the Linux console has it anyway).
   bool braille = false;

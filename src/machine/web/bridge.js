@@ -45,6 +45,18 @@ mergeInto(LibraryManager.library, {
     Module['lunaciecaPage'].text(UTF8ToString(rows), HEAPU8.slice(cells, cells + 4000));
   },
 
+  // The reader shows the place `place` (a C string, F32:120) of the article
+  // titled `title`; both are empty while it shows no article.
+  lc_page_place: function(place, title) {
+    Module['lunaciecaPage'].place(UTF8ToString(place), UTF8ToString(title));
+  },
+
+  // The place the page's address asked for does not exist: `message` (a C
+  // string) says why, and the reader opens at the title screen instead.
+  lc_page_no_place: function(message) {
+    Module['lunaciecaPage'].noPlace(UTF8ToString(message));
+  },
+
   // The program has ended with exit code `code`.
   lc_page_ended: function(code) {
     Module['lunaciecaPage'].ended(code);

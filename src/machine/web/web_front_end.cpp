@@ -15,6 +15,7 @@ int lc_page_take_key(char* code, int size, int* info);
 void lc_page_wait(double ms);
 void lc_page_draw(const std::uint8_t* pixels, int width, int height);
 void lc_page_text(const char* rows, const std::uint8_t* cells);
+void lc_page_place(const char* place, const char* title);
 void lc_page_ended(int code);
 void lc_page_failed(const char* message);
 }
@@ -45,7 +46,9 @@ bool WebFrontEnd::DeliverQueued(VirtualPc& pc) {
 }
 
 void WebFrontEnd::WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> deadline,
-                               bool /*for_keystroke*/) {
+                               bool for_keystroke) {
+  if (first_keys_.Deliver(pc, Now(), for_keystroke, ReportsReleases())) return;
+  deadline = first_keys_.Deadline(deadline);
   for (;;) {
     if (DeliverQueued(pc)) return;
     const std::uint64_t now = Now();
@@ -60,7 +63,21 @@ void WebFrontEnd::WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> deadl
   }
 }
 
-void WebFrontEnd::Present(const ScreenView& screen) { Draw(screen); }
+void WebFrontEnd::Present(const ScreenView& screen) {
+  Draw(screen);
+  SendPlace();
+}
+
+void WebFrontEnd::SendPlace() {
+  if (shown_place_ == nullptr) return;
+  std::string place, title;
+  shown_place_(place, title);
+  if (place_sent_ && place == place_ && title == title_) return;
+  place_sent_ = true;
+  place_ = std::move(place);
+  title_ = std::move(title);
+  lc_page_place(place_.c_str(), title_.c_str());
+}
 
 void WebFrontEnd::Draw(const ScreenView& screen) {
   blinking_characters_ = false;
@@ -123,14 +140,15 @@ std::optional<std::uint64_t> WebFrontEnd::NextBlinkChange(std::uint64_t now) con
   return (now / half_cycle + 1) * half_cycle;
 }
 
-int RunInBrowser(void (*program)(), std::span<const std::filesystem::path> fonts) {
+int RunInBrowser(void (*program)(), std::span<const std::filesystem::path> fonts,
+                 const WebPlaces& places) {
   std::string error;
   std::optional<VgaFont> font = VgaFont::Load(fonts, error, /*with_defaults=*/false);
   if (!font) {
     lc_page_failed(error.c_str());
     return 1;
   }
-  WebFrontEnd front_end(std::move(*font));
+  WebFrontEnd front_end(std::move(*font), places);
   VirtualPc pc(front_end);
   pc.SetDirectory(kWebIssueFolder);
   const int code = pc.Run(program);

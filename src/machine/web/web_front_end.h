@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/pc/first_keys.h"
 #include "machine/pc/virtual_pc.h"
 #include "machine/render/pixel_renderer.h"
 #include "machine/render/vga_font.h"
@@ -35,9 +36,20 @@
 // before the program starts.
 inline constexpr const char* kWebIssueFolder = "/issue";
 
+// Places (place.h) on the page: the keys that reach the place its address
+// asks for, typed before the user's, and what tells the place the reader
+// shows, which the page puts in its address.
+struct WebPlaces {
+  std::vector<KeyEvent> first_keys;
+  // Sets `place` to the place shown as written (F32:120) and `title` to its
+  // title in the menus; both empty while no article is shown.
+  void (*shown)(std::string& place, std::string& title) = nullptr;
+};
+
 class WebFrontEnd final : public FrontEnd {
  public:
-  explicit WebFrontEnd(VgaFont font) : font_(std::move(font)) {}
+  WebFrontEnd(VgaFont font, const WebPlaces& places)
+      : font_(std::move(font)), first_keys_(places.first_keys), shown_place_(places.shown) {}
 
   std::uint64_t Now() override;
   void WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> deadline,
@@ -54,6 +66,8 @@ class WebFrontEnd final : public FrontEnd {
   // Hands the page the rows of `screen` as text if they differ from the
   // last it was given.
   void SendText(const ScreenView& screen);
+  // Tells the page the place the reader shows, when it changed.
+  void SendPlace();
   // When the blink phase of what the screen shows next changes; nothing when
   // nothing on it blinks.
   std::optional<std::uint64_t> NextBlinkChange(std::uint64_t now) const;
@@ -67,10 +81,15 @@ class WebFrontEnd final : public FrontEnd {
   bool text_sent_ = false;
   std::array<std::uint8_t, TextMemory::DisplayedBytes> sent_cells_{};
   std::string rows_;
+  FirstKeys first_keys_;
+  void (*shown_place_)(std::string& place, std::string& title);
+  std::string place_, title_;
+  bool place_sent_ = false;
 };
 
 // Runs `program` on the virtual PC in the page, with the article files in
 // kWebIssueFolder and the glyphs taken from `fonts` (best first); tells the
 // page when it ends and returns the exit code.  When the fonts cannot be
 // loaded the page is told why and the result is 1.
-int RunInBrowser(void (*program)(), std::span<const std::filesystem::path> fonts);
+int RunInBrowser(void (*program)(), std::span<const std::filesystem::path> fonts,
+                 const WebPlaces& places = {});

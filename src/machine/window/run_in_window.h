@@ -3,8 +3,10 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
+#include "machine/pc/key_event.h"
 #include "machine/render/scale_rule.h"
 
 struct WindowOptions {
@@ -15,6 +17,13 @@ struct WindowOptions {
   std::filesystem::path pictures_folder;
   // Where the program's files are looked up.
   std::filesystem::path directory = ".";
+  // Keys typed before the user's: those that reach a place (first_keys.h),
+  // and that place as written (F32:120).
+  std::vector<KeyEvent> first_keys;
+  std::string place;
+  // Sets its argument to the place the reader shows (F32:120), which the
+  // window's title then names; empty while no article is shown.
+  void (*shown_place)(std::string& place) = nullptr;
 };
 
 // Runs `program` in a window until it ends and returns the process's exit

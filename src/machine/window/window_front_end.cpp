@@ -115,7 +115,10 @@ std::uint64_t FrameIntervalForRefreshRate(int hz) {
 }
 
 WindowFrontEnd::WindowFrontEnd(const WindowOptions& options, VgaFont font)
-    : options_(options), font_(std::move(font)), keyboard_(std::make_unique<WindowKeyboard>()) {}
+    : options_(options),
+      first_keys_(options.first_keys),
+      font_(std::move(font)),
+      keyboard_(std::make_unique<WindowKeyboard>()) {}
 
 std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& options, VgaFont font,
                                                      std::string& error) {
@@ -217,13 +220,15 @@ WindowFrontEnd::~WindowFrontEnd() {
 std::uint64_t WindowFrontEnd::Now() { return MonotonicNs() - start_ns_; }
 
 void WindowFrontEnd::WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> deadline,
-                                  bool /*for_keystroke*/) {
+                                  bool for_keystroke) {
   if (on_wait_) on_wait_(pc);
+  if (first_keys_.Deliver(pc, Now(), for_keystroke, ReportsReleases())) return;
+  deadline = first_keys_.Deadline(deadline);
   for (;;) {
     if (TakeEvents(pc, nullptr)) return;
     const std::uint64_t now = Now();
     if (title_reset_due_ && now >= *title_reset_due_) {
-      Sdl().SDL_SetWindowTitle(window_, title_);
+      Sdl().SDL_SetWindowTitle(window_, title_.c_str());
       title_reset_due_.reset();
     }
     if (notice_due_ && now >= *notice_due_) {
@@ -326,12 +331,7 @@ bool WindowFrontEnd::HandleWindowEvent(VirtualPc& /*pc*/, const SDL_Event& event
 }
 
 void WindowFrontEnd::Present(const ScreenView& screen) {
-  const char* title = screen.video_mode == GraphicsMode ? IntroTitle() : kTitle;
-  if (title != title_) {
-    title_ = title;
-    // A notice in the title keeps it until it goes.
-    if (!title_reset_due_) Sdl().SDL_SetWindowTitle(window_, title_);
-  }
+  UpdateTitle(screen);
   bool cursor = false, characters = false;
   BlinkersOf(screen, cursor, characters);
   blinks_ = cursor || characters;
@@ -344,6 +344,21 @@ void WindowFrontEnd::Present(const ScreenView& screen) {
   cursor_blinks_ = cursor;
   characters_blink_ = characters;
   Draw();
+}
+
+void WindowFrontEnd::UpdateTitle(const ScreenView& screen) {
+  std::string title = screen.video_mode == GraphicsMode ? IntroTitle() : kTitle;
+  if (screen.video_mode != GraphicsMode && options_.shown_place != nullptr) {
+    // The place of the article read, to be given to someone or opened
+    // again with --read.
+    std::string place;
+    options_.shown_place(place);
+    if (!place.empty()) title = place + " - " + title;
+  }
+  if (title == title_) return;
+  title_ = std::move(title);
+  // A notice in the title keeps it until it goes.
+  if (!title_reset_due_) Sdl().SDL_SetWindowTitle(window_, title_.c_str());
 }
 
 void WindowFrontEnd::MeasureRefresh() {

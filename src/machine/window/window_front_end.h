@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/pc/first_keys.h"
 #include "machine/pc/virtual_pc.h"
 #include "machine/render/pixel_renderer.h"
 #include "machine/render/vga_font.h"
@@ -105,8 +106,12 @@ class WindowFrontEnd final : public FrontEnd {
   std::optional<std::uint64_t> NextBlinkChange() const;
   // Asks SDL how often the window's display refreshes.
   void MeasureRefresh();
+  // Sets the window's title for `screen` (the intro's, or the reader's with
+  // the place shown), when it changed.
+  void UpdateTitle(const ScreenView& screen);
 
   WindowOptions options_;
+  FirstKeys first_keys_;
   VgaFont font_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -132,7 +137,9 @@ class WindowFrontEnd final : public FrontEnd {
   int presentations_ = 0;
   std::filesystem::path last_screenshot_;
   std::optional<std::uint64_t> title_reset_due_;  // the notice in the title goes
-  const char* title_ = "";  // the title without a notice: the intro's or the reader's
-  RgbImage notice_;         // F12's notice in the window
+  // The title without a notice: the intro's, or the reader's with the place
+  // shown.
+  std::string title_;
+  RgbImage notice_;                          // F12's notice in the window
   std::optional<std::uint64_t> notice_due_;  // when it goes
 };

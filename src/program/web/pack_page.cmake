@@ -10,6 +10,8 @@
 #                      build's packaging/page_fonts) says draw a code, so that a
 #                      fallback font comes only where the first leaves a code
 #                      without its glyph
+#   fonts/lunacieca-vga.woff  the reading view's font, from READING_FONT, where
+#                      the host build made it, with its notice
 #   fonts.txt, GPL-2.txt
 #                      the fonts' licence notice and where their source is, and
 #                      the licence itself, from LICENCE_DIR (Debian's
@@ -21,7 +23,8 @@
 #   service-worker.js  from service-worker.js.in, with every file above and
 #                      its SHA-256, which keeps the page for offline use
 # Run as: cmake -DSOURCE=... -DOUT=... -DISSUE=... -DFONT_DIR=... -DICON_MAKER=...
-#               -DFONT_PICKER=... [-DLICENCE_DIR=...] -P pack_page.cmake
+#               -DFONT_PICKER=... [-DLICENCE_DIR=...] [-DREADING_FONT=...]
+#               -P pack_page.cmake
 cmake_minimum_required(VERSION 3.25)
 
 # The fonts in the order the renderer takes each glyph from them: the VGA's
@@ -40,7 +43,7 @@ if(NOT DEFINED LICENCE_DIR)
 endif()
 # The page's script, in the order of its parts (page.js last).
 set(script_parts page_words.js page_picture.js page_text.js page_touch.js page_loading.js
-                 page.js)
+                 page_place.js page_search.js page_reading.js page.js)
 set(icon_sizes 192 512)
 
 # The article files: every name the reader may open (F11.LC to F54.LC and
@@ -97,6 +100,25 @@ foreach(font IN LISTS font_names)
   list(APPEND found_fonts "${font}")
   list(APPEND unpacked_files "${unpacked}")
 endforeach()
+# The reading view's web font, drawn by the host build from the VGA font
+# (packaging/make_web_font.cpp), where it made one; else the view is in
+# the browser's monospace font.
+set(READING_FONT_FACE "")
+set(reading_font_files)
+if(READING_FONT AND EXISTS "${READING_FONT}")
+  file(COPY_FILE "${READING_FONT}" "${OUT}/fonts/lunacieca-vga.woff" ONLY_IF_DIFFERENT)
+  get_filename_component(reading_font_dir "${READING_FONT}" DIRECTORY)
+  if(EXISTS "${reading_font_dir}/lunacieca-vga.LICENCE")
+    file(COPY_FILE "${reading_font_dir}/lunacieca-vga.LICENCE"
+         "${OUT}/fonts/lunacieca-vga.LICENCE" ONLY_IF_DIFFERENT)
+    list(APPEND reading_font_files fonts/lunacieca-vga.LICENCE)
+  endif()
+  list(APPEND reading_font_files fonts/lunacieca-vga.woff)
+  set(READING_FONT_FACE
+      "@font-face { font-family: \"LunaCiecaVGA\"; src: url(\"fonts/lunacieca-vga.woff\"); }")
+else()
+  file(REMOVE "${OUT}/fonts/lunacieca-vga.woff" "${OUT}/fonts/lunacieca-vga.LICENCE")
+endif()
 if(NOT found_fonts)
   message(FATAL_ERROR "web page: none of the fonts ${font_names} is in ${FONT_DIR} "
                       "(Debian's console-setup-linux package has them)")
@@ -192,7 +214,7 @@ file(REMOVE_RECURSE "${drawn}")
 # screen asks for, once) and their hashes; the hash of the list and of the
 # worker's own code is the version.
 set(kept index.html page.js lunacieca.js lunacieca.wasm manifest.webmanifest icon-192.png
-         fonts.txt GPL-2.txt ${font_files} ${issue_files})
+         fonts.txt GPL-2.txt ${font_files} ${reading_font_files} ${issue_files})
 set(PAGE_FILES "")
 set(listing "")
 foreach(name IN LISTS kept)

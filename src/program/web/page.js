@@ -7,6 +7,9 @@
 //   page_text.js     the rows as text over the picture, the live regions
 //   page_touch.js    on-screen keys, the phone's keyboard, gestures
 //   page_loading.js  the files with progress, the page kept offline
+//   page_place.js    the place read in the address, the Link, continuing
+//   page_search.js   the search of the issue's articles
+//   page_reading.js  the reading view, the article as a column of text
 //
 // Each run of the reader gets a fresh module and a `run` object, which the
 // module reaches as Module.lunaciecaPage (bridge.js): it queues key events,
@@ -143,6 +146,39 @@ fullscreen.addEventListener('click', () => {
 
 
 // ---------------------------------------------------------------------
+// The place being read, in the address.
+
+const places = PagePlace({
+  link: document.getElementById('link'),
+  offer: document.getElementById('continue'),
+  said: document.getElementById('said-place'),
+  startAt: (place) => start(place),
+});
+
+// ---------------------------------------------------------------------
+// The search of the issue's articles.
+
+PageSearch({
+  field: document.getElementById('search'),
+  results: document.getElementById('results'),
+  count: document.getElementById('hit-count'),
+  list: document.getElementById('hit-list'),
+  articles: () => files.issue,
+});
+
+// The reading view of the article open in the reader.
+const reading = PageReading({
+  button: document.getElementById('text-view'),
+  offer: document.getElementById('offer-text'),
+  view: document.getElementById('reading'),
+  articles: () => files.issue,
+  goTo: (place) => {
+    history.replaceState(history.state, '', location.pathname + location.search + '#' + place);
+    start(place);
+  },
+});
+
+// ---------------------------------------------------------------------
 // A run of the reader.
 
 let run = null;
@@ -231,7 +267,19 @@ function makeRun() {
   };
 
   self.text = (rows, cells) => {
-    if (!self.ended) text.set(rows, cells);
+    if (self.ended) return;
+    text.set(rows, cells);
+    // The intro is over: so is the offer to continue beside it.
+    if (rows) places.withdrawOffer();
+  };
+
+  self.place = (place, title) => {
+    if (self.ended) return;
+    places.shown(place, title);
+    reading.shown(place);
+  };
+  self.noPlace = () => {
+    if (!self.ended) places.refused(self.asked);
   };
 
   self.finish = (code) => {
@@ -279,7 +327,12 @@ function started() {
   keepOffline(document.getElementById('update'));
 }
 
-async function start() {
+// Starts a run of the reader, at `place` (F32:120) if one is given, else
+// at the intro.
+async function start(place = '') {
+  places.starting(place);
+  // A run still going is left where it waits, never to be woken.
+  if (run && !run.ended) run.finish(0);
   document.body.classList.remove('stopped');
   again.hidden = retry.hidden = true;
   if (!(await prepare())) return;
@@ -290,7 +343,9 @@ async function start() {
     return;
   }
   const thisRun = makeRun();
+  thisRun.asked = place;
   run = thisRun;
+  if (!place) places.offerToContinue();
   const module = {
     lunaciecaPage: {
       takeKey: thisRun.takeKey,
@@ -299,8 +354,10 @@ async function start() {
       text: thisRun.text,
       ended: thisRun.endedWith,
       failed: thisRun.failed,
+      place: thisRun.place,
+      noPlace: thisRun.noPlace,
     },
-    arguments: fonts.map(([name]) => '/' + name),
+    arguments: (place ? ['--read=' + place] : []).concat(fonts.map(([name]) => '/' + name)),
     instantiateWasm: (imports, receive) => {
       WebAssembly.instantiate(compiled, imports).then(
           (instance) => receive(instance, compiled),
@@ -331,7 +388,7 @@ async function start() {
   createLunacieca(module).catch(() => {});
 }
 
-again.addEventListener('click', start);
+again.addEventListener('click', () => start());
 
 // ---------------------------------------------------------------------
 // Keys.  Every keydown and keyup the page gets while the screen has the
@@ -444,4 +501,4 @@ PageTouch({
 });
 
 reader.focus();
-start();
+start(places.asked());

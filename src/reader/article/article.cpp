@@ -18,6 +18,7 @@ constinit std::uint16_t KeptLine = 0;
 constinit std::uint16_t KeptLineStart = 0;
 constinit char ArticleFileName[FileNameSize] = {};
 constexpr char SecretFileName[FileNameSize] = "F99.LC";
+constinit const char* ShownFileName = nullptr;
 
 namespace {
 
@@ -39,6 +40,7 @@ void BuildArticleFileName() {
 // Reads up to a buffer's worth of the named file into the cleared buffer.
 // A file that cannot be opened leaves the buffer empty.
 void ReadArticleFile(const char* name) {
+  ShownFileName = name;
   const FileHandle handle = OpenFile(name, FileAccess::kRead);
   if (handle == NoFile) return;
   const std::uint16_t read = ReadFile(handle, ArticleBufferSize, ArticleBuffer);

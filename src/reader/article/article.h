@@ -39,6 +39,10 @@ inline constexpr int FileNameSize = 7;
 extern char ArticleFileName[FileNameSize];
 // The hidden article's file, stored scrambled.
 extern const char SecretFileName[FileNameSize];
+// The name of the file the text in the buffer was read from last, one of
+// the two above; null before the first load.  Only those who look at the
+// reader from outside read it: the place it shows is this file's.
+extern const char* ShownFileName;
 
 // Zeros the whole buffer; the text is then empty, and the kept line start
 // is line 0's.

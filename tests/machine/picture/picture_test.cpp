@@ -218,4 +218,46 @@ TEST_F(PictureTest, NewPicturesNeverReplaceAFile) {
   EXPECT_NE(error.find((work_ / "none").string()), std::string::npos) << error;
 }
 
+TEST_F(PictureTest, ReadPlaceIsTheScreenItsKeysGive) {
+  // Within a minute of keys, the place's keys typed as a script give the
+  // same screen as --read; the script's keys follow the place's.
+  struct Case {
+    const char* place;
+    const char* keys;  // the place's
+    const char* after;
+  };
+  const Case cases[] = {
+      {"F32:120", "", ""},
+      {"F11", "Enter Enter Enter", "PgDn Down"},
+      {"f54:3", "Enter Right Right Right Right Enter Down Down Down Enter Down Down", "Enter"},
+  };
+  for (const Case& c : cases) {
+    const fs::path read = work_ / "read.png";
+    const fs::path keyed = work_ / "keyed.png";
+    std::string keys = c.keys;
+    if (keys.empty()) {
+      const Result printed = Run(std::string("--keys-for ") + c.place);
+      ASSERT_EQ(printed.status, 0) << printed.err;
+      keys = printed.out.substr(0, printed.out.size() - 1);
+    }
+    const std::string after = *c.after ? std::string(" --keys '") + c.after + "'" : "";
+    const Result by_place = Run("--picture '" + read.string() + "' --read " + c.place + after);
+    ASSERT_EQ(by_place.status, 0) << by_place.err;
+    ASSERT_EQ(
+        Run("--picture '" + keyed.string() + "' --keys '" + keys + " " + c.after + "'").status, 0);
+    const std::optional<RgbImage> got = ReadPng(read);
+    const std::optional<RgbImage> want = ReadPng(keyed);
+    ASSERT_TRUE(got && want);
+    EXPECT_TRUE(got->pixels == want->pixels) << c.place;
+  }
+  // A place that does not exist writes nothing.
+  const Result refused = Run("--picture '" + (work_ / "no.png").string() + "' --read F99");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err,
+            "lunacieca: no place 'F99': the hidden article has no place, it opens "
+            "only by its code and its game; a place is F, a category 1 to 5, one "
+            "of its titles and :LINE if wanted, such as F32:120\n");
+  EXPECT_FALSE(fs::exists(work_ / "no.png"));
+}
+
 }  // namespace
