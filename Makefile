@@ -31,11 +31,11 @@ build-fuzz:
 	@cmake --build --preset fuzz
 
 # The web page in build/web (emscripten, build/web-build); the run build
-# makes the sample issue it carries and draws its icons.
+# makes the sample issue it carries, draws its icons and picks its fonts.
 web:
 	@scripts/setup web
 	@cmake --preset run >/dev/null
-	@cmake --build --preset run --target sample-issue make_icons
+	@cmake --build --preset run --target sample-issue make_icons page_fonts web-font
 	@cmake --preset web >/dev/null
 	@cmake --build --preset web
 

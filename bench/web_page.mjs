@@ -4,11 +4,13 @@
 // a first visit moved, measured; the time from the start of loading the page
 // to its first intro frame on the canvas, online and, after one visit,
 // offline; the intro's frames per second; the time from a keydown to the
-// changed canvas, with the picture scaled sharply (the default) and in whole
-// steps; on a phone (390 x 844 at three device pixels, touch) the picture's
-// width and the time from a finger on an on-screen key to the changed
-// canvas.  Times come from the page's own clock (performance.now(), which
-// starts when the page starts loading).
+// frame the user sees change, with the picture scaled sharply (the default)
+// and in whole steps; on a phone (390 x 844 at three device pixels, touch)
+// the picture's width and the time from a finger on an on-screen key to
+// that frame.  The frame is the first animation frame after the reader's
+// picture was put on the canvas, when its pixels are read back; the time to
+// the put itself is given beside it.  Times come from the page's own clock
+// (performance.now(), which starts when the page starts loading).
 import {readdirSync, readFileSync} from 'node:fs';
 import path from 'node:path';
 import {gzipSync} from 'node:zlib';
@@ -52,6 +54,7 @@ console.log(`issue, ${issueFiles.length} article files: ${sizes(issueFiles)}`);
 console.log(`fonts, ${fontFiles.length} files: ${sizes(fontFiles)}`);
 console.log(`offline and home screen: service worker, manifest, small icon: ` +
             sizes(['service-worker.js', 'manifest.webmanifest', 'icon-192.png']));
+console.log(`the fonts' notice and licence, kept offline: ${sizes(['fonts.txt', 'GPL-2.txt'])}`);
 console.log(`all a visit loads, gzipped: ${bytes(allPacked)} bytes ` +
             `(the large icon, ${sizes(['icon-512.png'])}, only for a home screen)`);
 
@@ -68,22 +71,26 @@ const untilTitle = (page) => browser.until('the title screen', async () =>
   (await page.evaluate(() => document.getElementById('screen').width)) === 720);
 
 // Keys or taps on the title screen, Right and Left in turn, each held until
-// the canvas has changed and then `pauseMs` apart; the milliseconds from
-// each to the picture.
+// the frame that shows the changed canvas and then `pauseMs` apart; the
+// milliseconds from each to that frame, and to the picture's put before it.
 async function keysToPicture(page, press, release, pauseMs = 0) {
-  await page.evaluate(() => { window.lunacieca.run.keyToPicture.length = 0; });
+  await page.evaluate(() => {
+    window.lunacieca.run.keyToPicture.length = 0;
+    window.lunacieca.run.keyToDraw.length = 0;
+  });
   const presses = 40;
   for (let i = 0; i < presses; ++i) {
     const key = i % 2 ? 'Left' : 'Right';
     await press(key);
-    await browser.until('the changed canvas', async () =>
+    await browser.until('the frame that shows the change', async () =>
       (await run(page, 'keyToPicture.length')) > i);
     await release(key);
     await new Promise((resolve) => setTimeout(resolve, pauseMs));
   }
   const delays = await run(page, 'keyToPicture');
+  const drawn = await run(page, 'keyToDraw');
   return `median ${ms(median(delays))}, largest ${ms(Math.max(...delays))} over ` +
-         `${delays.length}`;
+         `${delays.length} (to the picture's put: median ${ms(median(drawn))})`;
 }
 
 try {
@@ -128,7 +135,7 @@ try {
       });
       const delays = await keysToPicture(page, (key) => page.keyboard.down(arrow(key)),
                                          (key) => page.keyboard.up(arrow(key)));
-      console.log(`keydown to changed canvas, ${rule} (${place}): ${delays} keys`);
+      console.log(`keydown to the frame that shows it, ${rule} (${place}): ${delays} keys`);
     }
   } finally {
     await online.close();
@@ -179,7 +186,7 @@ try {
     // a touch that comes right after a lift for a frame of its own.
     const delays = await keysToPicture(page, async (key) => touch('touchStart', [await keyAt(key)]),
                                        () => touch('touchEnd', []), 100);
-    console.log(`phone: finger on an on-screen key to changed canvas: ${delays} taps`);
+    console.log(`phone: finger on an on-screen key to the frame that shows it: ${delays} taps`);
   } finally {
     await phone.close();
   }

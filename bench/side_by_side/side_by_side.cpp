@@ -16,10 +16,14 @@
 // changed on the emulated screen and the time from the key to the last byte
 // are noted, and the screen is read back to check that it moved by the
 // lines that key moves: a key a program rejects (it rings the bell, or
-// echoes it) stops the run rather than being measured.  Peak memory is the
-// process's VmHWM after the keys.  The first screen is the time from the
-// start to the last byte of the first output that shows anything (for the
-// reader its first intro picture), when 5 ms pass without more.
+// echoes it) stops the run rather than being measured.  The time on the
+// CPU a key is the program's own (its schedstat) over the keys of a kind,
+// divided by their number.  Peak memory is the process's VmHWM after the
+// keys, with its proportional set size (PSS) then: VmHWM counts the shared
+// libraries' pages whole, PSS by this process's share of them.  The first
+// screen is the time from the start to the last byte of the first output
+// that shows anything (for the reader its first intro picture), when 5 ms
+// pass without more.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -210,6 +214,7 @@ class Session {
     int changed = 0;
     double ms = 0;
     int moved = 0;  // lines the text moved up
+    long long cpu_ns = 0;
   };
   // One key, as the terminal sends it now: bytes, changed cells, time to
   // the last byte and how far the text moved.  False, with a message, when
@@ -224,9 +229,11 @@ class Session {
     sent_[key_name] = bytes;
     const auto sent = Clock::now();
     last_byte_ = sent;
+    const long long cpu_before = CpuNs();
     Type(bytes);
     Settle();
     step = Step{};
+    step.cpu_ns = CpuNs() - cpu_before;
     step.bytes = output_.size() - start_bytes;
     step.ms = Ms(last_byte_ - sent);
     const std::vector<DecodedCell> after = Cells();
@@ -267,18 +274,31 @@ class Session {
     return true;
   }
 
-  long PeakKb() const {
-    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-      if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    }
-    return -1;
+  // The nanoseconds the program has spent on a CPU so far.
+  long long CpuNs() const {
+    std::ifstream schedstat("/proc/" + std::to_string(pid_) + "/schedstat");
+    long long ns = -1;
+    schedstat >> ns;
+    return ns;
   }
+  long PeakKb() const { return ProcField("status", "VmHWM:"); }
+  // The proportional set size now: the pages of shared libraries count by
+  // the share of them this process has, not whole as in VmHWM.
+  long PssKb() const { return ProcField("smaps_rollup", "Pss:"); }
   const std::string& name() const { return name_; }
   const std::map<std::string, std::string>& sent() const { return sent_; }
 
  private:
+  // The number after `field` in /proc/PID/`file`, in kB; -1 if none.
+  long ProcField(const char* file, const char* field) const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/" + file);
+    std::string line;
+    const std::size_t length = std::strlen(field);
+    while (std::getline(status, line)) {
+      if (line.compare(0, length, field) == 0) return std::atol(line.c_str() + length);
+    }
+    return -1;
+  }
   std::vector<DecodedCell> Cells() const {
     std::vector<DecodedCell> cells;
     for (int r = 0; r < rows_; ++r) {
@@ -317,7 +337,9 @@ struct Figures {
   int pgdn_lines = 0;
   double pgdn_bytes = 0, pgdn_bytes_per_cell = 0, pgdn_ms = 0;
   double down_bytes = 0, down_bytes_per_cell = 0, down_ms = 0;
+  double pgdn_cpu_us = 0, down_cpu_us = 0;
   long peak_kb = 0;
+  long pss_kb = 0;
   double first_screen_ms = 0;
 };
 
@@ -330,30 +352,36 @@ bool Measure(Session& s, int page_lines, const ArticleLines& article, Figures& f
     double* bytes;
     double* per_cell;
     double* ms;
+    double* cpu_us;
   };
   const Run runs[] = {
       {TerminalKey::kPageDown, "PgDn", page_lines, &f.pgdn_bytes, &f.pgdn_bytes_per_cell,
-       &f.pgdn_ms},
-      {TerminalKey::kDown, "Down", 1, &f.down_bytes, &f.down_bytes_per_cell, &f.down_ms},
+       &f.pgdn_ms, &f.pgdn_cpu_us},
+      {TerminalKey::kDown, "Down", 1, &f.down_bytes, &f.down_bytes_per_cell, &f.down_ms,
+       &f.down_cpu_us},
   };
   f.pgdn_lines = page_lines;
   for (const Run& run : runs) {
     std::size_t bytes = 0;
     int cells = 0;
     std::vector<double> times;
+    long long cpu_ns = 0;
     for (int i = 0; i < kPresses; ++i) {
       Session::Step step;
       if (!s.Press(run.key, run.name, run.lines, article, step)) return false;
       bytes += step.bytes;
       cells += step.changed;
       times.push_back(step.ms);
+      cpu_ns += step.cpu_ns;
     }
+    *run.cpu_us = static_cast<double>(cpu_ns) / kPresses / 1000.0;
     std::sort(times.begin(), times.end());
     *run.bytes = static_cast<double>(bytes) / kPresses;
     *run.per_cell = cells > 0 ? static_cast<double>(bytes) / cells : 0;
     *run.ms = times[times.size() / 2];
   }
   f.peak_kb = s.PeakKb();
+  f.pss_kb = s.PssKb();
   return true;
 }
 
@@ -442,13 +470,22 @@ int main(int argc, char** argv) {
               l.pgdn_ms);
   std::printf("%-32s %12.2f %12.2f %12.2f\n", "Down: key to last byte (ms)", r.down_ms, z.down_ms,
               l.down_ms);
+  std::printf("%-32s %12.1f %12.1f %12.1f\n", "PgDn: on the CPU (us)", r.pgdn_cpu_us, z.pgdn_cpu_us,
+              l.pgdn_cpu_us);
+  std::printf("%-32s %12.1f %12.1f %12.1f\n", "Down: on the CPU (us)", r.down_cpu_us, z.down_cpu_us,
+              l.down_cpu_us);
   std::printf("%-32s %12ld %12ld %12ld\n", "peak RSS (kB)", r.peak_kb, z.peak_kb, l.peak_kb);
+  std::printf("%-32s %12ld %12ld %12ld\n", "PSS after the keys (kB)", r.pss_kb, z.pss_kb, l.pss_kb);
   std::printf("%-32s %12.1f %12.1f %12.1f\n", "first screen (ms)", r.first_screen_ms,
               z.first_screen_ms, l.first_screen_ms);
   std::printf("%-32s %12.3f\n", "PgDn bytes, reader / less -z8", r.pgdn_bytes / z.pgdn_bytes);
   std::printf("%-32s %12.3f\n", "Down bytes, reader / less", r.down_bytes / l.down_bytes);
+  std::printf("%-32s %12.3f\n", "PgDn CPU, reader / less -z8", r.pgdn_cpu_us / z.pgdn_cpu_us);
+  std::printf("%-32s %12.3f\n", "Down CPU, reader / less -z8", r.down_cpu_us / z.down_cpu_us);
   std::printf("%-32s %12.3f\n", "peak RSS, reader / less",
               static_cast<double>(r.peak_kb) / static_cast<double>(l.peak_kb));
+  std::printf("%-32s %12.3f\n", "PSS, reader / less",
+              static_cast<double>(r.pss_kb) / static_cast<double>(l.pss_kb));
   std::printf("keys sent: the reader PgDn %s, Down %s; less PgDn %s, Down %s\n",
               Spelled(reader_sent["PgDn"]).c_str(), Spelled(reader_sent["Down"]).c_str(),
               Spelled(less_sent["PgDn"]).c_str(), Spelled(less_sent["Down"]).c_str());

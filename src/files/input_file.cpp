@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "text/messages.h"
+
 namespace files {
 
 std::string_view KindOfFile(mode_t mode) {
@@ -19,23 +21,45 @@ std::string_view KindOfFile(mode_t mode) {
   return "file";
 }
 
+namespace {
+
+// Why a file of `mode` is not read, whole, so that a translation can say
+// it as its language needs.
+const char* NotAFile(mode_t mode) {
+  if (S_ISDIR(mode)) return _("is a folder, not a file");
+  if (S_ISFIFO(mode)) return _("is a FIFO, not a file");
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return _("is a device, not a file");
+  if (S_ISSOCK(mode)) return _("is a socket, not a file");
+  return _("is not a regular file");
+}
+
+// `pattern` (translated) with the system's words for `error`, taken after
+// the translation so that they come in the same language.
+std::string WithError(const char* pattern, int error) {
+  return text::Filled(pattern, {std::strerror(error)});
+}
+
+}  // namespace
+
 bool ReadInputFile(const std::filesystem::path& path, std::size_t limit, InputBytes& out,
                    std::string& fault) {
   // Without blocking: the open of a FIFO returns at once, and a device that
   // waits (a terminal, a tape) does not wait here.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    fault = std::string("cannot open: ") + std::strerror(errno);
+    const int error = errno;
+    fault = WithError(_("cannot open: %s"), error);
     return false;
   }
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
-    fault = std::string("cannot read: ") + std::strerror(errno);
+    const int error = errno;
+    fault = WithError(_("cannot read: %s"), error);
     ::close(fd);
     return false;
   }
   if (!S_ISREG(info.st_mode)) {
-    fault = "is a " + std::string(KindOfFile(info.st_mode)) + ", not a file";
+    fault = NotAFile(info.st_mode);
     ::close(fd);
     return false;
   }
@@ -46,7 +70,8 @@ bool ReadInputFile(const std::filesystem::path& path, std::size_t limit, InputBy
     const ssize_t got = ::read(fd, out.bytes.data() + done, out.bytes.size() - done);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      fault = std::string("cannot read: ") + std::strerror(errno);
+      const int error = errno;
+      fault = WithError(_("cannot read: %s"), error);
       ::close(fd);
       return false;
     }

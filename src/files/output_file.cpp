@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/quoted_name.h"
+#include "text/messages.h"
+
 namespace files {
 namespace {
 
@@ -76,11 +79,23 @@ int CreateTemporary(const fs::path& folder, const std::string& name, fs::path& t
 
 // Writes `bytes` to a new temporary file beside the file `name` in
 // `folder`; with `existing`, gives it that file's mode and owner.  False
-// with errno set, leaving nothing behind.
+// with `fault` set, leaving nothing behind.  A folder that takes no new
+// file is named as the fault: the file itself may well be writable, but
+// it is written whole beside its name first.
 bool WriteTemporary(const fs::path& folder, const std::string& name, std::string_view bytes,
-                    const struct stat* existing, fs::path& temporary) {
+                    const struct stat* existing, fs::path& temporary, std::string& fault) {
   const int fd = CreateTemporary(folder, name, temporary);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    const int error = errno;
+    fault = SystemFault(error);
+    if (error == EACCES || error == EPERM || error == EROFS) {
+      // Also for F12 in the window, while the reader runs.
+      fault = text::Filled(text::OnScreen("its folder %s takes no new file (%s), and the file is "
+                                          "written whole beside its name first"),
+                           {QuotedName(folder.string()), fault});
+    }
+    return false;
+  }
   bool ok = WriteAll(fd, bytes, nullptr);
   int error = errno;
   if (ok && existing != nullptr) {
@@ -96,7 +111,7 @@ bool WriteTemporary(const fs::path& folder, const std::string& name, std::string
   if (!ok) {
     ::unlink(temporary.c_str());
     temporary.clear();
-    errno = error;
+    fault = SystemFault(error);
   }
   return ok;
 }
@@ -182,8 +197,7 @@ bool OutputFile::Prepare(const fs::path& path, std::string_view bytes, std::stri
     // A regular file, or a name to make: beside it, in the same folder, so
     // that the rename cannot cross file systems.
     if (!WriteTemporary(FolderOf(name), name.filename().string(), bytes, exists ? &info : nullptr,
-                        temporary_)) {
-      fault = SystemFault(errno);
+                        temporary_, fault)) {
       return false;
     }
     target_ = name;
@@ -194,7 +208,7 @@ bool OutputFile::Prepare(const fs::path& path, std::string_view bytes, std::stri
 
 bool OutputFile::Commit(std::string& fault, const volatile std::sig_atomic_t* stop) {
   if (!prepared_) {
-    fault = "nothing to write";
+    fault = _("nothing to write");
     return false;
   }
   if (!straight_) {
@@ -254,10 +268,7 @@ bool WriteNewFile(const fs::path& folder, std::string_view stem, std::string_vie
                   std::string_view bytes, fs::path& written, std::string& fault) {
   const std::string name = std::string(stem) + std::string(extension);
   fs::path temporary;
-  if (!WriteTemporary(folder, name, bytes, nullptr, temporary)) {
-    fault = SystemFault(errno);
-    return false;
-  }
+  if (!WriteTemporary(folder, name, bytes, nullptr, temporary, fault)) return false;
   // The whole file gets its name only if no file has that name yet: by a
   // rename that does not replace, or a hard link where the file system has
   // no such rename.
@@ -280,7 +291,7 @@ bool WriteNewFile(const fs::path& folder, std::string_view stem, std::string_vie
     }
   }
   ::unlink(temporary.c_str());
-  fault = "every name is taken";
+  fault = text::OnScreen("every name is taken");
   return false;
 }
 

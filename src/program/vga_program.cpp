@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "files/input_file.h"
 #include "files/quoted_name.h"
 #include "program/reading_folder.h"
+#include "text/messages.h"
 
 namespace {
 
@@ -23,6 +23,16 @@ void AddFonts(const std::vector<std::filesystem::path>& fonts, std::vector<std::
     words.push_back("--font");
     words.push_back(font.string());
   }
+}
+
+// Why the file of `mode`, no regular file, is not started, whole, so that
+// a translation can say it as its language needs.
+const char* NotAProgram(mode_t mode) {
+  if (S_ISDIR(mode)) return _("is a folder, not a program");
+  if (S_ISFIFO(mode)) return _("is a FIFO, not a program");
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return _("is a device, not a program");
+  if (S_ISSOCK(mode)) return _("is a socket, not a program");
+  return _("is not a regular file");
 }
 
 // The place the program opens at, where one was given.
@@ -39,14 +49,17 @@ std::string VgaProgramFault(const std::filesystem::path& path, bool& missing) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
     missing = errno == ENOENT || errno == ENOTDIR;
-    return missing ? std::string() : std::string("cannot be used: ") + std::strerror(errno);
+    if (missing) return {};
+    const int error = errno;
+    const char* pattern = _("cannot be used: %s");
+    return text::Filled(pattern, {std::strerror(error)});
   }
-  if (!S_ISREG(info.st_mode)) {
-    return "is a " + std::string(files::KindOfFile(info.st_mode)) + ", not a program";
-  }
+  if (!S_ISREG(info.st_mode)) return NotAProgram(info.st_mode);
   if (::access(path.c_str(), X_OK) != 0) {
-    return errno == EACCES ? "is not executable"
-                           : std::string("cannot be run: ") + std::strerror(errno);
+    const int error = errno;
+    if (error == EACCES) return _("is not executable");
+    const char* pattern = _("cannot be run: %s");
+    return text::Filled(pattern, {std::strerror(error)});
   }
   return {};
 }
@@ -58,13 +71,13 @@ std::string WhyNoVgaProgram(const std::vector<std::filesystem::path>& places) {
     bool missing = false;
     const std::string fault = VgaProgramFault(place, missing);
     if (missing) {
-      absent += (absent.empty() ? "" : " nor at ") + shown;
+      absent = absent.empty() ? shown : text::Filled(_("%s nor at %s"), {absent, shown});
     } else if (!fault.empty()) {
       faults += (faults.empty() ? "" : ", ") + shown + " " + fault;
     }
   }
-  if (faults.empty()) return "which is neither at " + absent;
-  return absent.empty() ? faults : faults + ", and there is none at " + absent;
+  if (faults.empty()) return text::Filled(_("which is neither at %s"), {absent});
+  return absent.empty() ? faults : text::Filled(_("%s, and there is none at %s"), {faults, absent});
 }
 
 std::vector<std::filesystem::path> VgaProgramPlaces(const std::filesystem::path& program_folder,

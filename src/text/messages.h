@@ -30,6 +30,11 @@ const char* Translated(const char* english);
 // table: the same translation as Translated() gives, without loading the
 // locale.  The arguments are the environment's values (null when unset).
 const char* OnScreen(const char* english);
+// OnScreen(english) where `translate` (a terminal that takes UTF-8, as the
+// translations may need), else `english` itself.
+inline const char* OnScreenOr(bool translate, const char* english) {
+  return translate ? OnScreen(english) : english;
+}
 const char* OnScreenIn(const char* english, const char* language, const char* lc_all,
                        const char* lc_messages, const char* lang);
 

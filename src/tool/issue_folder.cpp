@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "files/input_file.h"
 #include "files/output_file.h"
@@ -235,10 +236,24 @@ std::vector<std::string> PlaceholderLines(const Article& article) {
           "reader and are fixed: only the text is yours."};
 }
 
-// The number of the first line of `text` (lines ended by LF, a CR before
-// it ignored) that is one of the lines `new` writes in any starting
-// source; 0 when none is.
-int FirstPlaceholderLine(std::string_view text) {
+constexpr const char* kAuthorLeft =
+    "still the author that 'new' wrote in the heading; write the author's name there";
+
+// The heading's author line as `new` writes it: "di AUTORE" in the box.
+bool IsAuthorPlaceholder(std::string_view line) {
+  for (const std::string_view frame : {"║", " "}) {
+    while (line.substr(0, frame.size()) == frame) line.remove_prefix(frame.size());
+    while (line.size() >= frame.size() && line.substr(line.size() - frame.size()) == frame) {
+      line.remove_suffix(frame.size());
+    }
+  }
+  return line == "di AUTORE";
+}
+
+// The lines of `text` (lines ended by LF, a CR before it ignored) that are
+// still what `new` wrote in any starting source, with what to say of each:
+// the heading's author, and the first line written in place of the article.
+std::vector<std::pair<int, const char*>> PlaceholdersLeft(std::string_view text) {
   static const std::vector<std::string> placeholders = [] {
     std::vector<std::string> all;
     for (const Article& article : kArticles) {
@@ -246,6 +261,8 @@ int FirstPlaceholderLine(std::string_view text) {
     }
     return all;
   }();
+  std::vector<std::pair<int, const char*>> left;
+  bool author = false;
   int number = 0;
   while (!text.empty()) {
     ++number;
@@ -253,11 +270,15 @@ int FirstPlaceholderLine(std::string_view text) {
     std::string_view line = text.substr(0, end);
     text.remove_prefix(std::min(end + 1, text.size()));
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (std::find(placeholders.begin(), placeholders.end(), line) != placeholders.end()) {
-      return number;
+    if (!author && IsAuthorPlaceholder(line)) {
+      author = true;
+      left.emplace_back(number, kAuthorLeft);
+    } else if (std::find(placeholders.begin(), placeholders.end(), line) != placeholders.end()) {
+      left.emplace_back(number, kPlaceholderLeft);
+      break;
     }
   }
-  return 0;
+  return left;
 }
 
 // Takes OUT for this build: makes it when it is not there, then locks the
@@ -782,9 +803,8 @@ BuildReport Build(const fs::path& sources, const fs::path& out, const BuildOptio
                               " bytes");
       continue;
     }
-    if (const int line = FirstPlaceholderLine(text.bytes); line > 0) {
-      report.warnings.push_back(Shown(source) + ":" + std::to_string(line) + ": " +
-                                kPlaceholderLeft);
+    for (const auto& [line, what] : PlaceholdersLeft(text.bytes)) {
+      report.warnings.push_back(Shown(source) + ":" + std::to_string(line) + ": " + what);
     }
     Conversion conversion = ConvertSource(text.bytes, options.adapting);
     ReportChanges(source, conversion, report.warnings);
@@ -1085,6 +1105,35 @@ NewReport NewSources(const fs::path& folder) {
   return report;
 }
 
+std::string OpenedName(const fs::path& folder, const std::vector<std::string>& names,
+                       const Article& article) {
+  std::vector<std::string> variants;
+  for (const std::string& name : names) {
+    if (SameIgnoringCase(name, article.file_name)) variants.push_back(name);
+  }
+  if (variants.empty()) return {};
+  // The reader takes the exact name if it leads to something, otherwise
+  // the first of the others in byte order that does: a dangling link is
+  // passed over.  With none, the exact name (or the first) is the one.
+  const auto leads_somewhere = [&](const std::string& name) {
+    struct stat info {};
+    return ::stat((folder / name).c_str(), &info) == 0;
+  };
+  std::string opened = variants.front();
+  if (std::find(variants.begin(), variants.end(), article.file_name) != variants.end()) {
+    opened = article.file_name;
+  }
+  if (!leads_somewhere(opened) || opened != article.file_name) {
+    for (const std::string& name : variants) {
+      if (leads_somewhere(name)) {
+        opened = name;
+        break;
+      }
+    }
+  }
+  return opened;
+}
+
 std::vector<std::string> CheckIssue(const fs::path& folder) {
   const std::vector<std::string> names = ListFolder(folder);
   std::vector<std::string> lines;
@@ -1112,25 +1161,7 @@ std::vector<std::string> CheckIssue(const fs::path& folder) {
                       "name in any case)");
       continue;
     }
-    // The reader takes the exact name if it leads to something, otherwise
-    // the first of the others in byte order that does: a dangling link is
-    // passed over.  With none, the exact name (or the first) is reported.
-    const auto leads_somewhere = [&](const std::string& name) {
-      struct stat info {};
-      return ::stat((folder / name).c_str(), &info) == 0;
-    };
-    std::string opened = variants.front();
-    if (std::find(variants.begin(), variants.end(), article.file_name) != variants.end()) {
-      opened = article.file_name;
-    }
-    if (!leads_somewhere(opened) || opened != article.file_name) {
-      for (const std::string& name : variants) {
-        if (leads_somewhere(name)) {
-          opened = name;
-          break;
-        }
-      }
-    }
+    const std::string opened = OpenedName(folder, names, article);
     const fs::path path = folder / opened;
     for (const std::string& name : variants) {
       if (name == opened) continue;
@@ -1151,9 +1182,8 @@ std::vector<std::string> CheckIssue(const fs::path& folder) {
     for (const Problem& problem : result.problems) {
       lines.push_back(Shown(path) + ":" + std::to_string(problem.line) + ": " + problem.message);
     }
-    if (const int line = FirstPlaceholderLine(ShowText(file.bytes, article.hidden).utf8);
-        line > 0) {
-      lines.push_back(Shown(path) + ":" + std::to_string(line) + ": " + kPlaceholderLeft);
+    for (const auto& [line, what] : PlaceholdersLeft(ShowText(file.bytes, article.hidden).utf8)) {
+      lines.push_back(Shown(path) + ":" + std::to_string(line) + ": " + what);
     }
     if (result.problem_count > result.problems.size()) {
       lines.push_back(Shown(path) +

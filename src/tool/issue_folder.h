@@ -126,6 +126,12 @@ struct NewReport {
 };
 NewReport NewSources(const std::filesystem::path& folder);
 
+// The name in `names` (the names in `folder`) of the file the reader opens
+// for `article`: the exact name, else the first in byte order that matches
+// it without regard to case and leads to something; empty when none matches.
+std::string OpenedName(const std::filesystem::path& folder, const std::vector<std::string>& names,
+                       const Article& article);
+
 // `check DIR`: one `file:line: message` a problem; clean when there is none.
 std::vector<std::string> CheckIssue(const std::filesystem::path& folder);
 

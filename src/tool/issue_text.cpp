@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "text/cp437.h"
+#include "tool/line_shape.h"
 #include "tool/text_messages.h"
 #include "tool/transliteration.h"
 #include "tool/utf8.h"
@@ -40,8 +41,17 @@ std::string Grouped(std::uintmax_t count) {
 
 Conversion ConvertSource(std::string_view utf8, const Adapting& adapting) {
   Conversion result;
-  const auto error = [&](int line, int column, std::string message) {
-    Add(result.error_count, result.errors, line, column, std::move(message));
+  // Errors that one of the adapting options would take away are kept apart,
+  // to be listed after those that no option cures, which a long list of
+  // tabs would otherwise hide.
+  std::vector<Problem> curable;
+  std::size_t curable_count = 0;
+  const auto error = [&](int line, int column, std::string message, bool cured = false) {
+    if (cured) {
+      Add(curable_count, curable, line, column, std::move(message));
+    } else {
+      Add(result.error_count, result.errors, line, column, std::move(message));
+    }
   };
   if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
 
@@ -62,6 +72,7 @@ Conversion ConvertSource(std::string_view utf8, const Adapting& adapting) {
   std::vector<Decoded> characters;
   Line glyphs;
   Line expanded;
+  std::vector<SourceLine> source_lines;
 
   int line = 0;
   std::size_t pos = 0;
@@ -110,7 +121,9 @@ Conversion ConvertSource(std::string_view utf8, const Adapting& adapting) {
           glyphs.push_back({kBlank, true, column});
           continue;
         }
-        failed("tab: the reader expands no tabs (it shows the byte as a glyph); write spaces");
+        error(line, column,
+              "tab: the reader expands no tabs (it shows the byte as a glyph); write spaces", true);
+        glyph('?');
         continue;
       }
       if (code_point < 0x20 || code_point == 0x7F) {
@@ -181,7 +194,11 @@ Conversion ConvertSource(std::string_view utf8, const Adapting& adapting) {
       }
       std::string message = "character " + Describe(code_point) + " has no code page 437 form";
       if (const char* hint = HintFor(code_point)) message += std::string(": ") + hint;
-      failed(message);
+      const bool plain_form = Transliteration(code_point) != nullptr ||
+                              (code_point >= 0x0300 && code_point <= 0x036F) ||
+                              code_point == 0xC2 || code_point == 0xC3;
+      error(line, column, std::move(message), !adapting.transliterate && plain_form);
+      glyph('?');
     }
 
     // Tabs become blanks up to the next stop, counted in glyphs as shown.
@@ -201,25 +218,30 @@ Conversion ConvertSource(std::string_view utf8, const Adapting& adapting) {
       shown = &expanded;
     }
 
-    std::vector<Line> pieces;
     if (shown->size() > static_cast<std::size_t>(kMaxGlyphs)) {
       const int column = (*shown)[kMaxGlyphs].column;
-      if (adapting.wrap && !IsDrawing(*shown)) {
+      const bool prose = ShapeOf(BytesOf(*shown)) != LineShape::kLaidOut;
+      if (adapting.wrap && prose) {
         Note(result.lines_wrapped, line, column);
-        pieces = Wrapped(*shown);
       } else {
         error(line, column,
               "line has " + std::to_string(shown->size()) +
-                  " characters; the reading window shows " + std::to_string(kMaxGlyphs));
+                  " characters; the reading window shows " + std::to_string(kMaxGlyphs),
+              prose);
       }
     }
-    if (pieces.empty()) pieces.push_back(*shown);
-    for (const Line& piece : pieces) {
-      for (const Glyph& glyph : piece) put(glyph.byte, line, glyph.column);
-      const int after = piece.empty() ? 1 : piece.back().column + 1;
-      put(kCr, line, after);
-      put(kLf, line, after);
-    }
+    for (Glyph& glyph : *shown) glyph.line = line;
+    source_lines.push_back({line, std::move(*shown)});
+  }
+  // Paragraphs with a line too long are filled anew as a whole, so that a
+  // text laid out a little wider than the window does not come out with a
+  // word alone on every other line.
+  if (adapting.wrap) source_lines = Reflowed(source_lines);
+  for (const SourceLine& piece : source_lines) {
+    for (const Glyph& glyph : piece.glyphs) put(glyph.byte, glyph.line, glyph.column);
+    const int after = piece.glyphs.empty() ? 1 : piece.glyphs.back().column + 1;
+    put(kCr, piece.number, after);
+    put(kLf, piece.number, after);
   }
   put(EndMark, line + 1, 1);
 
@@ -231,6 +253,11 @@ Conversion ConvertSource(std::string_view utf8, const Adapting& adapting) {
               " bytes over the reader's limit of " + Grouped(kTextLimit) +
               " bytes, which it reaches here");
   }
+  for (Problem& problem : curable) {
+    if (result.errors.size() == kMaxProblemsShown) break;
+    result.errors.push_back(std::move(problem));
+  }
+  result.error_count += curable_count;
   if (!result.errors.empty()) result.bytes.clear();
   return result;
 }

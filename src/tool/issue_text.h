@@ -60,7 +60,9 @@ struct Change {
 // A source turned into the bytes of an article file: the text in code page
 // 437, every line ended by CR LF, then the end mark.  `bytes` is complete
 // only when `errors` is empty; `error_count` counts also the errors beyond
-// the first kMaxProblemsShown, which are not kept.  Places are those of the
+// the first kMaxProblemsShown, which are not kept.  Errors that no adapting
+// option would take away come first, in the order of the text, then the
+// others (tabs, long lines of prose, characters with a plain form).  Places are those of the
 // source, also where an adaptation moved a character to another line.
 struct Conversion {
   std::string bytes;

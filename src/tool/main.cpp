@@ -1,8 +1,13 @@
 // lunacieca-issue: makes, checks and shows the article files of an issue.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <map>
@@ -12,11 +17,15 @@
 #include <system_error>
 #include <vector>
 
+#include "files/output_file.h"
 #include "files/quoted_name.h"
 #include "machine/pc/place.h"
 #include "text/ascii_case.h"
+#include "tool/export.h"
 #include "tool/issue_folder.h"
 #include "tool/issue_text.h"
+#include "tool/search.h"
+#include "tool/web_page.h"
 
 namespace {
 
@@ -36,6 +45,11 @@ Commands:
   check DIR       list every problem a reader of the issue in DIR would meet
   show FILE       print an article file as UTF-8 text
   show DIR        list the titles of the menus, each beside its place
+  grep PATTERN [DIR]
+                  list the lines of the articles that hold PATTERN
+  export --text|--html|--epub OUT [DIR]
+                  write the articles as text, web pages or an e-book
+  web OUT [DIR]   write the reader's web page with the issue, for any web host
   help [COMMAND]  this text, or the help of one command
 
 Options:
@@ -81,8 +95,9 @@ files that no menu item opens are skipped with a warning.  Every source
 present is built; missing ones are named in a warning and are no error: the
 article files of theirs that OUT holds already stay as they are, the others
 the issue lacks (run 'check' on OUT to see whether the issue is complete).
-A source that still holds a line 'new' wrote in place of the article is
-named in a warning too.  Lines end with LF or CR LF; a byte order mark at the
+A source that still holds a line 'new' wrote in place of the article, or
+the heading's author as 'new' wrote it (di AUTORE), is named in a warning
+too.  Lines end with LF or CR LF; a byte order mark at the
 start is ignored.
 
 Each source becomes OUT/Fnn.lc, and F99.txt becomes OUT/F99.LC: its characters
@@ -111,15 +126,22 @@ changed, as one warning a source with the count and the first place):
   --expand-tabs[=N]  tabs become blanks up to the next multiple of N columns
                      (8 if not given, 1 to 77), columns counted in characters
                      as the reader shows them
-  --wrap             a line of more than 77 characters is broken at its last
-                     blank that leaves at most 77 before it, and goes on on a
-                     new line with the same leading blanks (at most 57, so
-                     that 20 characters fit); a word longer than the room is
-                     cut.  Blanks at a break and at the end of a long line are
-                     dropped.  Lines of a drawing are never wrapped and stay
-                     errors: lines with box-drawing or block characters, lines
-                     framed by | or + on both ends, and lines without a letter
-                     or a digit
+  --wrap             a paragraph with a line of more than 77 characters is
+                     filled anew to 77, as fmt does: its words are joined and
+                     broken at the last blank that leaves at most 77, the
+                     lines after the first with the paragraph's indent (at
+                     most 57, so that 20 characters fit; under a list item's
+                     mark, its words); a word longer than the room is cut.
+                     A paragraph is a run of lines of prose with one indent
+                     (the first line may be indented further or begin a list
+                     item); it ends at a blank line, a list item, and a line
+                     that ends short of the text's width.  Lines laid out by
+                     hand are never wrapped and stay errors: lines with
+                     box-drawing or block characters, lines framed by | or +
+                     on both ends, lines without a letter or a digit, lines
+                     with four blanks in a row between words (columns), and
+                     lines of code (ending in { or }, or in ; after a bracket
+                     or =, or beginning with //, /*, #include, #define)
   --transliterate    a character with no code page 437 form becomes its
                      nearest plain form: curly quotes straight, dashes -, an
                      ellipsis ..., (c), (R), (TM), EUR, special blanks a blank,
@@ -174,7 +196,8 @@ the file as a whole.  The problems:
     shown): the reader takes the byte after a CR as part of the line end;
   - a hidden article F99.LC that does not unscramble to a text with its end
     mark;
-  - a line that 'new' wrote in place of the article, still there;
+  - a line that 'new' wrote in place of the article, or the heading's
+    author as 'new' wrote it (di AUTORE), still there;
   - a build that was stopped while it put its article files in place, and
     which of them are still those of the build before.
 Other files in DIR are ignored.  At most 20 problems are listed for a file,
@@ -202,6 +225,88 @@ in any case or "missing"; lunacieca --read F32:120 opens the reader at line
 Exit status: 0 on success; 1 when the file cannot be read, or when it has no
 end mark within its first 50,000 bytes (the text up to there is printed all
 the same); 2 for a usage error.
+)";
+
+constexpr const char* kGrepHelp =
+    R"(Usage: lunacieca-issue grep [-i] [--exact] [--regexp] [--color[=WHEN]] PATTERN [DIR]
+
+Lists every line of the articles of categories 1 to 5 of the issue in DIR
+(the current folder if not given) that holds PATTERN, one line a hit:
+  F32:120: FREQUENZE SFIZIOSE: the line's text
+its place (the article and the line, counted from 1, as 'lunacieca --read'
+takes it), the title of the menus and the line as UTF-8, the articles in
+the order of the menus.  The hidden article is never searched.
+
+Case and accents are ignored: 'perche' finds 'perché', 'citta' finds 'CITTÀ'
+and 'CITTA''.  A character of PATTERN that code page 437 lacks is taken as
+its plain letter (À as A).
+  --exact         compare case and accents too
+  -i, --ignore-case
+                  with --exact: ignore case, but not accents
+  -E, --regexp    PATTERN is a regular expression (ECMAScript, as in
+                  JavaScript), matched within a line
+  --color[=WHEN]  mark the matches in colour: 'auto' (the default) when
+                  standard output is a terminal, 'always' or 'never'
+A PATTERN that begins with '-' comes after '--'.  An article file that is
+missing is passed over, as the reader shows it empty.
+
+Exit status: 0 when a line was found, 1 when none was, 2 on an error (a
+usage error, a folder or article file that cannot be read, a regular
+expression that does not parse), as grep's.
+)";
+
+constexpr const char* kExportHelp =
+    R"(Usage: lunacieca-issue export --text|--html|--epub [OPTIONS] OUT [DIR]
+
+Writes the articles of categories 1 to 5 of the issue in DIR (the current
+folder if not given) in an open format, the characters as the reader shows
+them, the lines as they are:
+  --text    OUT is one UTF-8 text file: the articles in the order of the
+            menus, each under its category and its title, with its place
+            (F32) beside the title; '-' is standard output
+  --html    OUT is a folder of static web pages (made if it is not there;
+            its parent must be): index.html with the six categories and
+            their titles, an article a page (F32.html), each line with an
+            anchor of its place (F32.html#L120 is the place F32:120), and a
+            style sheet.  Headings, drawings and tables are kept as text art
+            that reads as a picture of its words; the other lines wrap where
+            the screen is narrow
+  --epub    OUT is an EPUB 3 e-book of the same pages, with a table of
+            contents by category
+Options:
+  --include-hidden  add the hidden article; this spoils the game that opens
+                    it in the reader, so think of your readers before you
+                    publish it
+  --pictures        with --html: a picture of each article's first screen
+                    beside its text, made by 'lunacieca --picture'
+  --page URL        with --html: each article links to its place on the
+                    issue's web page at URL (its index.html)
+The text is set in the VGA font where the tool has it (a web font made from
+the console font when the tool was built), and the pages and the book carry
+the font's licence notice and where its source is; otherwise in a
+monospace font.
+
+Every file is written whole or not at all.  Exit status: 0 when it was
+written, 1 when it could not be, 2 for a usage error.
+)";
+
+constexpr const char* kWebHelp = R"(Usage: lunacieca-issue web [--page-from FOLDER] OUT [DIR]
+
+Writes into OUT the reader's web page with the issue in DIR (the current
+folder if not given): a folder ready for any static web host, with the
+page, the reader compiled for the browser, its fonts, its service worker
+(which keeps the page for offline use, with the issue's files in its list)
+and the issue's article files.  OUT is made if it is not there (its parent
+must be); article files an earlier issue left there go.  Serve it, for
+example, with
+  cd OUT && python3 -m http.server --bind 127.0.0.1
+and open http://127.0.0.1:8000/, or copy the folder to a static host.
+
+The page comes from the one installed with the tool; --page-from takes it
+from FOLDER instead (a page built by 'make web', build/web).
+
+Exit status: 0 when the folder was written, 1 when it could not be, 2 for a
+usage error.
 )";
 
 void Print(std::FILE* stream, std::string_view text) {
@@ -305,6 +410,11 @@ int Build(const Arguments& arguments) {
   const std::string out = arguments.operands[1];
   options.notice = [](const std::string& notice) { Message(notice); };
   const issue::BuildReport report = issue::BuildIssue(arguments.operands[0], out, options);
+  // Stopped by a signal, the build's last words must not cost it that
+  // signal's status: where they go into a pipe whose reader the same Ctrl+C
+  // ended, they would end the tool by SIGPIPE instead, and a shell loop
+  // running builds would go on to the next.
+  if (report.interrupted != 0) std::signal(SIGPIPE, SIG_IGN);
   for (const std::string& warning : report.warnings) Message("warning: " + warning);
   for (const std::string& error : report.errors) Message(error);
   if (!report.hint.empty()) Message(report.hint);
@@ -418,7 +528,311 @@ int Show(const Arguments& arguments) {
   return kOk;
 }
 
+// grep's own way to mark a match, and to end the mark.
+constexpr const char* kMatchStart = "\x1b[01;31m\x1b[K";
+constexpr const char* kMatchEnd = "\x1b[m\x1b[K";
+
+int Grep(const Arguments& arguments) {
+  issue::SearchOptions search;
+  bool exact = false;
+  bool ignore_case = false;
+  enum class Colour { kAuto, kAlways, kNever } colour = Colour::kAuto;
+  for (const std::string& option : arguments.options) {
+    if (option == "-i" || option == "--ignore-case") {
+      ignore_case = true;
+    } else if (option == "--exact") {
+      exact = true;
+    } else if (option == "-E" || option == "--regexp") {
+      search.regexp = true;
+    } else if (option == "--color" || option == "--colour" || option == "--color=auto" ||
+               option == "--colour=auto") {
+      colour = Colour::kAuto;
+    } else if (option == "--color=always" || option == "--colour=always") {
+      colour = Colour::kAlways;
+    } else if (option == "--color=never" || option == "--colour=never") {
+      colour = Colour::kNever;
+    } else {
+      return UsageError("grep: unknown option " + files::ShownName(option), "grep");
+    }
+  }
+  search.fold_accents = !exact;
+  search.fold_case = !exact || ignore_case;
+  if (arguments.operands.empty() || arguments.operands.size() > 2) {
+    return UsageError("grep needs a PATTERN and at most one folder, DIR", "grep");
+  }
+  const std::string folder = arguments.operands.size() == 2 ? arguments.operands[1] : ".";
+  const bool marked =
+      colour == Colour::kAlways || (colour == Colour::kAuto && ::isatty(STDOUT_FILENO) == 1);
+  try {
+    const issue::Matcher matcher(arguments.operands[0], search);
+    const issue::IssueTexts texts = issue::ReadIssueTexts(folder, false);
+    for (const std::string& error : texts.errors) Message(error);
+    const std::vector<issue::Hit> hits = issue::Search(texts, matcher);
+    std::string out;
+    for (const issue::Hit& hit : hits) {
+      out = issue::PlaceOf(*hit.article, hit.line) + ": " + hit.article->title + ": ";
+      std::size_t at = 0;
+      for (const issue::Matcher::Match& match : hit.matches) {
+        if (!marked || match.length == 0) continue;
+        out += issue::LineUtf8(std::string_view(hit.glyphs).substr(at, match.start - at));
+        out += kMatchStart;
+        out += issue::LineUtf8(std::string_view(hit.glyphs).substr(match.start, match.length));
+        out += kMatchEnd;
+        at = match.start + match.length;
+      }
+      out += issue::LineUtf8(std::string_view(hit.glyphs).substr(at));
+      PrintLine(stdout, out);
+    }
+    if (!texts.errors.empty()) return kUsage;
+    return hits.empty() ? kFailed : kOk;
+  } catch (const issue::ToolError& failure) {
+    Message(failure.what());
+    return kUsage;
+  }
+}
+
+// The reader, for the pictures of the articles: beside this program as
+// installed, in the build folder one up, else the one on the PATH.
+std::string ReaderProgram() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    for (const std::filesystem::path& candidate :
+         {self.parent_path() / "lunacieca", self.parent_path().parent_path() / "lunacieca"}) {
+      if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    }
+  }
+  return "lunacieca";
+}
+
+// Makes the picture of an article's first screen with the reader, at the
+// article's place.
+bool MakePicture(const std::string& reader, const issue::Article& article,
+                 const std::filesystem::path& folder, const std::filesystem::path& out) {
+  const std::string place = issue::PlaceOf(article, 1);
+  const pid_t pid = ::fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    ::execlp(reader.c_str(), reader.c_str(), "--picture", out.c_str(), "--read", place.c_str(),
+             folder.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The web font made with the tool, and its notice, where it was installed.
+issue::WebFont FindWebFont() {
+  issue::WebFont font;
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  std::vector<std::filesystem::path> places;
+  if (!error) {
+    places.push_back(self.parent_path() / LUNACIECA_EXPORT_FONT_BESIDE);
+  }
+  places.push_back(LUNACIECA_EXPORT_FONT_INSTALLED);
+  for (const std::filesystem::path& place : places) {
+    const std::filesystem::path file = place / "lunacieca-vga.woff";
+    const std::filesystem::path notice = place / "lunacieca-vga.LICENCE";
+    try {
+      font.bytes = issue::ReadFilePrefix(file, 1 << 22).bytes;
+      font.notice = issue::ReadFilePrefix(notice, 1 << 20).bytes;
+    } catch (const issue::ToolError&) {
+      font.bytes.clear();
+      continue;
+    }
+    font.file_name = "lunacieca-vga.woff";
+    font.media_type = "font/woff";
+    return font;
+  }
+  return {};
+}
+
+// The book's date: SOURCE_DATE_EPOCH where it is set, so that a book made
+// again from the same issue is the same, else now.
+std::string BookDate() {
+  std::time_t when = std::time(nullptr);
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0') {
+    when = static_cast<std::time_t>(std::strtoll(epoch, nullptr, 10));
+  }
+  std::tm utc{};
+  ::gmtime_r(&when, &utc);
+  char date[32];
+  std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return date;
+}
+
+int Export(const std::vector<std::string>& arguments) {
+  enum class Format { kNone, kText, kHtml, kEpub } format = Format::kNone;
+  bool include_hidden = false;
+  bool pictures = false;
+  std::string page_url;
+  std::vector<std::string> operands;
+  bool options_done = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (options_done || argument.size() < 2 || argument[0] != '-') {
+      operands.push_back(argument);
+    } else if (argument == "--") {
+      options_done = true;
+    } else if (IsHelp(argument)) {
+      Print(stdout, kExportHelp);
+      return kOk;
+    } else if (argument == "--text" || argument == "--html" || argument == "--epub") {
+      const Format chosen = argument == "--text"   ? Format::kText
+                            : argument == "--html" ? Format::kHtml
+                                                   : Format::kEpub;
+      if (format != Format::kNone && format != chosen) {
+        return UsageError("export: --text, --html and --epub exclude each other", "export");
+      }
+      format = chosen;
+    } else if (argument == "--include-hidden") {
+      include_hidden = true;
+    } else if (argument == "--pictures") {
+      pictures = true;
+    } else if (argument == "--page" || argument.rfind("--page=", 0) == 0) {
+      if (argument == "--page") {
+        if (i + 1 >= arguments.size()) return UsageError("export: --page needs a URL", "export");
+        page_url = arguments[++i];
+      } else {
+        page_url = argument.substr(std::strlen("--page="));
+      }
+      if (page_url.empty()) return UsageError("export: --page needs a URL", "export");
+    } else {
+      return UsageError("export: unknown option " + files::ShownName(argument), "export");
+    }
+  }
+  if (format == Format::kNone) {
+    return UsageError("export needs one of --text, --html and --epub", "export");
+  }
+  if ((pictures || !page_url.empty()) && format != Format::kHtml) {
+    return UsageError("export: --pictures and --page go with --html", "export");
+  }
+  if (operands.empty() || operands.size() > 2) {
+    return UsageError("export needs OUT and at most one folder, DIR", "export");
+  }
+  const std::filesystem::path out = operands[0];
+  const std::filesystem::path folder = operands.size() == 2 ? operands[1] : ".";
+  issue::IssueTexts texts;
+  try {
+    texts = issue::ReadIssueTexts(folder, include_hidden);
+  } catch (const issue::ToolError& failure) {
+    Message(failure.what());
+    return kFailed;
+  }
+  for (const std::string& error : texts.errors) Message(error);
+  if (!texts.errors.empty()) {
+    Message("export failed; nothing was written");
+    return kFailed;
+  }
+  std::string fault;
+  if (format == Format::kText || format == Format::kEpub) {
+    const std::string bytes = format == Format::kText
+                                  ? issue::ExportText(texts)
+                                  : issue::ExportEpub(texts, FindWebFont(), BookDate());
+    if (!files::WriteOutputFile(out, bytes, fault)) {
+      Message("cannot write " + files::ShownName(out.string()) + ": " + fault);
+      return kFailed;
+    }
+    return kOk;
+  }
+  issue::HtmlOptions options;
+  options.font = FindWebFont();
+  options.page_url = page_url;
+  std::error_code error;
+  if (!std::filesystem::is_directory(out, error) &&
+      !std::filesystem::create_directory(out, error)) {
+    Message("cannot make the folder " + files::ShownName(out.string()) + ": " +
+            (error ? error.message() : "it is something else"));
+    return kFailed;
+  }
+  if (pictures) {
+    const std::string reader = ReaderProgram();
+    for (const issue::ArticleText& text : texts.articles) {
+      if (text.article->hidden) continue;  // the keys do not open it
+      const std::filesystem::path picture = out / (std::string(text.article->stem) + ".png");
+      if (!MakePicture(reader, *text.article, folder, picture)) {
+        Message("cannot make the picture " + files::ShownName(picture.string()) + " with " +
+                files::ShownName(reader));
+        return kFailed;
+      }
+      options.pictures.push_back(text.article->stem);
+    }
+  }
+  for (const auto& [name, bytes] : issue::ExportHtml(texts, options)) {
+    if (!files::WriteOutputFile(out / name, bytes, fault)) {
+      Message("cannot write " + files::ShownName((out / name).string()) + ": " + fault);
+      return kFailed;
+    }
+  }
+  return kOk;
+}
+
+int Web(const std::vector<std::string>& arguments) {
+  std::vector<std::string> operands;
+  std::filesystem::path page;
+  bool options_done = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (options_done || argument.size() < 2 || argument[0] != '-') {
+      operands.push_back(argument);
+    } else if (argument == "--") {
+      options_done = true;
+    } else if (IsHelp(argument)) {
+      Print(stdout, kWebHelp);
+      return kOk;
+    } else if (argument == "--page-from" && i + 1 < arguments.size()) {
+      page = arguments[++i];
+    } else if (argument.rfind("--page-from=", 0) == 0) {
+      page = argument.substr(std::strlen("--page-from="));
+    } else if (argument == "--page-from") {
+      return UsageError("web: --page-from needs a FOLDER", "web");
+    } else {
+      return UsageError("web: unknown option " + files::ShownName(argument), "web");
+    }
+  }
+  if (operands.empty() || operands.size() > 2) {
+    return UsageError("web needs OUT and at most one folder, DIR", "web");
+  }
+  if (page.empty()) {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    for (const std::filesystem::path& place :
+         {error ? std::filesystem::path() : self.parent_path() / LUNACIECA_WEB_PAGE_BESIDE,
+          std::filesystem::path(LUNACIECA_WEB_PAGE_INSTALLED)}) {
+      if (!place.empty() && std::filesystem::is_regular_file(place / "index.html", error)) {
+        page = place;
+        break;
+      }
+    }
+    if (page.empty()) {
+      Message(std::string("web: no web page installed in ") + LUNACIECA_WEB_PAGE_INSTALLED +
+              "; build one with 'make web' and give it with --page-from build/web");
+      return kFailed;
+    }
+  }
+  const std::filesystem::path out = operands[0];
+  const std::filesystem::path folder = operands.size() == 2 ? operands[1] : ".";
+  issue::WebPageReport report;
+  try {
+    report = issue::WriteWebPage(page, folder, out);
+  } catch (const issue::ToolError& failure) {
+    report.errors.push_back(failure.what());
+  }
+  for (const std::string& error : report.errors) Message(error);
+  if (!report.errors.empty()) return kFailed;
+  PrintLine(stdout, std::string(kProgram) + ": the web page with " +
+                        std::to_string(report.article_files) + " article files written in " +
+                        files::ShownName(out.string()));
+  return kOk;
+}
+
 const char* HelpOf(std::string_view command) {
+  if (command == "web") return kWebHelp;
+  if (command == "export") return kExportHelp;
+  if (command == "grep") return kGrepHelp;
   if (command == "new") return kNewHelp;
   if (command == "build") return kBuildHelp;
   if (command == "check") return kCheckHelp;
@@ -458,6 +872,8 @@ int Run(const std::vector<std::string>& arguments) {
   if (help == nullptr) {
     return UsageError("unknown command " + files::QuotedName(command), nullptr);
   }
+  if (command == "export") return Export(rest);
+  if (command == "web") return Web(rest);
   const Arguments split = Split(rest);
   if (split.help) {
     Print(stdout, help);
@@ -466,6 +882,7 @@ int Run(const std::vector<std::string>& arguments) {
   if (command == "new") return New(split);
   if (command == "build") return Build(split);
   if (command == "check") return Check(split);
+  if (command == "grep") return Grep(split);
   return Show(split);
 }
 

@@ -7,8 +7,10 @@
 # the address of the manual pages), its programs link the system's C
 # library, and it installs with dpkg, `lunacieca --version` and `man -w
 # lunacieca` answer, the reader shows the installed sample issue in a
-# terminal, and it is purged without a trace.  Needs root, dpkg-dev,
-# debhelper and lintian; skips (status 77) without them.
+# terminal, `lunacieca-issue web` writes the installed web page with an
+# issue of its own that chromium reads, and it is purged without a trace.
+# Needs root, dpkg-dev, debhelper, emscripten and lintian; skips (status
+# 77) without them.
 #   debian_package.sh PROGRAM TESTS_DIR BUILD_DIR
 . "$(dirname "$0")/lib.sh"
 skip() {
@@ -110,6 +112,9 @@ contact=$(zcat "$PACKAGES/tree/usr/share/man/man1/lunacieca.1.gz" | sed -n 's/^\
   fail "Maintainer: $(field Maintainer), the manual page names '$contact'"
 dpkg-deb -c "$deb" | grep -q ' \./usr/bin/lunacieca$' || fail "no /usr/bin/lunacieca in the package"
 [ -x "$PACKAGES/tree/usr/libexec/lunacieca/lunacieca-vga" ] || fail "no VGA program in the package"
+cmp -s "$SOURCE/packaging/ssh/lunacieca.conf" \
+  "$PACKAGES/tree/usr/share/doc/lunacieca/examples/ssh/lunacieca.conf" ||
+  fail "the package holds no example sshd drop-in, or another one"
 echo "package: $(stat -c %s "$deb") bytes, Installed-Size $(dpkg-deb -f "$deb" Installed-Size) KiB"
 
 # One test at a time on this machine installs and removes the package.
@@ -129,6 +134,24 @@ dpkg_waiting --path-include='/usr/share/man/man1/lunacieca*' -i "$deb" >/dev/nul
 [ "$(man -w lunacieca)" = /usr/share/man/man1/lunacieca.1.gz ] || fail "man -w: $(man -w lunacieca)"
 [ "$(man -w lunacieca-issue)" = /usr/share/man/man1/lunacieca-issue.1.gz ] ||
   fail "man -w lunacieca-issue: $(man -w lunacieca-issue)"
+
+# The web page, without articles, for `lunacieca-issue web`: written
+# from the installed files with an issue of its own, served on 127.0.0.1
+# and read in chromium.
+web=/usr/share/lunacieca/web
+for name in index.html page.js lunacieca.js lunacieca.wasm service-worker.js; do
+  [ -f "$web/$name" ] || fail "no $web/$name in the package"
+done
+if find "$web" -iname 'f[1-9][1-9].lc' | grep -q .; then
+  fail "the package's web page carries article files: $(find "$web" -iname 'f[1-9][1-9].lc')"
+fi
+if command -v node >/dev/null && command -v chromium >/dev/null &&
+   [ -d "$SOURCE/build/web-driver/node_modules/playwright-core" ]; then
+  node "$SOURCE/tests/web/issue_web_test.mjs" - "$SOURCE/build/web-driver" \
+    /usr/bin/lunacieca-issue || fail "lunacieca-issue web from the installed files"
+else
+  echo "package: the installed web page not read in a browser (no node, chromium or driver)"
+fi
 
 cd "$EMPTY"
 PROGRAM=/usr/bin/lunacieca

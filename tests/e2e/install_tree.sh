@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `cmake --install` into a fresh prefix puts every file in its place (and no
 # other), the manual pages format without warnings, the desktop entry and
-# the AppStream metadata are valid, each icon has its size, and the
+# the AppStream metadata are valid, each icon has its size, the exported
+# pages' web font is there where the build made it, and the
 # installed reader, started in a folder without article files, shows the
 # sample issue.
 #   install_tree.sh PROGRAM TESTS_DIR BUILD_DIR
@@ -23,6 +24,7 @@ expected=(
   share/applications/lunacieca.desktop
   share/doc/lunacieca/LICENSE
   share/doc/lunacieca/README.md
+  share/doc/lunacieca/examples/ssh/lunacieca.conf
   share/man/man1/lunacieca-issue.1.gz
   share/man/man1/lunacieca.1.gz
   share/man/it/man1/lunacieca-issue.1.gz
@@ -37,6 +39,11 @@ for name in F11 F12 F13 F14 F21 F22 F23 F24 F31 F32 F41 F42 F43 F44 F51 F52 F53 
   expected+=("share/lunacieca/issue/$name.lc")
 done
 expected+=(share/lunacieca/issue/F99.LC)
+# The exported pages' web font and its notice, where console-data let the
+# build make it.
+if [ -f "$BUILD/share/lunacieca/font/lunacieca-vga.woff" ]; then
+  expected+=(share/lunacieca/font/lunacieca-vga.woff share/lunacieca/font/lunacieca-vga.LICENCE)
+fi
 diff <(printf '%s\n' "${expected[@]}" | LC_ALL=C sort) \
      <(cd "$PREFIX" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort) ||
   fail "the install tree is not as expected"
@@ -48,6 +55,9 @@ cmp -s "$GOLDEN/../README.md" "$PREFIX/share/doc/lunacieca/README.md" ||
   fail "the installed README is not the README"
 cmp -s "$GOLDEN/../LICENSE" "$PREFIX/share/doc/lunacieca/LICENSE" ||
   fail "the installed LICENSE is not the licence"
+cmp -s "$GOLDEN/../packaging/ssh/lunacieca.conf" \
+  "$PREFIX/share/doc/lunacieca/examples/ssh/lunacieca.conf" ||
+  fail "the installed sshd drop-in is not packaging/ssh/lunacieca.conf"
 "$PREFIX/bin/lunacieca-issue" check "$PREFIX/share/lunacieca/issue" >/dev/null ||
   fail "the installed sample issue does not pass the check"
 "$HERE/check_man_page.sh" "$PREFIX/share/man/man1/lunacieca.1.gz" \

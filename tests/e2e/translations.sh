@@ -24,9 +24,9 @@ done
 # ... and it.po knows every text the sources mark now (a text marked and
 # not yet taken into it.po is missing, not only untranslated).
 cd "$SOURCE" || exit 1
-mapfile -t marked < <(grep -rlE '(_|N_|OnScreen)\("' src --include='*.cpp' --include='*.h' |
+mapfile -t marked < <(grep -rlE '(_|N_|OnScreen)\("|OnScreenOr\(' src --include='*.cpp' --include='*.h' |
   grep -v '^src/text/' | sort)
-xgettext --from-code=UTF-8 --language=C++ --keyword=_ --keyword=N_ --keyword=OnScreen \
+xgettext --from-code=UTF-8 --language=C++ --keyword=_ --keyword=N_ --keyword=OnScreen --keyword=OnScreenOr:2 \
   -o "$WORK/code.pot" "${marked[@]}" || fail "xgettext failed"
 msgcmp "$SOURCE/po/it.po" "$WORK/code.pot" >"$WORK/msgcmp.log" 2>&1 ||
   fail "po/it.po lacks texts the sources mark (run the update-po target): $(head -20 "$WORK/msgcmp.log")"
@@ -66,6 +66,13 @@ expect "/no/such: cartella inesistente" italian "$READER" /no/such
 expect "/no/such: no such folder" english "$READER" /no/such
 expect "opzione sconosciuta '--nope'" italian "$READER" --nope
 expect "unknown option '--nope'" english "$READER" --nope
+# The VGA program's messages: a key script's, a font's, a file's.
+expect "nome di tasto sconosciuto 'nope'" italian "$READER" --picture "$WORK/a.png" --keys nope
+expect "unknown key name 'nope'" english "$READER" --picture "$WORK/a.png" --keys nope
+expect "file di font '$WORK': è una cartella, non un file" \
+  italian "$READER" --picture "$WORK/a.png" --font "$WORK"
+expect "font file '$WORK': is a folder, not a file" \
+  english "$READER" --picture "$WORK/a.png" --font "$WORK"
 # The output that cannot be written is said in Italian (the system's own
 # words for the error come from libc-l10n, where it is installed).
 out=$(italian "$READER" --help 2>&1 >/dev/full)

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -229,6 +230,57 @@ TEST_F(OutputFileTest, WhatCannotBeWrittenIsLeftAsItWas) {
   file.Abandon();
   EXPECT_EQ(Slurp(root_ / "file"), "old");
   EXPECT_EQ(HiddenNames(), "");
+}
+
+// What a write says where the folder takes no new file, run in a child
+// process that, as root, becomes nobody first, for whom the folder's mode
+// holds.
+TEST_F(OutputFileTest, AFolderThatTakesNoNewFileIsNamedAsTheFault) {
+  const fs::path locked = root_ / "locked";
+  fs::create_directory(locked);
+  std::ofstream(locked / "shot.png") << "old";
+  ASSERT_EQ(::chmod(root_.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod((locked / "shot.png").c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+  const struct {
+    const char* name;
+    std::string fault;
+  } kCases[] = {
+      // The file itself may be written; the folder may not.
+      {"shot.png", "its folder '" + locked.string() +
+                       "' takes no new file (Permission denied), and the file is written whole "
+                       "beside its name first"},
+      {"new.png", "its folder '" + locked.string() +
+                      "' takes no new file (Permission denied), and the file is written whole "
+                      "beside its name first"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    int said[2];
+    ASSERT_EQ(::pipe(said), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(said[0]);
+      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+      std::string fault;
+      const bool written = files::WriteOutputFile(locked / c.name, "NEW", fault);
+      files::WriteAll(said[1], fault, nullptr);
+      ::_exit(written ? 1 : 0);
+    }
+    ::close(said[1]);
+    std::string fault;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(said[0], buffer, sizeof buffer)) > 0;)
+      fault.append(buffer, got);
+    ::close(said[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "written nonetheless";
+    EXPECT_EQ(fault, c.fault);
+  }
+  EXPECT_EQ(Slurp(locked / "shot.png"), "old");
+  EXPECT_FALSE(fs::exists(locked / "new.png"));
+  ::chmod(locked.c_str(), 0755);
 }
 
 volatile std::sig_atomic_t g_stop = 0;

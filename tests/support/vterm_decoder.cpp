@@ -17,8 +17,56 @@ VtermDecoder::VtermDecoder(int columns, int rows, bool utf8, bool alternate_scre
 
 VtermDecoder::~VtermDecoder() { vterm_free(vt_); }
 
+void VtermDecoder::FillErasesWithDefault() {
+  erase_default_ = true;
+  VTermColor black, white;
+  vterm_color_rgb(&black, 0, 0, 0);
+  vterm_color_rgb(&white, 255, 255, 255);
+  vterm_state_set_default_colors(vterm_obtain_state(vt_), &black, &white);
+}
+
 void VtermDecoder::Feed(std::string_view bytes) {
-  vterm_input_write(vt_, bytes.data(), bytes.size());
+  if (!erase_default_) {
+    vterm_input_write(vt_, bytes.data(), bytes.size());
+    vterm_screen_flush_damage(screen_);
+    return;
+  }
+  // Every sequence that erases or brings in blank cells (ED, EL, ECH, SU,
+  // SD, IL, DL, ICH, DCH) runs with the default background, the pen saved
+  // and restored around it (DECSC, DECRC), which moves no cursor here.
+  // Sequences are whole within one Feed.
+  std::string fed;
+  fed.reserve(bytes.size());
+  for (std::size_t at = 0; at < bytes.size();) {
+    if (bytes[at] != '\x1B' || at + 1 >= bytes.size() || bytes[at + 1] != '[') {
+      fed += bytes[at++];
+      continue;
+    }
+    std::size_t end = at + 2;
+    bool plain = true;  // no private marker, no intermediate byte
+    while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E)) {
+      if (bytes[end] < '0' || bytes[end] > ';') plain = false;
+      ++end;
+    }
+    if (end >= bytes.size()) {
+      fed.append(bytes.substr(at));
+      break;
+    }
+    const std::string_view sequence = bytes.substr(at, end + 1 - at);
+    const bool erases =
+        plain && std::string_view("JKXSTLM@P").find(bytes[end]) != std::string_view::npos;
+    if (erases)
+      fed +=
+          "\x1B"
+          "7\x1B[49m";
+    fed.append(sequence);
+    if (erases)
+      fed +=
+          "\x1B"
+          "8";
+    at = end + 1;
+  }
+  vterm_input_write(vt_, fed.data(), fed.size());
   vterm_screen_flush_damage(screen_);
 }
 
@@ -125,10 +173,10 @@ std::string StrayControlIn(std::string_view bytes, bool utf8) {
       }
       return where("unknown escape");
     }
-    // A carriage return and line feed together move the cursor down, and so
-    // does a line feed alone.
-    if (byte == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-      i += 2;
+    // A carriage return moves the cursor to the row's start, a line feed
+    // down.
+    if (byte == '\r') {
+      ++i;
       continue;
     }
     if (byte == '\n') {

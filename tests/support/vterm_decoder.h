@@ -39,6 +39,11 @@ class VtermDecoder {
   VtermDecoder(const VtermDecoder&) = delete;
   VtermDecoder& operator=(const VtermDecoder&) = delete;
 
+  // From now on erasing fills cells with the terminal's own default colours,
+  // a white background, and not with the current background, as GNU screen
+  // does by default: an erase after a black SGR still shows white.
+  void FillErasesWithDefault();
+
   void Feed(std::string_view bytes);
   DecodedCell CellAt(int row, int column) const;
   // The characters of one row as UTF-8, blanks for empty cells.
@@ -64,10 +69,11 @@ class VtermDecoder {
   VTermScreen* screen_;
   int columns_;
   int rows_;
+  bool erase_default_ = false;
 };
 
 // Why `bytes` (the output of a writer) holds a control character that is
-// not part of a well-formed escape sequence or a move (CR LF, LF), or a C1
+// not part of a well-formed escape sequence or a move (CR, LF), or a C1
 // control, or malformed UTF-8 (ASCII only when `utf8` is false); empty when
 // it holds none.
 std::string StrayControlIn(std::string_view bytes, bool utf8);

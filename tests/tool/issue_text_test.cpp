@@ -110,6 +110,44 @@ TEST(ConvertSourceTest, ReportsEveryErrorAndCountsThoseNotKept) {
   EXPECT_EQ(conversion.errors[1].column, 4);
 }
 
+TEST(ConvertSourceTest, ErrorsNoOptionCuresComeBeforeTheRest) {
+  // 30 lines with two tabs each, then whatever no option cures.
+  std::string tabs;
+  for (int line = 0; line < 30; ++line) tabs += "a\tb\tc\n";
+  std::string large;
+  for (int line = 0; line < 700; ++line) large += std::string(76, 'x') + "\n";
+  const struct {
+    std::string source;
+    std::vector<std::string> first;  // the first errors, in order
+    std::size_t count;
+  } cases[] = {
+      // The text too large for an article, said at its end.
+      {tabs + large, {"the text is ", "tab: "}, 61},
+      // A byte that is no UTF-8 and a control character, in text order.
+      {tabs + "\xFF\n\x01\n", {"invalid UTF-8", "control character", "tab: "}, 62},
+      // A drawing too wide no option cures; a paragraph too wide --wrap
+      // does; a character with a plain form --transliterate does.
+      {tabs + std::string(80, 'p') + "\n" + std::string(80, '=') + "\n\u201Cx\u201D\n",
+       {"line has 80", "tab: "},
+       64},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first.front());
+    const Conversion conversion = ConvertSource(c.source);
+    EXPECT_EQ(conversion.error_count, c.count);
+    ASSERT_EQ(conversion.errors.size(), kMaxProblemsShown);
+    for (std::size_t i = 0; i < c.first.size(); ++i) {
+      EXPECT_EQ(conversion.errors[i].message.rfind(c.first[i], 0), 0u)
+          << i << ": " << conversion.errors[i].message;
+    }
+  }
+  // The drawing's line is the one kept first.
+  const Conversion wide =
+      ConvertSource(tabs + std::string(80, 'p') + "\n" + std::string(80, '=') + "\n");
+  ASSERT_FALSE(wide.errors.empty());
+  EXPECT_EQ(wide.errors[0].line, 32);
+}
+
 TEST(ConvertSourceTest, TheTextWithItsEndMarkFitsInFiftyThousandBytes) {
   // Lines of 76 characters take 78 bytes with their line ends.
   const auto lines = [](int count) {

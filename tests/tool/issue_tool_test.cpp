@@ -475,7 +475,7 @@ TEST_F(IssueToolTest, AdaptingOptionsWarnOnceAFileAndTheResultChecksCleanAndShow
   const ToolRun check = Tool({"check", "out"});
   EXPECT_EQ(check.status, 0) << check.out;
   EXPECT_EQ(check.out, "");
-  EXPECT_EQ(Tool({"show", "out/F11.lc"}).out, "a   b\n    c\n" + w70 + "\nabcdefg\nfine\n");
+  EXPECT_EQ(Tool({"show", "out/F11.lc"}).out, "a   b\n    c\n" + w70 + "\nabcdefg fine\n");
   EXPECT_EQ(Tool({"show", "out/F12.lc"}).out, "l'apostrofo e \"virgolette\"...\n    " +
                                                   std::string(40, 'p') + "\n    " +
                                                   std::string(40, 'q') + "\n");
@@ -563,10 +563,16 @@ TEST_F(IssueToolTest, NewWritesAStartingSourceForEveryArticleAndOverwritesNothin
   std::string warnings, problems;
   for (const issue::Article& article : issue::kArticles) {
     warnings += "lunacieca-issue: warning: fresh/"s + article.stem +
+                ".txt:7: still the author that 'new' wrote in the heading; write the author's "
+                "name there\n";
+    warnings += "lunacieca-issue: warning: fresh/"s + article.stem +
                 ".txt:10: still the line that 'new' wrote in place of the article; write the "
                 "article there\n";
   }
   for (const std::string& name : issue::ListFolder(root_ / "issue")) {
+    problems += "lunacieca-issue: issue/" + name +
+                ":7: still the author that 'new' wrote in the heading; write the author's name "
+                "there\n";
     problems += "lunacieca-issue: issue/" + name +
                 ":10: still the line that 'new' wrote in place of the article; write the "
                 "article there\n";
@@ -863,6 +869,33 @@ TEST_F(IssueToolTest, CtrlCWhileABuildWaitsEndsItAndTheShellLoopRunningIt) {
   EXPECT_EQ(Slurp(root_ / ".loop-out"), "");
   EXPECT_EQ(Slurp(root_ / ".loop-err"), stopped);
   EXPECT_FALSE(fs::exists(root_ / "other"));
+
+  // The same loop with the build's messages piped into a filter that Ctrl+C
+  // ends before the build has said what became of OUT: the filter here has
+  // ended already.  The build's last words go nowhere, and it still ends
+  // by the signal, so the loop stops at the first build.
+  make_fifo();
+  fs::remove(root_ / "out/F54.lc");
+  const pid_t piped = ::fork();
+  if (piped == 0) {
+    ::setpgid(0, 0);
+    const int out = ::open((root_ / ".loop-out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || ::chdir(root_.c_str()) != 0) ::_exit(127);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    ::execl("/bin/bash", "bash", "-c",
+            "for o in out other; do \"$0\" build src \"$o\" 2>&1 | true; done; "
+            "echo the loop went on",
+            LUNACIECA_ISSUE_TOOL, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::setpgid(piped, piped);
+  ASSERT_TRUE(others_in_place());
+  ::kill(-piped, SIGINT);
+  ASSERT_EQ(::waitpid(piped, &status, 0), piped);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_EQ(Slurp(root_ / ".loop-out"), "");
+  EXPECT_FALSE(fs::exists(root_ / "other"));
 }
 
 TEST_F(IssueToolTest, ArticleFilesKeepTheirModeAndOwnerAndLinksAreFollowed) {
@@ -946,34 +979,47 @@ TEST_F(IssueToolTest, TheWarningOfMissingSourcesSaysWhatOutHolds) {
 
 TEST_F(IssueToolTest, TheLinesNewWroteLeftInASourceAreNamed) {
   const std::string kept = "reader and are fixed: only the text is yours.";
+  const std::string text_left =
+      "still the line that 'new' wrote in place of the article; write the article there";
+  const std::string author_left =
+      "still the author that 'new' wrote in the heading; write the author's name there";
+  const std::string author = issue::Heading(issue::kArticles[2], "POSTA", "AUTORE");
+  const std::string named = issue::Heading(issue::kArticles[2], "POSTA", "Sysop Errante");
   const struct {
     std::string text;
-    int line;  // of the warning, 0 for none
+    std::vector<std::pair<int, std::string>> left;  // line and what is said of it
   } kCases[] = {
-      {"Il mio articolo.\n\nWrite here the article for \"POSTA\" (GENERALI),\n", 3},
-      {"Il mio articolo.\r\n" + kept + "\r\n", 2},
-      {"Write the hidden article here, in lines of at most 77 characters. The\n", 1},
-      {"Il mio articolo: " + kept + "\n", 0},
-      {"Il mio articolo.\n", 0},
+      {"Il mio articolo.\n\nWrite here the article for \"POSTA\" (GENERALI),\n", {{3, text_left}}},
+      {"Il mio articolo.\r\n" + kept + "\r\n", {{2, text_left}}},
+      {"Write the hidden article here, in lines of at most 77 characters. The\n", {{1, text_left}}},
+      {"Il mio articolo: " + kept + "\n", {}},
+      {"Il mio articolo.\n", {}},
+      {author + "Il mio articolo.\n", {{7, author_left}}},
+      {author + kept + "\n", {{7, author_left}, {9, text_left}}},
+      {named + "Il mio articolo.\n", {}},
+      {"Scritto di AUTORE ignoto.\n", {}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
     Source("F13.txt", c.text);
     const ToolRun build = Tool({"build", "src", "out"});
     ASSERT_EQ(build.status, 0) << build.err;
-    const std::string left =
-        "still the line that 'new' wrote in place of the article; write "
-        "the article there\n";
-    EXPECT_EQ(build.err.find("lunacieca-issue: warning: src/F13.txt:" + std::to_string(c.line) +
-                             ": " + left) != std::string::npos,
-              c.line > 0)
-        << build.err;
-    const ToolRun check = Tool({"check", "out"});
-    EXPECT_EQ(check.out.find("lunacieca-issue: out/F13.lc:" + std::to_string(c.line) + ": " +
-                             left) != std::string::npos,
-              c.line > 0)
-        << check.out;
-    EXPECT_EQ(check.out.find("wrote in place") == std::string::npos, c.line == 0);
+    std::string warnings, problems;
+    for (const auto& [line, what] : c.left) {
+      warnings +=
+          "lunacieca-issue: warning: src/F13.txt:" + std::to_string(line) + ": " + what + "\n";
+      problems += "lunacieca-issue: out/F13.lc:" + std::to_string(line) + ": " + what + "\n";
+    }
+    const auto placeholders = [](const std::string& said) {
+      std::string lines;
+      std::istringstream in(said);
+      for (std::string line; std::getline(in, line);) {
+        if (line.find("'new' wrote") != std::string::npos) lines += line + "\n";
+      }
+      return lines;
+    };
+    EXPECT_EQ(placeholders(build.err), warnings);
+    EXPECT_EQ(placeholders(Tool({"check", "out"}).out), problems);
   }
 }
 

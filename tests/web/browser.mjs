@@ -44,6 +44,8 @@ const kTypes = {
   '.wasm': 'application/wasm',
   '.webmanifest': 'application/manifest+json',
   '.png': 'image/png',
+  '.css': 'text/css; charset=utf-8',
+  '.woff': 'font/woff',
 };
 
 // Serves `root` on a free port of 127.0.0.1, gzip-compressed where the

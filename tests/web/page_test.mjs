@@ -993,9 +993,11 @@ test('the Language control puts the page in Italian or English, kept over the br
 test('the page speaks Italian to a browser that prefers it, English to others',
      async ({server}) => {
   const english = {hint: 'Click the screen or press a key to give the reader the keyboard.',
-                   fullscreen: 'Fullscreen', fill: 'Fill', ended: 'The reader has ended.'};
+                   fullscreen: 'Fullscreen', fill: 'Fill', ended: 'The reader has ended.',
+                   enter: 'Enter'};
   const italian = {hint: 'Fai clic sullo schermo o premi un tasto per dare la tastiera al lettore.',
-                   fullscreen: 'Schermo intero', fill: 'Riempi', ended: 'Il lettore si è chiuso.'};
+                   fullscreen: 'Schermo intero', fill: 'Riempi', ended: 'Il lettore si è chiuso.',
+                   enter: 'Invio'};
   for (const [locale, lang, words] of [['it-IT', 'it', italian], ['en-GB', 'en', english],
                                        ['fr-FR', 'en', english]]) {
     await withContext({locale}, async (context) => {
@@ -1006,8 +1008,16 @@ test('the page speaks Italian to a browser that prefers it, English to others',
         return {lang: document.documentElement.lang,
                 hint: document.getElementById('hint').textContent,
                 fullscreen: document.getElementById('fullscreen').textContent,
-                fill: document.querySelector('#scale [value="fill"]').textContent};
+                fill: document.querySelector('#scale [value="fill"]').textContent,
+                keys: document.getElementById('keys').textContent,
+                buttons: document.getElementById('touch').textContent,
+                pad: document.querySelector('#pad [data-code="Enter"]').textContent};
       });
+      // One word for the Enter key, whether the hint names a key or a button.
+      const enter = `${words.enter}: `;
+      assert.ok(seen.keys.includes(enter) && seen.buttons.includes(enter), seen.buttons);
+      assert.equal(seen.pad, words.enter, locale);
+      delete seen.keys, delete seen.buttons, delete seen.pad;
       assert.deepEqual(seen, {lang, hint: words.hint, fullscreen: words.fullscreen,
                               fill: words.fill}, locale);
       await page.keyboard.down('Enter');

@@ -6,6 +6,7 @@
 #include "machine/pc/scripted_front_end.h"
 #include "machine/pc/us_keyboard.h"
 #include "text/ascii_case.h"
+#include "text/messages.h"
 
 namespace {
 
@@ -71,9 +72,10 @@ std::optional<std::vector<KeyStep>> ParseKeyScript(std::string_view script, std:
   // How long the script has lasted so far, as ScheduleKeyScript counts.
   std::uint64_t lasted_ms = 0;
   const auto too_long = [&](std::string_view word) {
-    error = "key script too long at " + files::QuotedName(word) +
-            ": its keys and waits may last a minute at most (" + std::to_string(kLongestScriptMs) +
-            " ms, each key " + std::to_string(kKeyIntervalMs) + " ms)";
+    error = text::Filled(_("key script too long at %s: its keys and waits may last a minute at "
+                           "most (%s ms, each key %s ms)"),
+                         {files::QuotedName(word), std::to_string(kLongestScriptMs),
+                          std::to_string(kKeyIntervalMs)});
     return std::nullopt;
   };
   std::size_t pos = 0;
@@ -95,7 +97,8 @@ std::optional<std::vector<KeyStep>> ParseKeyScript(std::string_view script, std:
       const auto [stop, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), ms);
       if (digits.empty() || ec == std::errc::invalid_argument ||
           stop != digits.data() + digits.size()) {
-        error = "bad wait " + files::QuotedName(word) + " (wait:MS, MS milliseconds)";
+        error =
+            text::Filled(_("bad wait %s (wait:MS, MS milliseconds)"), {files::QuotedName(word)});
         return std::nullopt;
       }
       // Out of range is too long as well.
@@ -106,7 +109,7 @@ std::optional<std::vector<KeyStep>> ParseKeyScript(std::string_view script, std:
     }
     const std::optional<KeyEvent> press = ParseKeyName(word);
     if (!press) {
-      error = "unknown key name " + files::QuotedName(word);
+      error = text::Filled(_("unknown key name %s"), {files::QuotedName(word)});
       return std::nullopt;
     }
     // A key's interval, and the one after it in which the script ends.

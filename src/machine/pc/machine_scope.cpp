@@ -7,6 +7,7 @@
 
 #include "machine/machine.h"
 #include "machine/pc/virtual_pc.h"
+#include "text/messages.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ VirtualPc* current_pc = nullptr;
 
 VirtualPc& Pc() {
   if (current_pc == nullptr) {
-    std::fputs("lunacieca: machine service used with no machine in place\n", stderr);
+    std::fputs(_("lunacieca: machine service used with no machine in place\n"), stderr);
     std::abort();
   }
   return *current_pc;

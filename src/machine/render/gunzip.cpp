@@ -2,11 +2,13 @@
 
 #include <zlib.h>
 
+#include "text/messages.h"
+
 bool Gunzip(std::span<const std::uint8_t> in, std::size_t limit, std::vector<std::uint8_t>& out,
             std::string& fault) {
   z_stream stream{};
   if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) {
-    fault = "cannot start decompression";
+    fault = _("cannot start decompression");
     return false;
   }
   out.clear();
@@ -22,14 +24,14 @@ bool Gunzip(std::span<const std::uint8_t> in, std::size_t limit, std::vector<std
     out.insert(out.end(), chunk, chunk + (sizeof chunk - stream.avail_out));
     if (out.size() > limit) {
       inflateEnd(&stream);
-      fault = "too large for a console font";
+      fault = _("too large for a console font");
       return false;
     }
     if (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) break;
   }
   inflateEnd(&stream);
   if (status != Z_STREAM_END) {
-    fault = "broken or truncated gzip data";
+    fault = _("broken or truncated gzip data");
     return false;
   }
   return true;

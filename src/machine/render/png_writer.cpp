@@ -7,6 +7,7 @@
 
 #include "files/output_file.h"
 #include "files/quoted_name.h"
+#include "text/messages.h"
 
 namespace {
 
@@ -25,14 +26,14 @@ bool EncodePng(const RgbImage& image, std::vector<std::uint8_t>& png, std::strin
   description.format = PNG_FORMAT_RGB;
   png_alloc_size_t size = 0;
   if (!png_image_write_get_memory_size(description, size, 0, image.pixels.data(), 0, nullptr)) {
-    error = std::string("PNG encoder: ") + description.message;
+    error = text::Filled(text::OnScreen("PNG encoder: %s"), {description.message});
     png_image_free(&description);
     return false;
   }
   png.resize(size);
   if (!png_image_write_to_memory(&description, png.data(), &size, 0, image.pixels.data(), 0,
                                  nullptr)) {
-    error = std::string("PNG encoder: ") + description.message;
+    error = text::Filled(text::OnScreen("PNG encoder: %s"), {description.message});
     png_image_free(&description);
     return false;
   }
@@ -44,7 +45,7 @@ bool WritePng(const std::filesystem::path& path, const RgbImage& image, std::str
   std::vector<std::uint8_t> png;
   std::string fault;
   if (!EncodePng(image, png, fault) || !files::WriteOutputFile(path, AsText(png), fault)) {
-    error = "cannot write " + files::QuotedName(path.native()) + ": " + fault;
+    error = text::Filled(_("cannot write %s: %s"), {files::QuotedName(path.native()), fault});
     return false;
   }
   return true;
@@ -56,7 +57,9 @@ bool WriteNewPng(const std::filesystem::path& folder, const std::string& stem,
   if (!EncodePng(image, png, error)) return false;
   std::string fault;
   if (!files::WriteNewFile(folder, stem, ".png", AsText(png), written, fault)) {
-    error = "cannot write a picture in " + files::QuotedName(folder.native()) + ": " + fault;
+    // For F12 in the window, while the reader runs.
+    error = text::Filled(text::OnScreen("cannot write a picture in %s: %s"),
+                         {files::QuotedName(folder.native()), fault});
     return false;
   }
   return true;

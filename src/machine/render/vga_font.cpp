@@ -7,6 +7,7 @@
 #include "files/quoted_name.h"
 #include "machine/render/gunzip.h"
 #include "text/cp437.h"
+#include "text/messages.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ void SortTable(PsfFont& font) {
 
 bool ParsePsf1(std::span<const std::uint8_t> data, PsfFont& font, std::string& fault) {
   if (data.size() < 4) {
-    fault = "truncated header";
+    fault = _("truncated header");
     return false;
   }
   const std::uint8_t mode = data[2];
@@ -94,12 +95,12 @@ bool ParsePsf1(std::span<const std::uint8_t> data, PsfFont& font, std::string& f
   font.bytes_per_row = 1;
   font.glyph_count = mode & kPsf1Mode512 ? 512 : 256;
   if (font.height == 0) {
-    fault = "glyphs of height 0";
+    fault = _("glyphs of height 0");
     return false;
   }
   const std::size_t glyph_bytes = static_cast<std::size_t>(font.glyph_count) * font.height;
   if (data.size() < 4 + glyph_bytes) {
-    fault = "truncated glyph data";
+    fault = _("truncated glyph data");
     return false;
   }
   font.bitmaps.assign(data.begin() + 4, data.begin() + 4 + glyph_bytes);
@@ -109,7 +110,7 @@ bool ParsePsf1(std::span<const std::uint8_t> data, PsfFont& font, std::string& f
       bool in_sequence = false;
       for (;;) {
         if (pos + 2 > data.size()) {
-          fault = "truncated Unicode table";
+          fault = _("truncated Unicode table");
           return false;
         }
         const std::uint16_t value = static_cast<std::uint16_t>(data[pos] | data[pos + 1] << 8);
@@ -128,7 +129,7 @@ bool ParsePsf1(std::span<const std::uint8_t> data, PsfFont& font, std::string& f
 
 bool ParsePsf2(std::span<const std::uint8_t> data, PsfFont& font, std::string& fault) {
   if (data.size() < kPsf2HeaderSize) {
-    fault = "truncated header";
+    fault = _("truncated header");
     return false;
   }
   const std::uint8_t* p = data.data();
@@ -139,21 +140,21 @@ bool ParsePsf2(std::span<const std::uint8_t> data, PsfFont& font, std::string& f
   const std::uint32_t height = Le32(p + 24);
   const std::uint32_t width = Le32(p + 28);
   if (header_size < kPsf2HeaderSize || header_size > data.size()) {
-    fault = "bad header size";
+    fault = _("bad header size");
     return false;
   }
   if (count == 0 || count > kMaxGlyphs || width == 0 || width > 64 || height == 0 || height > 64) {
-    fault = "implausible glyph count or size";
+    fault = _("implausible glyph count or size");
     return false;
   }
   const std::uint32_t row_bytes = (width + 7) / 8;
   if (glyph_size != row_bytes * height) {
-    fault = "glyph size does not match width and height";
+    fault = _("glyph size does not match width and height");
     return false;
   }
   const std::size_t glyph_bytes = static_cast<std::size_t>(count) * glyph_size;
   if (data.size() - header_size < glyph_bytes) {
-    fault = "truncated glyph data";
+    fault = _("truncated glyph data");
     return false;
   }
   font.version = 2;
@@ -169,7 +170,7 @@ bool ParsePsf2(std::span<const std::uint8_t> data, PsfFont& font, std::string& f
       bool in_sequence = false;
       for (;;) {
         if (q >= end) {
-          fault = "truncated Unicode table";
+          fault = _("truncated Unicode table");
           return false;
         }
         if (*q == kPsf2Separator) {
@@ -184,7 +185,7 @@ bool ParsePsf2(std::span<const std::uint8_t> data, PsfFont& font, std::string& f
         char32_t character = 0;
         const int length = DecodeUtf8(q, end, character);
         if (length == 0) {
-          fault = "bad UTF-8 in Unicode table";
+          fault = _("bad UTF-8 in Unicode table");
           return false;
         }
         q += length;
@@ -220,11 +221,11 @@ std::optional<PsfFont> ParsePsf(std::string_view name, std::span<const std::uint
   std::span<const std::uint8_t> data = bytes;
   std::string fault;
   const auto fail = [&]() -> std::optional<PsfFont> {
-    error = "font file " + files::QuotedName(name) + ": " + fault;
+    error = text::Filled(_("font file %s: %s"), {files::QuotedName(name), fault});
     return std::nullopt;
   };
   if (bytes.size() > kMaxFontBytes) {
-    fault = "too large for a console font";
+    fault = _("too large for a console font");
     return fail();
   }
   if (IsGzip(bytes)) {
@@ -239,7 +240,7 @@ std::optional<PsfFont> ParsePsf(std::string_view name, std::span<const std::uint
   } else if (data.size() >= 4 && std::equal(kPsf2Magic, kPsf2Magic + 4, data.begin())) {
     ok = ParsePsf2(data, font, fault);
   } else {
-    fault = "not a PSF font (wrong magic number)";
+    fault = _("not a PSF font (wrong magic number)");
     ok = false;
   }
   if (!ok) return fail();
@@ -251,11 +252,12 @@ std::optional<PsfFont> LoadPsfFile(const std::filesystem::path& path, std::strin
   files::InputBytes file;
   std::string fault;
   if (!files::ReadInputFile(path, kMaxFontBytes + 1, file, fault)) {
-    error = "font file " + files::QuotedName(path.native()) + ": " + fault;
+    error = text::Filled(_("font file %s: %s"), {files::QuotedName(path.native()), fault});
     return std::nullopt;
   }
   if (file.size > kMaxFontBytes) {
-    error = "font file " + files::QuotedName(path.native()) + ": too large for a console font";
+    error = text::Filled(_("font file %s: %s"),
+                         {files::QuotedName(path.native()), _("too large for a console font")});
     return std::nullopt;
   }
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.bytes.data());
@@ -317,9 +319,9 @@ std::optional<VgaFont> VgaFont::Load(std::span<const std::filesystem::path> file
     std::optional<PsfFont> font = LoadPsfFile(file, error);
     if (!font) return std::nullopt;
     if (font->width != kGlyphWidth || font->height != kGlyphHeight) {
-      error = "font file " + ::files::QuotedName(file.native()) + ": glyphs of " +
-              std::to_string(font->width) + " x " + std::to_string(font->height) +
-              " pixels, not 8 x 16";
+      error = text::Filled(_("font file %s: glyphs of %s x %s pixels, not 8 x 16"),
+                           {::files::QuotedName(file.native()), std::to_string(font->width),
+                            std::to_string(font->height)});
       return std::nullopt;
     }
     fonts.push_back(std::move(*font));
@@ -329,8 +331,8 @@ std::optional<VgaFont> VgaFont::Load(std::span<const std::filesystem::path> file
   for (const ConsoleFontFile& file : kDefaultFonts) {
     const std::filesystem::path path = FindConsoleFont(file.name, folders);
     if (path.empty()) {
-      missing += std::string(missing.empty() ? "" : ", ") + file.name + " (Debian package " +
-                 file.package + ")";
+      if (!missing.empty()) missing += ", ";
+      missing += text::Filled(_("%s (Debian package %s)"), {file.name, file.package});
       continue;
     }
     std::optional<PsfFont> font = LoadPsfFile(path, error);
@@ -339,9 +341,14 @@ std::optional<VgaFont> VgaFont::Load(std::span<const std::filesystem::path> file
   }
   VgaFont result = FromFonts(fonts);
   if (!missing.empty() && result.UnresolvedCount() > 0) {
-    error = "console fonts not found in " +
-            std::string(folders.empty() ? "no folder" : folders[0]) +
-            (folders.size() > 1 ? " or the other console-font folders" : "") + ": " + missing;
+    if (folders.empty()) {
+      error = text::Filled(_("console fonts not found in no folder: %s"), {missing});
+    } else if (folders.size() == 1) {
+      error = text::Filled(_("console fonts not found in %s: %s"), {folders[0], missing});
+    } else {
+      error = text::Filled(_("console fonts not found in %s or the other console-font folders: %s"),
+                           {folders[0], missing});
+    }
     return std::nullopt;
   }
   return result;

@@ -8,7 +8,7 @@
 #include "machine/machine.h"
 
 // Blanks look alike: 0x00 and 0xFF show as a space.
-inline std::uint8_t Look(std::uint8_t character) {
+constexpr std::uint8_t Look(std::uint8_t character) {
   return character == 0x00 || character == 0xFF ? 0x20 : character;
 }
 

@@ -32,12 +32,20 @@ std::uint64_t RowHash(const std::uint8_t* row, int width) {
 
 // Clears the terminal to the picture's black, the same black as its black
 // pixels: exact RGB, or the cube's black, not the theme's colour 0, unless
-// the terminal has no more than the 16 colours.
+// the terminal has no more than the 16 colours.  Where an erase gives the
+// terminal's own background instead, every cell is written black, so that
+// the margins around the picture and its black pixels, which are never
+// sent, show black.
 void GraphicsWriter::AppendBlackClear(const TerminalGraphics& terminal, std::string& out) {
   out += seq::kCsi;
   out += terminal.truecolour ? "0;48;2;0;0;0" : terminal.colours16 ? "0;40" : "0;48;5;16";
   out += seq::kSgrFinal;
   out += seq::kClearScreen;
+  if (terminal.erase_fills_background) return;
+  for (int row = 0; row < terminal.rows; ++row) {
+    seq::AppendCup(row, 0, out);
+    out.append(static_cast<std::size_t>(std::max(0, terminal.columns)), ' ');
+  }
 }
 
 GraphicsWriter::Method GraphicsWriter::MethodFor(const TerminalGraphics& terminal) {

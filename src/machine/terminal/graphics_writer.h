@@ -70,6 +70,9 @@ struct TerminalGraphics {
   bool images = true;              // kitty and sixel pictures may be used where offered
   bool utf8 = true;                // the terminal takes UTF-8 (else plain bytes only)
   bool inside_tmux = false;
+  // Erasing fills cells with the current background (output_style.h); where
+  // it does not, as in GNU screen, black is written into every cell.
+  bool erase_fills_background = true;
   int columns = 80;  // terminal size in cells
   int rows = 25;
   int cell_width_px = 0;  // pixel size of a cell, 0 when unknown

@@ -7,12 +7,17 @@
 // margins, only the columns between them (the inside of the reading
 // window's frame), the rest of each row staying where it is.  For the
 // columns given, the finder tries every distance that some changed row
-// really moved by, and for each every band of rows, and keeps the band and
-// distance that leave the fewest cells to write: the rows scrolled into
+// really moved by (rows compared by their hashes before their cells), and
+// for each every band of rows, and keeps the band and distance that leave
+// the fewest cells to write: the rows scrolled into
 // place cost the cells that still differ, the rows a scroll brings in cost
 // what they show beyond blanks (or all their cells, where the terminal does
 // not erase in the current colours), and the scroll itself costs what the
-// caller says.  A band is chosen only when it saves more than that.
+// caller says.  A band is chosen only when it saves more than that.  The
+// distance the caller thinks likely (the last scroll's) is tried first:
+// what it saves rules out every distance whose rows could not save as much
+// even one by one, so that an article's scroll costs one distance's work
+// and not one for each distance a blank row matches at.
 #pragma once
 
 #include <array>
@@ -52,6 +57,9 @@ struct ScrollCost {
   // Of bands that save the same, the one of the most rows; else the first
   // found, the one of the fewest.
   bool prefer_wider = true;
+  // The distance tried first (a MovedBand's shift), 0 for none.  It changes
+  // how fast the band is found, never which band.
+  int likely_shift = 0;
 };
 
 // The band worth scrolling to bring the terminal from `shown` to `text`

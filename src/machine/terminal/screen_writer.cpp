@@ -39,6 +39,10 @@ constexpr int kInsideScrollCostCells = 15;
 constexpr int kInsideRegionCostCells = 9;
 constexpr int kInsideScrollKeptCostCells = 3;
 
+// What a scroll of whole rows costs with the region already set: a line
+// feed, or a move and the line command.
+constexpr int kScrollKeptCostCells = 3;
+
 }  // namespace
 
 void ScreenWriter::SetPen(const Pen& pen, std::string& out) {
@@ -95,7 +99,14 @@ void ScreenWriter::SendCell(std::uint8_t character, std::uint8_t attribute, std:
   // A glyph on the right margin leaves it there on some terminals and moves
   // it on in others.
   if (margins_set_ && cursor_column_ == kInsideLast) cursor_known_ = false;
-  if (++cursor_column_ >= TextColumns) cursor_known_ = false;
+  if (++cursor_column_ >= TextColumns) {
+    // On the terminal's own last column, with no margins, it stays there.
+    if (!margins_set_ && origin_column_ + TextColumns == terminal_columns_) {
+      cursor_column_ = TextColumns - 1;
+    } else {
+      cursor_known_ = false;
+    }
+  }
 }
 
 void ScreenWriter::MoveTo(int row, int column, const std::uint8_t* text, std::string& out) {
@@ -144,11 +155,17 @@ void ScreenWriter::MoveTo(int row, int column, const std::uint8_t* text, std::st
     std::string along;
     seq::AppendCha(origin_column_ + column, along);
     consider(along);
+    if (!margins_set_) {
+      // A carriage return lands in column 0 while no margins are set.
+      std::string back = "\r";
+      if (origin_column_ + column > 0) seq::AppendCuf(origin_column_ + column, back);
+      consider(back);
+    }
   }
   // The next row down: a line feed, and a move along, may cost less.  The
   // cursor is on a row of the screen above its last, so the line feed never
   // scrolls, except on the bottom row of a scroll region left set.
-  if (row_known_ && row == cursor_row_ + 1 && !(margins_set_ && cursor_row_ == region_bottom_)) {
+  if (row_known_ && row == cursor_row_ + 1 && !(region_set_ && cursor_row_ == region_bottom_)) {
     if (!margins_set_) {
       // A carriage return lands in column 0 while no margins are set.
       std::string down = "\r\n";
@@ -182,11 +199,12 @@ void ScreenWriter::Place(int column, int row, int terminal_columns, int rows_sho
 }
 
 void ScreenWriter::ReleaseMargins(std::string& out) {
-  if (!margins_set_) return;
+  if (!region_set_) return;
   // Both resets home the cursor.
   out += seq::kResetScrollRegion;
-  out += seq::kResetLeftRightMargins;
+  if (margins_set_) out += seq::kResetLeftRightMargins;
   margins_set_ = false;
+  region_set_ = false;
   cursor_known_ = origin_row_ == 0 && origin_column_ == 0;
   row_known_ = cursor_known_;
   cursor_row_ = 0;
@@ -206,8 +224,16 @@ ScreenWriter::InsideScroll ScreenWriter::ScrollMovedRows(const std::uint8_t* tex
   // would change colour.
   if (fills || terminal_columns_ == TextColumns) {
     ScrollCost cost;
-    // With margins set, a scroll of whole rows resets them first.
-    if (margins_set_) cost.cells = cost.kept_cells = kScrollCostCells + 2;
+    // With margins set, a scroll of whole rows resets them first; with
+    // only a region set, the scroll of its rows costs the line command.
+    if (margins_set_) {
+      cost.cells = cost.kept_cells = kScrollCostCells + 2;
+    } else if (region_set_) {
+      cost.kept_top = region_top_;
+      cost.kept_bottom = region_bottom_;
+      cost.kept_cells = kScrollKeptCostCells;
+    }
+    cost.likely_shift = last_shift_;
     whole = FindMovedBand(shown_.data(), text, rewrite_row_, fills, cost);
     // A band that reaches below the rows shown has no region to scroll in.
     if (whole.bottom >= rows_shown_) whole = {};
@@ -221,6 +247,7 @@ ScreenWriter::InsideScroll ScreenWriter::ScrollMovedRows(const std::uint8_t* tex
     // Of bands that cost the same, the one of the fewest rows: its last row
     // is more often where the cursor already is for a line feed.
     cost.prefer_wider = false;
+    cost.likely_shift = last_shift_;
     if (margins_set_) {
       cost.kept_top = region_top_;
       cost.kept_bottom = region_bottom_;
@@ -238,7 +265,7 @@ ScreenWriter::InsideScroll ScreenWriter::ScrollMovedRows(const std::uint8_t* tex
     return kept ? InsideScroll::kKept : InsideScroll::kSetUp;
   }
   if (whole.shift != 0) {
-    ReleaseMargins(out);
+    if (margins_set_) ReleaseMargins(out);
     // The rows come in erased across the whole terminal: on a wider one,
     // black keeps what is around the screen as it is.
     if (fills)
@@ -268,7 +295,11 @@ void ScreenWriter::ChooseErasePen(const std::uint8_t* text, const MovedBand& ban
   if (black) attribute = 0x07;
   Pen pen = pen_;
   if (attribute >= 0) {
-    pen.foreground = static_cast<std::uint8_t>(attribute & 0x0F);
+    // An erase shows no foreground: the one the pen has stays, so that the
+    // cells written after the scroll start in the colour the last write
+    // ended with.
+    if (pen.foreground == Pen::kUnknown)
+      pen.foreground = static_cast<std::uint8_t>(attribute & 0x0F);
     pen.background = static_cast<std::uint8_t>(attribute >> 4 & 0x07);
   }
   if (pen.foreground == Pen::kUnknown) pen.foreground = 7;
@@ -277,20 +308,48 @@ void ScreenWriter::ChooseErasePen(const std::uint8_t* text, const MovedBand& ban
   SetPen(pen, out);
 }
 
-// The region, the line command at its top, the region reset (which homes
-// the cursor).
+// The region where it is not yet that of the band (setting it homes the
+// cursor), left set for the next scroll; then the region scrolled: by line
+// feeds down to its bottom row and on, or reverse indexes up to its top
+// row and on, where the cursor is in it and that costs less, else by the
+// line command at its top.
 void ScreenWriter::ScrollRows(const MovedBand& band, std::string& out) {
-  seq::AppendDecstbm(origin_row_ + band.top, origin_row_ + band.bottom, out);
-  seq::AppendCup(origin_row_ + band.top, 0, out);
-  if (band.shift > 0) {
-    seq::AppendDl(band.distance(), out);
-  } else {
-    seq::AppendIl(band.distance(), out);
+  if (!region_set_ || region_top_ != band.top || region_bottom_ != band.bottom) {
+    seq::AppendDecstbm(origin_row_ + band.top, origin_row_ + band.bottom, out);
+    region_set_ = true;
+    region_top_ = band.top;
+    region_bottom_ = band.bottom;
+    cursor_known_ = origin_row_ == 0 && origin_column_ == 0;
+    row_known_ = cursor_known_;
+    cursor_row_ = 0;
+    cursor_column_ = 0;
   }
-  out += seq::kResetScrollRegion;
-  cursor_known_ = origin_row_ == 0 && origin_column_ == 0;
-  row_known_ = cursor_known_;
-  cursor_row_ = 0;
+  const int distance = band.distance();
+  std::string command;
+  seq::AppendCup(origin_row_ + band.top, 0, command);
+  if (band.shift > 0) {
+    seq::AppendDl(distance, command);
+  } else {
+    seq::AppendIl(distance, command);
+  }
+  // From a row of the region the cursor is on, line feeds down to its
+  // bottom row and on (a reverse index for each row up to its top and on)
+  // may cost less than the line command.
+  if (row_known_ && cursor_row_ >= band.top && cursor_row_ <= band.bottom) {
+    const std::string_view step = band.shift > 0 ? seq::kLineFeed : seq::kReverseIndex;
+    const int steps =
+        (band.shift > 0 ? band.bottom - cursor_row_ : cursor_row_ - band.top) + distance;
+    if (static_cast<std::size_t>(steps) * step.size() <= command.size()) {
+      for (int i = 0; i < steps; ++i) out += step;
+      cursor_row_ = band.shift > 0 ? band.bottom : band.top;
+      return;
+    }
+  }
+  // The line commands leave the cursor in the row's first column.
+  out += command;
+  cursor_known_ = origin_column_ == 0;
+  row_known_ = true;
+  cursor_row_ = band.top;
   cursor_column_ = 0;
 }
 
@@ -304,11 +363,12 @@ void ScreenWriter::ScrollInside(const MovedBand& band, std::string& out) {
     seq::AppendDecslrm(origin_column_ + kInsideFirst, origin_column_ + kInsideLast, out);
     cursor_known_ = row_known_ = false;
   }
-  if (!margins_set_ || region_top_ != band.top || region_bottom_ != band.bottom) {
+  if (!region_set_ || region_top_ != band.top || region_bottom_ != band.bottom) {
     seq::AppendDecstbm(origin_row_ + band.top, origin_row_ + band.bottom, out);
     cursor_known_ = row_known_ = false;
   }
   margins_set_ = true;
+  region_set_ = true;
   region_top_ = band.top;
   region_bottom_ = band.bottom;
   const int distance = band.distance();
@@ -332,6 +392,7 @@ void ScreenWriter::NoteScrolled(const MovedBand& band, int first, int last) {
   const bool fills = style_.erase_fills_background;
   const int distance = band.distance();
   const int new_first = band.first_new_row();
+  last_shift_ = band.shift;
   const std::size_t span = static_cast<std::size_t>(last - first + 1) * 2;
   std::array<std::uint8_t, TextMemory::DisplayedBytes> before;
   std::memcpy(before.data(), shown_.data(), shown_.size());
@@ -429,6 +490,9 @@ ScreenWriter::InsideScroll ScreenWriter::WriteWith(const std::uint8_t* text, boo
   // The cells to write.
   std::array<bool, TextCellCount> pending{};
   int left = 0;
+  // The first pending cell and one past the last: the passes look no
+  // further.
+  int begin = TextCellCount, end = 0;
   for (int row = 0; row < rows_shown_; ++row) {
     const int row_offset = row * TextRowBytes;
     if (!rewrite_row_[row] &&
@@ -440,6 +504,8 @@ ScreenWriter::InsideScroll ScreenWriter::WriteWith(const std::uint8_t* text, boo
       if (rewrite_row_[row] || !SameCell(shown_.data() + cell * 2, text + cell * 2)) {
         pending[cell] = true;
         ++left;
+        begin = std::min(begin, cell);
+        end = cell + 1;
       }
     }
     rewrite_row_[row] = false;
@@ -452,16 +518,16 @@ ScreenWriter::InsideScroll ScreenWriter::WriteWith(const std::uint8_t* text, boo
     int attribute = -1;
     if (pen_.foreground != Pen::kUnknown && pen_.background != Pen::kUnknown) {
       const int pen_attribute = pen_.foreground | pen_.background << 4 | (pen_.blink ? 0x80 : 0);
-      for (int cell = 0; cell < TextCellCount && attribute < 0; ++cell) {
+      for (int cell = begin; cell < end && attribute < 0; ++cell) {
         if (pending[cell] && Look(text[cell * 2]) != 0x20 && text[cell * 2 + 1] == pen_attribute) {
           attribute = pen_attribute;
         }
       }
     }
-    for (int cell = 0; cell < TextCellCount && attribute < 0; ++cell) {
+    for (int cell = begin; cell < end && attribute < 0; ++cell) {
       if (pending[cell] && Look(text[cell * 2]) != 0x20) attribute = text[cell * 2 + 1];
     }
-    for (int cell = 0; cell < TextCellCount && attribute < 0; ++cell) {
+    for (int cell = begin; cell < end && attribute < 0; ++cell) {
       if (pending[cell]) attribute = text[cell * 2 + 1];
     }
     const auto belongs = [&](int cell) {
@@ -470,7 +536,32 @@ ScreenWriter::InsideScroll ScreenWriter::WriteWith(const std::uint8_t* text, boo
       if (Look(text[cell * 2]) == 0x20) return (a & 0xF0) == (attribute & 0xF0);
       return a == attribute;
     };
-    for (int cell = 0; cell < TextCellCount; ++cell) {
+    // The first and last columns first where two or more cells of this
+    // pass lie one above the other there, as a frame's borders do: down a
+    // column each next cell costs a line feed (and a carriage return in the
+    // first) where across the rows it costs a move over the row.
+    for (const int column : {0, TextColumns - 1}) {
+      if (margins_set_ || (column > 0 && origin_column_ + TextColumns != terminal_columns_)) {
+        continue;
+      }
+      const auto wanted = [&](int row) {
+        const int cell = row * TextColumns + column;
+        return row < rows_shown_ && pending[cell] && belongs(cell);
+      };
+      for (int row = 0; row + 1 < rows_shown_; ++row) {
+        if (!wanted(row) || !wanted(row + 1)) continue;
+        for (; wanted(row); ++row) {
+          const int cell = row * TextColumns + column;
+          MoveTo(row, column, text, out);
+          SendCell(text[cell * 2], text[cell * 2 + 1], out);
+          pending[cell] = false;
+          --left;
+          shown_[cell * 2] = text[cell * 2];
+          shown_[cell * 2 + 1] = text[cell * 2 + 1];
+        }
+      }
+    }
+    for (int cell = begin; cell < end; ++cell) {
       if (!pending[cell] || !belongs(cell)) continue;
       const int row = cell / TextColumns, column = cell % TextColumns;
       MoveTo(row, column, text, out);

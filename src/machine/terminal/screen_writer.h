@@ -18,7 +18,13 @@
 //
 // Fewer bytes.  When rows moved up or down as a block (an article scrolled)
 // the writer scrolls that band of the terminal inside a scroll region
-// (moved_rows.h finds it) and then writes only the cells that still differ.  Where the terminal
+// (moved_rows.h finds it) and then writes only the cells that still differ.
+// It leaves the region set after the write, so that the next scroll of the
+// same rows costs a line feed on its bottom row (or the line command), and
+// never lets a line feed of its own moves fall on that row.  The rows a
+// scroll brings in are erased in the background they need with the
+// foreground left as it was, so that each write starts in the colour the
+// last one ended with and writes the cells of that colour first.  Where the terminal
 // fills erased cells with the current background, runs of blanks are erased rather than written,
 // and the rows a scroll brings in arrive blank in the colours they need.
 //
@@ -35,10 +41,15 @@
 // margin and others to column 0).  ReleaseMargins gives the whole terminal
 // back before anything else writes to it.
 //
-// The writer assumes autowrap is off.  The screen's top-left cell sits at
-// the origin given to Place (the top left of the terminal unless told); a
-// terminal too short for the whole screen shows the rows Place says, and
-// the writer sends nothing of the rows below them.
+// The writer assumes autowrap is off, so that after a glyph in the
+// terminal's last column the cursor stays there: where the screen reaches
+// that column (Place says how wide the terminal is) and no margins are
+// set, the writer counts on it, and writes the cells of its first and
+// last columns that lie one above the other, a frame's borders, down the
+// column with line feeds.  The screen's top-left cell sits at the origin
+// given to Place (the top left of the terminal unless told); a terminal
+// too short for the whole screen shows the rows Place says, and the writer
+// sends nothing of the rows below them.
 #pragma once
 
 #include <array>
@@ -77,7 +88,8 @@ class ScreenWriter {
   void Place(int column, int row, int terminal_columns, int rows_shown = TextRows);
 
   // Appends what resets the scroll region and the margins a write left set
-  // (nothing if none are), so that others may write anywhere.
+  // (nothing if none are), so that others may write anywhere.  Whatever
+  // gives the terminal back resets the region too.
   void ReleaseMargins(std::string& out);
 
  private:
@@ -136,9 +148,13 @@ class ScreenWriter {
   bool row_known_ = false;
   int cursor_row_ = 0;
   int cursor_column_ = 0;
-  // The terminal's left and right margins are at the inside of the frame,
-  // and its scroll region holds rows region_top_ to region_bottom_.
+  // The terminal's scroll region holds rows region_top_ to region_bottom_,
+  // and with margins_set_ its left and right margins are at the inside of
+  // the frame.
+  bool region_set_ = false;
   bool margins_set_ = false;
   int region_top_ = 0;
   int region_bottom_ = 0;
+  // The distance of the last scroll: the one the next is likely to have.
+  int last_shift_ = 0;
 };

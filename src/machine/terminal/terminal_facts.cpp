@@ -35,6 +35,8 @@ TerminalEnvironment ReadTerminalEnvironment() {
   environment.term = std::getenv("TERM");
   const char* tmux = std::getenv("TMUX");
   environment.inside_tmux = tmux != nullptr && *tmux != '\0';
+  const char* kitty = std::getenv("KITTY_WINDOW_ID");
+  environment.kitty_window = kitty != nullptr && *kitty != '\0';
   environment.terminfo = ReadTerminfo(environment.term);
   return environment;
 }
@@ -60,6 +62,9 @@ TerminalFacts FactsOfEnvironment(const TerminalEnvironment& environment) {
   facts.bright_means_bold = linux_console;
   facts.braille_cursor = linux_console;
   facts.colours256 = EndsWith(term, "-256color") || environment.terminfo.colours >= 256;
+  facts.kitty = !tmux && !screen && (StartsWith(term, "xterm-kitty") || environment.kitty_window);
+  facts.xterm = !tmux && !facts.kitty &&
+                (std::strcmp(term ? term : "", "xterm") == 0 || StartsWith(term, "xterm-"));
   return facts;
 }
 

@@ -15,6 +15,7 @@
 struct TerminalEnvironment {
   const char* term = nullptr;  // TERM; null when unset
   bool inside_tmux = false;    // TMUX is set and not empty
+  bool kitty_window = false;   // KITTY_WINDOW_ID is set and not empty
   TerminfoFacts terminfo;      // the entry of TERM
 };
 
@@ -50,6 +51,11 @@ struct TerminalFacts {
   bool bright_means_bold = false;
   // TERM ends in -256color or the terminfo entry gives 256 colours or more.
   bool colours256 = false;
+  // What makes the terminal larger, for the size notice: kitty (TERM
+  // xterm-kitty, or a kitty window outside tmux) has font size keys; xterm
+  // (TERM xterm or xterm-...) follows resize -s.
+  bool kitty = false;
+  bool xterm = false;
   // The cursor rests on what is chosen after each presentation
   // (braille_cursor.h): on the Linux console, where braille displays and
   // speech follow it (BRLTTY, speakup), and where asked for (--braille).

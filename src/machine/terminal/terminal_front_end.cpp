@@ -60,9 +60,13 @@
 // terminal back in both cases, and on signals by itself.
 #include "machine/terminal/terminal_front_end.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -91,6 +95,7 @@
 #include "machine/terminal/terminal_facts.h"
 #include "machine/terminal/terminal_sequences.h"
 #include "machine/terminal/terminal_session.h"
+#include "text/cp437.h"
 #include "text/messages.h"
 
 namespace {
@@ -111,6 +116,55 @@ constexpr std::uint64_t kSlowestLinkBytesPerSecond = 1'000;
 // fewer frames, and the screen a key brings comes sooner.
 constexpr std::uint64_t kIdleLinkShare = 3;
 
+// How long the size notice waits for tmux to say what it shows.
+constexpr int kTmuxAnswerTimeoutMs = 300;
+
+// What tmux says of this pane's status line and window, asked of the tmux
+// that runs the program (its command line, by TMUX and TMUX_PANE): only
+// when the size notice is shown inside tmux.  A tmux that is missing, fails
+// or does not answer in time leaves the facts unknown.
+void AskTmux(NoticePlace& place) {
+  int answer[2];
+  if (::pipe2(answer, O_CLOEXEC) != 0) return;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, answer[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  const char* pane = std::getenv("TMUX_PANE");
+  std::vector<const char*> words = {"tmux", "display-message", "-p"};
+  if (pane != nullptr && *pane != '\0') words.insert(words.end(), {"-t", pane});
+  words.push_back(kTmuxNoticeFormat);
+  words.push_back(nullptr);
+  pid_t child = -1;
+  const int spawned = posix_spawnp(&child, "tmux", &actions, nullptr,
+                                   const_cast<char* const*>(words.data()), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(answer[1]);
+  std::string said;
+  if (spawned == 0) {
+    const std::uint64_t end = MonotonicNs() + kTmuxAnswerTimeoutMs * 1'000'000ull;
+    while (said.size() < 64) {
+      const std::uint64_t now = MonotonicNs();
+      if (now >= end) break;
+      pollfd fd{answer[0], POLLIN, 0};
+      const int ready = ::poll(&fd, 1, static_cast<int>((end - now) / 1'000'000 + 1));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) break;
+      char buffer[64];
+      const ssize_t got = ::read(answer[0], buffer, sizeof buffer);
+      if (got <= 0) break;
+      said.append(buffer, static_cast<std::size_t>(got));
+    }
+    if (::waitpid(child, nullptr, WNOHANG) != child) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, nullptr, 0);
+    }
+  }
+  ::close(answer[0]);
+  if (said.find('\n') != std::string::npos) NoteTmuxAnswer(said, place);
+}
+
 // The terminal cannot be written to or read from any more: the run ends.
 struct TerminalFailure {
   int error;
@@ -130,24 +184,43 @@ constexpr std::uint64_t kNsPerSecond = 1'000'000'000;
 // The idle warning's colours: the frame's, light green on black.
 constexpr std::uint8_t kIdleWarningAttribute = 0x0A;
 
-// An idle limit in words: "90 seconds", "15 minutes", "1 hour".
-std::string DescribeDuration(std::uint64_t ns) {
+// An idle limit in words: "90 seconds", "15 minutes", "1 hour"; in the
+// user's language where the terminal takes UTF-8, else in English.
+std::string DescribeDuration(std::uint64_t ns, bool utf8) {
   std::uint64_t count = ns / kNsPerSecond;
-  const char* unit = "second";
+  const char* pattern =
+      count == 1 ? text::OnScreenOr(utf8, "%s second") : text::OnScreenOr(utf8, "%s seconds");
   if (count % 3600 == 0) {
     count /= 3600;
-    unit = "hour";
+    pattern = count == 1 ? text::OnScreenOr(utf8, "%s hour") : text::OnScreenOr(utf8, "%s hours");
   } else if (count % 60 == 0) {
     count /= 60;
-    unit = "minute";
+    pattern =
+        count == 1 ? text::OnScreenOr(utf8, "%s minute") : text::OnScreenOr(utf8, "%s minutes");
   }
-  return std::to_string(count) + " " + unit + (count == 1 ? "" : "s");
+  return text::Filled(pattern, {std::to_string(count)});
 }
 
-// The warning of the idle limit `limit_ns`, `seconds` before the end.
-std::string IdleWarningText(std::uint64_t limit_ns, int seconds) {
-  return "No key for " + DescribeDuration(limit_ns) + ": the reader ends in " +
-         std::to_string(seconds) + " s. Any key keeps it open.";
+// The warning of the idle limit `limit_ns`, `seconds` before the end, as
+// UTF-8 (ASCII where the terminal takes no UTF-8).
+std::string IdleWarningText(std::uint64_t limit_ns, int seconds, bool utf8) {
+  return text::Filled(
+      text::OnScreenOr(utf8, "No key for %s: the reader ends in %s s. Any key keeps it open."),
+      {DescribeDuration(limit_ns, utf8), std::to_string(seconds)});
+}
+
+// `utf8` cut or padded with blanks to `columns` characters.
+std::string FitToColumns(const std::string& utf8, int columns) {
+  std::string out;
+  int shown = 0;
+  for (std::size_t at = 0; at < utf8.size(); ++at) {
+    const bool starts = (static_cast<unsigned char>(utf8[at]) & 0xC0) != 0x80;
+    if (starts && shown == columns) break;
+    if (starts) ++shown;
+    out += utf8[at];
+  }
+  out.append(static_cast<std::size_t>(std::max(0, columns - shown)), ' ');
+  return out;
 }
 
 // The title during the intro, in the user's language: the key that ends it
@@ -179,6 +252,7 @@ class TerminalFrontEnd final : public FrontEnd {
     graphics_info_.images = images;
     graphics_info_.utf8 = style.utf8;
     graphics_info_.inside_tmux = facts.inside_tmux;
+    graphics_info_.erase_fills_background = style.erase_fills_background;
     MeasureSize();
   }
 
@@ -420,8 +494,9 @@ std::optional<std::uint64_t> TerminalFrontEnd::NextIdleChange(std::uint64_t now)
 
 void TerminalFrontEnd::AppendIdleWarning(int row, int column, int width) {
   if (width <= 0 || row < 0) return;
-  std::string text = IdleWarningText(idle_exit_ns_, warning_seconds_);
-  text.resize(static_cast<std::size_t>(std::min(width, TextColumns)), ' ');
+  const std::string text =
+      FitToColumns(IdleWarningText(idle_exit_ns_, warning_seconds_, text_.style().utf8),
+                   std::min(width, TextColumns));
   seq::AppendCup(row, column, out_);
   out_ += seq::kAsciiCharset;
   out_ += seq::kCsi;
@@ -626,8 +701,16 @@ void TerminalFrontEnd::Present(const ScreenView& screen) {
     if (!notice_shown_) {
       if (graphics_shown_) graphics_.Clear(graphics_info_, out_);
       graphics_shown_ = false;
-      WriteSizeNotice(graphics_info_.columns, graphics_info_.rows, graphics_info_.inside_tmux,
-                      text_.style(), out_);
+      NoticePlace place;
+      if (facts_.inside_tmux) {
+        place.terminal = NoticePlace::Terminal::kTmux;
+        AskTmux(place);
+      } else if (facts_.kitty) {
+        place.terminal = NoticePlace::Terminal::kKitty;
+      } else if (facts_.xterm) {
+        place.terminal = NoticePlace::Terminal::kXterm;
+      }
+      WriteSizeNotice(graphics_info_.columns, graphics_info_.rows, place, text_.style(), out_);
       notice_shown_ = true;
       text_.Invalidate();
       graphics_.Invalidate();
@@ -666,11 +749,19 @@ void TerminalFrontEnd::Present(const ScreenView& screen) {
         // that the writer sends only the count's changes and gives the
         // row back when the warning goes.
         std::memcpy(warned_text_.data(), text, warned_text_.size());
-        const std::string words = IdleWarningText(idle_exit_ns_, warning_seconds_);
+        // The words as the screen's code page 437 cells.
+        const std::string words = IdleWarningText(idle_exit_ns_, warning_seconds_, true);
         std::uint8_t* row = warned_text_.data() + (rows_shown - 1) * TextColumns * 2;
+        std::size_t at = 0;
         for (int column = 0; column < TextColumns; ++column) {
-          const auto at = static_cast<std::size_t>(column);
-          row[column * 2] = at < words.size() ? static_cast<std::uint8_t>(words[at]) : ' ';
+          char32_t code_point = U' ';
+          if (at < words.size()) {
+            const std::size_t length = DecodeUtf8(words.data() + at, words.size() - at, code_point);
+            if (length == 0) code_point = U'?';
+            at += std::max<std::size_t>(length, 1);
+          }
+          const int byte = UnicodeToCp437(code_point);
+          row[column * 2] = byte > 0 ? static_cast<std::uint8_t>(byte) : '?';
           row[column * 2 + 1] = kIdleWarningAttribute;
         }
         text = warned_text_.data();

@@ -2,8 +2,9 @@
 #include <cstdio>
 
 #include "machine/window/run_in_window.h"
+#include "text/messages.h"
 
 int RunInWindow(void (*)(), const WindowOptions&) {
-  std::fputs("lunacieca: this build has no window (it was made without SDL2)\n", stderr);
+  std::fputs(_("lunacieca: this build has no window (it was made without SDL2)\n"), stderr);
   return 1;
 }

@@ -11,6 +11,7 @@
 
 #include "files/input_file.h"
 #include "files/quoted_name.h"
+#include "text/messages.h"
 
 namespace {
 
@@ -52,7 +53,9 @@ std::filesystem::path PicturesFolder(const std::filesystem::path& home,
     struct stat info {};
     const bool there = ::lstat(dirs_file.c_str(), &info) == 0;
     if (there && problem != nullptr) {
-      *problem = files::ShownName(dirs_file.native()) + ": " + fault + "; passed over";
+      // Found when F12 saves a picture, while the reader runs.
+      *problem = text::Filled(text::OnScreen("%s: %s; passed over"),
+                              {files::ShownName(dirs_file.native()), fault});
     }
   }
   std::istringstream dirs(file.bytes);

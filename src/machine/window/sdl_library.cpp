@@ -23,12 +23,12 @@ const SdlLibrary* LoadSdl(std::string& error) {
     return nullptr;
   }
   SdlLibrary found;
-#define LUNACIECA_SDL_LOOK_UP(name)                                            \
-  found.name = reinterpret_cast<decltype(found.name)>(::dlsym(handle, #name)); \
-  if (found.name == nullptr) {                                                 \
-    error = "cannot open a window: the SDL2 library has no " #name;            \
-    ::dlclose(handle);                                                         \
-    return nullptr;                                                            \
+#define LUNACIECA_SDL_LOOK_UP(name)                                                       \
+  found.name = reinterpret_cast<decltype(found.name)>(::dlsym(handle, #name));            \
+  if (found.name == nullptr) {                                                            \
+    error = text::Filled(_("cannot open a window: the SDL2 library has no %s"), {#name}); \
+    ::dlclose(handle);                                                                    \
+    return nullptr;                                                                       \
   }
   LUNACIECA_SDL_FUNCTIONS(LUNACIECA_SDL_LOOK_UP)
 #undef LUNACIECA_SDL_LOOK_UP

@@ -17,6 +17,7 @@
 #include "machine/window/scaled_picture.h"
 #include "machine/window/sdl_library.h"
 #include "machine/window/window_keyboard.h"
+#include "text/cp437.h"
 #include "text/messages.h"
 
 namespace {
@@ -26,6 +27,22 @@ constexpr const char kTitle[] = "LUNA CIECA III";
 // The title during the intro, in the user's language, as the terminal's:
 // the key that ends it first.
 const char* IntroTitle() { return text::OnScreen("Press Enter — LUNA CIECA III"); }
+
+// `utf8` in the PC's own letters, for a notice drawn in its font (the
+// translations' accented letters are there); '?' for a character it has
+// not.
+std::string AsCp437(std::string_view utf8) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < utf8.size()) {
+    char32_t code_point = 0;
+    const std::size_t length = DecodeUtf8(utf8.data() + at, utf8.size() - at, code_point);
+    const int byte = length == 0 ? -1 : UnicodeToCp437(code_point);
+    out += byte < 0 ? '?' : static_cast<char>(byte);
+    at += length == 0 ? 1 : length;
+  }
+  return out;
+}
 // The window's class (X11) and application id (Wayland), by which docks
 // and task bars group the window with the desktop entry lunacieca.desktop
 // (its StartupWMClass); SDL would take the VGA program's file name.
@@ -128,7 +145,7 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& option
   const bool has_wayland = wayland_display != nullptr && wayland_display[0] != '\0';
   if (!driver_named) {
     if (!has_x && !has_wayland) {
-      error = "cannot open a window: no display (DISPLAY is not set)";
+      error = _("cannot open a window: no display (DISPLAY is not set)");
       return nullptr;
     }
     const char* drivers = has_x && has_wayland ? "x11,wayland" : has_x ? "x11" : "wayland";
@@ -142,10 +159,10 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& option
   ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
   if (Sdl().SDL_Init(SDL_INIT_VIDEO) != 0) {
     if (driver_named) {
-      error = std::string("cannot open a window: ") + Sdl().SDL_GetError();
+      error = text::Filled(_("cannot open a window: %s"), {Sdl().SDL_GetError()});
     } else {
-      error = "cannot open a window on display " +
-              files::ShownName(has_x ? x_display : wayland_display);
+      error = text::Filled(_("cannot open a window on display %s"),
+                           {files::ShownName(has_x ? x_display : wayland_display)});
     }
     // What SDL set up on the way (its D-Bus connection) goes again.
     Sdl().SDL_Quit();
@@ -158,7 +175,7 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& option
   front_end->window_ = Sdl().SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED,
                                               SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (front_end->window_ == nullptr) {
-    error = std::string("cannot open a window: ") + Sdl().SDL_GetError();
+    error = text::Filled(_("cannot open a window: %s"), {Sdl().SDL_GetError()});
     return nullptr;
   }
   Sdl().SDL_SetWindowMinimumSize(front_end->window_, kSmallestWidth, kSmallestHeight);
@@ -174,7 +191,7 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& option
     front_end->renderer_ = Sdl().SDL_CreateRenderer(front_end->window_, -1, SDL_RENDERER_SOFTWARE);
   }
   if (front_end->renderer_ == nullptr) {
-    error = std::string("cannot draw in the window: ") + Sdl().SDL_GetError();
+    error = text::Filled(_("cannot draw in the window: %s"), {Sdl().SDL_GetError()});
     return nullptr;
   }
   // Textures of the window's own format, which SDL copies without
@@ -419,19 +436,20 @@ void WindowFrontEnd::TakeScreenshot() {
   std::filesystem::path written;
   std::string notice;
   // In the window, in short: the file's name, or that none was written.
-  std::string short_notice = "No picture saved";
+  std::string short_notice = text::OnScreen("No picture saved");
   if (WriteNewPng(folder, kScreenshotStem, native_, written, error)) {
     last_screenshot_ = written;
-    notice = "picture saved as " + files::ShownName(written.native());
-    short_notice = "Saved " + written.filename().string();
+    notice =
+        text::Filled(text::OnScreen("picture saved as %s"), {files::ShownName(written.native())});
+    short_notice = text::Filled(text::OnScreen("Saved %s"), {written.filename().string()});
   } else {
-    notice = "no picture saved: " + error;
+    notice = text::Filled(text::OnScreen("no picture saved: %s"), {error});
   }
   std::fprintf(stderr, "lunacieca: %s\n", notice.c_str());
   const std::string title = std::string(kTitle) + " - " + notice;
   Sdl().SDL_SetWindowTitle(window_, title.c_str());
   title_reset_due_ = Now() + kNoticeNs;
-  RenderNotice(short_notice, font_, notice_);
+  RenderNotice(AsCp437(short_notice), font_, notice_);
   notice_due_ = Now() + kWindowNoticeNs;
   Draw();
 }

@@ -8,6 +8,8 @@
 //   page_touch.js    on-screen keys, the phone's keyboard, gestures
 //   page_loading.js  the files with progress, the page kept offline
 //   page_place.js    the place read in the address, the Link, continuing
+//   page_search.js   the search of the issue's articles
+//   page_reading.js  the reading view, the article as a column of text
 //
 // Each run of the reader gets a fresh module and a `run` object, which the
 // module reaches as Module.lunaciecaPage (bridge.js): it queues key events,
@@ -154,6 +156,29 @@ const places = PagePlace({
 });
 
 // ---------------------------------------------------------------------
+// The search of the issue's articles.
+
+PageSearch({
+  field: document.getElementById('search'),
+  results: document.getElementById('results'),
+  count: document.getElementById('hit-count'),
+  list: document.getElementById('hit-list'),
+  articles: () => files.issue,
+});
+
+// The reading view of the article open in the reader.
+const reading = PageReading({
+  button: document.getElementById('text-view'),
+  offer: document.getElementById('offer-text'),
+  view: document.getElementById('reading'),
+  articles: () => files.issue,
+  goTo: (place) => {
+    history.replaceState(history.state, '', location.pathname + location.search + '#' + place);
+    start(place);
+  },
+});
+
+// ---------------------------------------------------------------------
 // A run of the reader.
 
 let run = null;
@@ -176,7 +201,11 @@ function makeRun() {
     modes: [],          // [width, height, first drawn at] for each picture size shown
     firstFrameAt: null,
     keyAt: null,        // a key or touch not yet followed by a picture
-    keyToPicture: [],   // milliseconds from each such key or touch to the next picture
+    // Milliseconds from each such key or touch to the next picture drawn
+    // (its pixels put on the canvas), and to the animation frame after it,
+    // the first that shows it, its pixels read back.
+    keyToDraw: [],
+    keyToPicture: [],
   };
 
   self.takeKey = () => self.keys.shift();
@@ -227,8 +256,13 @@ function makeRun() {
       started();
     }
     if (self.keyAt !== null) {
-      self.keyToPicture.push(now - self.keyAt);
+      const keyAt = self.keyAt;
+      self.keyToDraw.push(now - keyAt);
       self.keyAt = null;
+      requestAnimationFrame(() => {
+        picture.readBack();
+        self.keyToPicture.push(performance.now() - keyAt);
+      });
     }
   };
 
@@ -240,7 +274,9 @@ function makeRun() {
   };
 
   self.place = (place, title) => {
-    if (!self.ended) places.shown(place, title);
+    if (self.ended) return;
+    places.shown(place, title);
+    reading.shown(place);
   };
   self.noPlace = () => {
     if (!self.ended) places.refused(self.asked);

@@ -91,9 +91,16 @@ function PagePicture(reader, frame, canvas, sharp, placed) {
     if (!sharp.hidden) copySharp();
   }
 
+  // Reads a pixel of the canvas that shows the picture back, which makes
+  // the browser finish drawing it.
+  function readBack() {
+    (sharp.hidden ? context : sharpContext).getImageData(0, 0, 1, 1);
+  }
+
   return {
     fit,
     draw,
+    readBack,
     get rule() { return rule; },
     set rule(value) {
       rule = value === 'whole' ? 'whole' : 'fill';

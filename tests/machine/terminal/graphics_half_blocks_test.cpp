@@ -233,4 +233,40 @@ TEST(GraphicsWriterTest, HalfBlocksWithoutUtf8AreColouredBlanks) {
   EXPECT_LT(out.size(), 40u);
 }
 
+// Where erasing gives the terminal's own background (GNU screen, white in a
+// default xterm), the margins beside the picture and its black pixels are
+// still black: the clear writes black into every cell.
+TEST(GraphicsWriterTest, MarginsAreWrittenBlackWhereErasesFillWithTheDefault) {
+  Plane plane = BlackPlane();
+  Fill(plane, 100, 50, 220, 150, 14);  // a yellow square in the middle
+  for (const bool fills : {true, false}) {
+    for (const auto& [truecolour, colours16] :
+         {std::pair{true, false}, std::pair{false, false}, std::pair{false, true}}) {
+      SCOPED_TRACE(std::string(fills ? "erases fill" : "erases give the default") +
+                   (truecolour  ? ", 24-bit"
+                    : colours16 ? ", 16 colours"
+                                : ", 256 colours"));
+      TerminalGraphics t = HalfBlocks(100, 30, truecolour, colours16);
+      t.erase_fills_background = fills;
+      GraphicsWriter writer;
+      std::string out;
+      writer.Write(plane.data(), t, out);
+      VtermDecoder term(100, 30);
+      term.FillErasesWithDefault();
+      term.Feed("\x1b[?7l");
+      term.Feed(out);
+      int white = 0;
+      for (int row = 0; row < 30; ++row) {
+        for (int column = 0; column < 100; ++column) {
+          const DecodedCell cell = term.CellAt(row, column);
+          if (cell.background_default) ++white;
+        }
+      }
+      // Only the cells under the yellow square's halves may be yellow and
+      // black; none may show the terminal's own background.
+      EXPECT_EQ(white > 0, fills) << white << " cells of the default background";
+    }
+  }
+}
+
 }  // namespace

@@ -46,6 +46,7 @@ using Screen = std::array<std::uint8_t, TextMemory::DisplayedBytes>;
 // A terminal as the front end leaves it before the first presentation.
 std::unique_ptr<VtermDecoder> Terminal(const OutputStyle& style, int columns = 80, int rows = 25) {
   auto decoder = std::make_unique<VtermDecoder>(columns, rows, style.utf8);
+  if (!style.erase_fills_background) decoder->FillErasesWithDefault();
   decoder->Feed(terminal_sequence::kAutowrapOff);
   if (style.left_right_margins) decoder->Feed(terminal_sequence::kLeftRightMarginModeOn);
   return decoder;
@@ -121,6 +122,9 @@ TEST(ScreenWriterTest, RandomScreensAndPartialUpdates) {
       Screen screen;
       for (std::uint8_t& b : screen) b = byte();
       ScreenWriter writer(style);
+      // The writer is told the terminal's width, as the front end tells it:
+      // on one of 80 columns the cursor stays on the last after a glyph.
+      writer.Place(0, 0, columns);
       auto terminal = Terminal(style, columns, 30);
       std::string out;
       writer.Write(screen.data(), out);
@@ -432,20 +436,37 @@ TEST(ScreenWriterTest, ScrollingABandCostsFewBytes) {
   writer.Write(article.Draw(10).data(), out);
 
   // Down: the band scrolls by one row and the new last line is written.
+  // The region stays set for the next scroll.
   out.clear();
   writer.Write(article.Draw(11).data(), out);
-  EXPECT_NE(out.find("\x1b[4;23r\x1b[4H\x1b[M\x1b[r"), std::string::npos) << out;
-  EXPECT_LE(out.size(), 16 + article.lines[30].size() + 20) << out;
+  EXPECT_NE(out.find("\x1b[4;23r\x1b[4H\x1b[M"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\x1b[r"), std::string::npos) << out;
+  EXPECT_LE(out.size(), 12 + article.lines[30].size() + 20) << out;
 
-  // Up: the other way.
+  // Down again: a line feed on the region's bottom row where the cursor
+  // was left there, else the line command; no region set again.
   out.clear();
-  writer.Write(article.Draw(10).data(), out);
-  EXPECT_NE(out.find("\x1b[4;23r\x1b[4H\x1b[L\x1b[r"), std::string::npos);
+  writer.Write(article.Draw(12).data(), out);
+  EXPECT_TRUE(out.find("\x1b[4H\x1b[M") != std::string::npos || out.find('\n') < 6) << out;
+  EXPECT_FALSE(std::regex_search(out, std::regex("\x1b\\[[0-9;]*r"))) << out;
+
+  // Up: the other way, in the same region.
+  out.clear();
+  writer.Write(article.Draw(11).data(), out);
+  EXPECT_TRUE(out.find("\x1b[4H\x1b[L") != std::string::npos || out.find("\x1bM") < 6) << out;
 
   // PgDn: eight rows at once.
   out.clear();
-  writer.Write(article.Draw(18).data(), out);
-  EXPECT_NE(out.find("\x1b[4;23r\x1b[4H\x1b[8M\x1b[r"), std::string::npos) << out;
+  writer.Write(article.Draw(19).data(), out);
+  EXPECT_NE(out.find("\x1b[4H\x1b[8M"), std::string::npos) << out;
+
+  // ReleaseMargins gives the region back, once.
+  out.clear();
+  writer.ReleaseMargins(out);
+  EXPECT_EQ(out, "\x1b[r");
+  out.clear();
+  writer.ReleaseMargins(out);
+  EXPECT_EQ(out, "");
 
   // Where the terminal would fill erased cells with its own colours, rows a
   // scroll brings in are written whole.
@@ -538,11 +559,53 @@ TEST(ScreenWriterTest, ScrollInsideTheFrameWritesNoBorders) {
   EXPECT_EQ(out, "");
 }
 
+// Without margins the rows a scroll brings in need their borders again:
+// on a terminal of the screen's width they go down their columns, a line
+// feed (and a carriage return on the left) from one to the next.
+TEST(ScreenWriterTest, BordersOfRowsBroughtInGoDownTheirColumns) {
+  std::mt19937 random(9);
+  const ArticleScreen article = RandomArticle(random, 100);
+  const auto framed = [&](int first) {
+    Screen screen = article.Draw(first);
+    for (int r = 2; r < 24; ++r) {
+      for (const int c : {0, 79}) {
+        screen[TextMemory::OffsetOf(r, c)] = 0xBA;
+        screen[TextMemory::OffsetOf(r, c) + 1] = 0x1A;
+      }
+    }
+    return screen;
+  };
+  const OutputStyle style{.utf8 = true, .truecolour = true};
+  for (const int columns : {80, 97}) {
+    SCOPED_TRACE(std::to_string(columns) + " columns");
+    ScreenWriter writer(style);
+    auto terminal = Terminal(style, columns, 25);
+    std::string out;
+    WriteBlackSurround(columns, 25, 0, 0, TextColumns, TextRows, style, out);
+    writer.Place(0, 0, columns);
+    writer.Write(framed(10).data(), out);
+    terminal->Feed(out);
+    for (const int first : {18, 26, 18}) {  // PgDn, PgDn, PgUp
+      out.clear();
+      const Screen screen = framed(first);
+      writer.Write(screen.data(), out);
+      terminal->Feed(out);
+      ASSERT_TRUE(ShowsScreen(*terminal, screen, style)) << "line " << first;
+      EXPECT_NE(out.find("\xE2\x95\x91\r\n\xE2\x95\x91"), std::string::npos)
+          << first << ": " << out;
+      // The cursor stays on the terminal's last column only where the
+      // screen reaches it.
+      EXPECT_EQ(out.find("\xE2\x95\x91\n\xE2\x95\x91") != std::string::npos, columns == 80) << out;
+    }
+  }
+}
+
 // The reader itself, with articles whose long lines run over the frame's
 // borders, its pull-downs over an article, a resize and the hidden
-// article: after every presentation the terminal the margin writer wrote
-// shows, cell for cell, what a full repaint of the same screen shows.
-TEST(ScreenWriterTest, MarginScrollsOfTheReaderShowWhatAFullRepaintShows) {
+// article: after every presentation the terminal the writer wrote, with
+// its margins or its scroll region left set between writes, shows, cell
+// for cell, what a full repaint of the same screen shows.
+TEST(ScreenWriterTest, ScrollsOfTheReaderShowWhatAFullRepaintShows) {
   // Lines of every length up to 90, some with blanks at their ends.
   std::string text;
   std::mt19937 random(23);
@@ -565,6 +628,11 @@ TEST(ScreenWriterTest, MarginScrollsOfTheReaderShowWhatAFullRepaintShows) {
        .truecolour = true,
        .erase_fills_background = false,
        .left_right_margins = true},
+      {.utf8 = true, .truecolour = true},
+      {.utf8 = true, .truecolour = false, .xterm256 = true},
+      {.utf8 = true, .truecolour = false},
+      {.utf8 = false, .truecolour = false},
+      {.utf8 = true, .truecolour = true, .erase_fills_background = false},
   };
   for (const OutputStyle& style : kMarginStyles) {
     SCOPED_TRACE(ScrollName(style));
@@ -655,9 +723,21 @@ TEST(ScreenWriterTest, MarginScrollsOfTheReaderShowWhatAFullRepaintShows) {
     EXPECT_EQ(ReaderState.ArticleShown, 1);
     EXPECT_EQ(ReaderState.CurrentCategory, 6);  // the hidden article at the end
     EXPECT_GT(presentations, 60);
-    // The margins were used, before the resize and after it.
-    EXPECT_NE(all.find("\x1b[2;79s"), std::string::npos);
-    EXPECT_NE(all.find("\x1b[10;87s"), std::string::npos);
+    if (style.left_right_margins) {
+      // The margins were used, before the resize and after it.
+      EXPECT_NE(all.find("\x1b[2;79s"), std::string::npos);
+      EXPECT_NE(all.find("\x1b[10;87s"), std::string::npos);
+    } else if (style.erase_fills_background) {
+      // The region was set, and kept: scrolls outnumber the settings.
+      const auto count = [&](const std::regex& pattern) {
+        return std::distance(std::sregex_iterator(all.begin(), all.end(), pattern),
+                             std::sregex_iterator());
+      };
+      const auto set = count(std::regex("\x1b\\[[0-9]+;[0-9]+r"));
+      const auto scrolls = count(std::regex("\x1b\\[[0-9]*[LM]|\x1bM"));
+      EXPECT_GT(set, 0);
+      EXPECT_GT(scrolls, set);
+    }
   }
 }
 

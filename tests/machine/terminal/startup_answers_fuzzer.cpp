@@ -90,7 +90,9 @@ void WriteAt(const ClaimedSize& size, const TerminalFacts& facts, std::uint8_t c
     screen.Place(left, top, size.columns, rows_shown);
     screen.Write(text.data(), out);
   } else {
-    WriteSizeNotice(size.columns, size.rows, (choice & 32) != 0, style, out);
+    const NoticePlace place{(choice & 32) != 0 ? NoticePlace::Terminal::kTmux
+                                               : NoticePlace::Terminal::kXterm};
+    WriteSizeNotice(size.columns, size.rows, place, style, out);
   }
   Check(out.size() <= kMaxWriteBytes / 16);
 }

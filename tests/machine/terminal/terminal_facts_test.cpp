@@ -82,6 +82,38 @@ TEST(TerminalFactsTest, FactsFollowTermTmuxAndTerminfo) {
   }
 }
 
+// Which terminal the size notice tells how to grow: kitty, by TERM or the
+// window it was started in; xterm itself; neither inside tmux or screen.
+TEST(TerminalFactsTest, KittyAndXtermAreKnownForTheSizeNotice) {
+  const struct {
+    const char* term;
+    bool tmux, kitty_window;
+    bool kitty, xterm;
+  } cases[] = {
+      {"xterm-kitty", false, false, true, false},
+      {"xterm-256color", false, true, true, false},  // kitty with TERM changed
+      {"xterm-kitty", true, true, false, false},     // tmux inside kitty
+      {"screen", false, true, false, false},         // GNU screen inside kitty
+      {"xterm", false, false, false, true},
+      {"xterm-256color", false, false, false, true},
+      {"xterm-256color", true, false, false, false},
+      {"xtermish", false, false, false, false},
+      {"rxvt-unicode-256color", false, false, false, false},
+      {"linux", false, false, false, false},
+      {nullptr, false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term != nullptr ? c.term : "(unset)");
+    TerminalEnvironment environment;
+    environment.term = c.term;
+    environment.inside_tmux = c.tmux;
+    environment.kitty_window = c.kitty_window;
+    const TerminalFacts facts = FactsOfEnvironment(environment);
+    EXPECT_EQ(facts.kitty, c.kitty);
+    EXPECT_EQ(facts.xterm, c.xterm);
+  }
+}
+
 TEST(TerminalFactsTest, StartQueriesAreThoseTheFactsAllow) {
   const std::string all =
       std::string(seq::kQueryKittyKeyboard) + std::string(seq::kQueryKittyGraphics) +

@@ -476,34 +476,66 @@ TEST(TerminalFrontEndTest, SignalStartedIgnoredStaysIgnored) {
   EXPECT_TRUE(SameSettings(terminal.Now(), terminal.before()));
 }
 
+// Under GNU screen (TERM=screen) an erase fills cells with screen's own
+// default colours, white in a default xterm, not with the current
+// background: there the margins are read back by a terminal that does the
+// same, and must still be black.
 TEST(TerminalFrontEndTest, TextScreenAfterThePictureLeavesNoneOfItOnALargerTerminal) {
-  PtyTerminal terminal(PictureThenEchoProgram, 120, 40);
-  ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
-  terminal.Type("\x1b[?62c");
-  // The picture, all white: blanks in white (24-bit or the cube's).
-  ASSERT_TRUE(terminal.ReadUntil([](const std::string& out) {
-    return out.find("48;2;255;255;255m ") != std::string::npos ||
-           out.find("48;5;231m ") != std::string::npos;
-  }));
-  ASSERT_TRUE(terminal.ReadUntilContains("READY"));
-  VtermDecoder decoder(120, 40);
-  decoder.Feed(terminal.output());
-  // The text screen is centred at (20, 7); all around it is black.
-  EXPECT_EQ(decoder.RowText(7).substr(20, 5), "READY");
-  for (int row = 0; row < 40; ++row) {
-    for (int column = 0; column < 120; ++column) {
-      if (row >= 7 && row < 32 && column >= 20 && column < 100) continue;
-      const DecodedCell cell = decoder.CellAt(row, column);
-      ASSERT_TRUE(cell.character == 0 || cell.character == U' ') << row << "," << column;
-      ASSERT_FALSE(cell.background_default) << row << "," << column;
-      const bool black = cell.background_indexed
-                             ? cell.background_index == 0 || cell.background_index == 16
-                             : cell.background_rgb == 0;
-      ASSERT_TRUE(black) << row << "," << column;
+  for (const char* term : {"xterm-256color", "screen"}) {
+    SCOPED_TRACE(term);
+    const bool screen = std::string_view(term) == "screen";
+    PtyTerminal terminal(PictureThenEchoProgram, 120, 40, 0, term);
+    ASSERT_TRUE(terminal.ReadUntilContains(seq::kQueryDeviceAttributes));
+    terminal.Type("\x1b[?62c");
+    // The picture, all white: blanks in white (24-bit or the cube's).
+    ASSERT_TRUE(terminal.ReadUntil([](const std::string& out) {
+      return out.find("48;2;255;255;255m ") != std::string::npos ||
+             out.find("48;5;231m ") != std::string::npos;
+    }));
+    ASSERT_TRUE(terminal.ReadUntilContains("READY"));
+    const auto decoded = [&](std::string_view output) {
+      auto decoder = std::make_unique<VtermDecoder>(120, 40);
+      if (screen) decoder->FillErasesWithDefault();
+      decoder->Feed(output);
+      return decoder;
+    };
+    const auto black = [](const DecodedCell& cell) {
+      return !cell.background_default &&
+             (cell.background_indexed ? cell.background_index == 0 || cell.background_index == 16
+                                      : cell.background_rgb == 0);
+    };
+    // While the picture shows, no cell has the terminal's own background:
+    // the bars beside it are black.
+    // The picture's output ends where the text screen's clear begins.
+    const std::string& out = terminal.output();
+    std::size_t white = out.find("48;2;255;255;255m ");
+    if (white == std::string::npos) white = out.find("48;5;231m ");
+    const std::size_t picture_end = out.find(seq::kClearScreen, white);
+    ASSERT_NE(picture_end, std::string::npos);
+    const auto shown = decoded(std::string_view(out).substr(0, picture_end));
+    int black_cells = 0;
+    for (int row = 0; row < 40; ++row) {
+      for (int column = 0; column < 120; ++column) {
+        const DecodedCell cell = shown->CellAt(row, column);
+        ASSERT_FALSE(cell.background_default) << "picture, " << row << "," << column;
+        black_cells += black(cell);
+      }
     }
+    EXPECT_GT(black_cells, 0);
+    const auto decoder = decoded(out);
+    // The text screen is centred at (20, 7); all around it is black.
+    EXPECT_EQ(decoder->RowText(7).substr(20, 5), "READY");
+    for (int row = 0; row < 40; ++row) {
+      for (int column = 0; column < 120; ++column) {
+        if (row >= 7 && row < 32 && column >= 20 && column < 100) continue;
+        const DecodedCell cell = decoder->CellAt(row, column);
+        ASSERT_TRUE(cell.character == 0 || cell.character == U' ') << row << "," << column;
+        ASSERT_TRUE(black(cell)) << row << "," << column;
+      }
+    }
+    terminal.Type("q");
+    EXPECT_EQ(terminal.Wait(), 7);
   }
-  terminal.Type("q");
-  EXPECT_EQ(terminal.Wait(), 7);
 }
 
 TEST(TerminalFrontEndTest, KeyTypedBeforeTheKittyFlagsIsReleasedOnItsOwn) {
