@@ -47,7 +47,7 @@ peak() {
   reader=$!
   local window=
   for _ in $(seq 100); do
-    window=$(xdotool search --name 'LUNA CIECA III$' 2>/dev/null | head -n1) &&
+    window=$(xdotool search --class lunacieca 2>/dev/null | head -n1) &&
       [ -n "$window" ] && break
     sleep 0.05
   done

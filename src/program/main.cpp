@@ -196,7 +196,7 @@ bool ApplyOption(int id, const char* value, Command& command) {
     case kRead:
     case kKeysFor: {
       std::string error;
-      const std::optional<Place> place = ParsePlace(value, error);
+      const std::optional<Place> place = ParsePlace(value, error, text::Translated);
       if (!place) {
         Complain(error);
         return false;

@@ -31,7 +31,7 @@ reference() {
 
 HOME=$WORK XDG_CONFIG_HOME=$WORK "$PROGRAM" --window >"$WORK/out" 2>"$WORK/err" &
 READER_PID=$!
-find_window --name 'LUNA CIECA III$'
+find_window --class lunacieca
 # measure: the window's place on the X screen again (X, Y, WIDTH, HEIGHT).
 measure() { eval "$(xdotool getwindowgeometry --shell "$WINDOW")"; }
 xdotool mousemove --window "$WINDOW" 10 10
@@ -111,7 +111,7 @@ esc_ends_reader
 # the window so, and shows the title screen as --picture draws it there.
 HOME=$WORK XDG_CONFIG_HOME=$WORK "$PROGRAM" --window --fullscreen >"$WORK/out" 2>"$WORK/err" &
 READER_PID=$!
-find_window --name 'LUNA CIECA III$'
+find_window --class lunacieca
 wait_until full_screen
 wait_until intro_running
 xdotool keydown Return

@@ -34,7 +34,7 @@ open_window() {
   READER_PID=$!
   window_shown() {
     kill -0 "$READER_PID" 2>/dev/null || return 2
-    WINDOW=$(xdotool search --name 'LUNA CIECA III$' 2>/dev/null | head -n1)
+    WINDOW=$(xdotool search --class lunacieca 2>/dev/null | head -n1)
     [ -n "$WINDOW" ]
   }
   poll_until window_shown

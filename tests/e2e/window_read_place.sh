@@ -13,7 +13,9 @@ cd "$2"
 
 HOME=$WORK XDG_CONFIG_HOME=$WORK "$PROGRAM" --window --read F32:120 >"$WORK/out" 2>"$WORK/err" &
 READER_PID=$!
-find_window --name 'LUNA CIECA III$'
+# By its class: its title names the place at once, in a form that xdotool
+# does not search.
+find_window --class '^lunacieca$'
 xdotool mousemove --window "$WINDOW" 10 10
 
 keys=$("$PROGRAM" --keys-for F32:120)

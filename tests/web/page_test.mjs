@@ -661,6 +661,10 @@ async function withKeptCopy(body) {
 
 const cacheNames = (page) => page.evaluate(() => caches.keys());
 
+// The next visit of the page as a person makes it, at its address without
+// the place the last visit read (which would open that place).
+const revisit = (page) => page.goto(page.url().replace(/#.*$/, ''));
+
 async function openArticleF11(page) {
   await page.keyboard.down('Enter');
   await browser.until('the title screen', async () => (await pictureMode(page)) === '720x400');
@@ -681,7 +685,7 @@ test('after one visit the page works offline', async () => {
       await server.close();
     }
     await context.setOffline(true);
-    await visit.page.reload();
+    await revisit(visit.page);
     await untilIntro(visit.page);
     await openArticleF11(visit.page);
     await untilCanvasIs(visit.page, pictureOf('Enter Enter Enter'), 'an article, offline');
@@ -691,7 +695,7 @@ test('after one visit the page works offline', async () => {
 
 test('a new version of the page is taken whole or not at all', async () => {
   await withKeptCopy(async ({page, copy}) => {
-    await page.reload();
+    await revisit(page);
     await untilIntro(page);
     const [before] = await cacheNames(page);
     const update = () => page.evaluate(async () => {
@@ -718,7 +722,7 @@ test('a new version of the page is taken whole or not at all', async () => {
     writeFileSync(article, Buffer.concat([original, Buffer.from('\r\nmore\r\n')]));
     assert.equal(await update(), false, 'the new version is not installed');
     assert.deepEqual(await cacheNames(page), [before]);
-    await page.reload();
+    await revisit(page);
     await untilIntro(page);
     await openArticleF11(page);
     await untilCanvasIs(page, pictureOf('Enter Enter Enter'), 'the old version\'s article');
@@ -744,13 +748,13 @@ test('a folder changed by hand after the build is served as it is from the next 
     assert.notEqual(differingPixels(changed, pictureOf('Enter Enter Enter')), 0);
     // This visit is the kept one, and shows the kept article; it finds the
     // folder changed and stops keeping the page.
-    await page.reload();
+    await revisit(page);
     await untilIntro(page);
     await browser.until('the page no longer kept', () => page.evaluate(async () =>
       (await caches.match(new URL('index.html', location.href).href)) === undefined));
     await openArticleF11(page);
     await untilCanvasIs(page, pictureOf('Enter Enter Enter'), 'the kept article');
-    await page.reload();
+    await revisit(page);
     await untilIntro(page);
     await openArticleF11(page);
     await untilCanvasIs(page, changed, 'the article now in the folder');
@@ -783,14 +787,14 @@ test('a server error for one kept file keeps the copy, and the visit goes on', a
     const kept = await keptFiles(page);
     answers.set('F11.lc', {status: 500});
     const asked = server.requests.length;
-    await page.reload();
+    await revisit(page);
     await untilIntro(page);
     await untilChecked(server, asked);
     assert.deepEqual(await keptFiles(page), kept, 'the copy is kept whole');
     await openArticleF11(page);
     await untilCanvasIs(page, pictureOf('Enter Enter Enter'), 'the kept article');
     // And the next visit, the error still there, is the kept copy's.
-    await page.reload();
+    await revisit(page);
     await untilIntro(page);
     await openArticleF11(page);
     await untilCanvasIs(page, pictureOf('Enter Enter Enter'), 'the kept article again');
@@ -806,7 +810,7 @@ test('a kept file the server no longer has ends the keeping after three visits, 
       (await caches.match(new URL('index.html', location.href).href)) !== undefined);
     for (let visit = 1; visit <= 3; ++visit) {
       const asked = server.requests.length;
-      await page.reload();
+      await revisit(page);
       await untilIntro(page);
       await untilChecked(server, asked);
       if (visit < 3) {
@@ -820,7 +824,7 @@ test('a kept file the server no longer has ends the keeping after three visits, 
     await browser.until('the copy gone', async () =>
       (await page.evaluate(() => caches.keys())).length === 0);
     const asked = server.requests.length;
-    await page.reload();
+    await revisit(page);
     await untilIntro(page);
     assert.ok(server.requests.slice(asked).includes('page.js'), "the next visit is the server's");
   });
@@ -833,13 +837,13 @@ test('a kept copy cleared while the page is open is filled again on the next vis
     await page.evaluate(async () => {
       for (const name of await caches.keys()) await caches.delete(name);
     });
-    await page.reload();
+    await revisit(page);
     await untilIntro(page);
     await browser.until('the copy whole again', async () =>
       JSON.stringify(await keptFiles(page)) === JSON.stringify(kept), 20000);
     await page.context().setOffline(true);
     try {
-      await page.reload();
+      await revisit(page);
       await untilIntro(page);
       await openArticleF11(page);
       await untilCanvasIs(page, pictureOf('Enter Enter Enter'), 'an article, offline');
@@ -976,7 +980,7 @@ test('the Language control puts the page in Italian or English, kept over the br
     await page.selectOption('#language', 'it');
     assert.equal(await page.evaluate(() => document.documentElement.lang), 'it');
     assert.equal(await page.textContent('[data-word="size"]'), 'Dimensione');
-    await page.reload();
+    await revisit(page);
     await browser.until('the page in Italian again', async () =>
       (await page.textContent('[data-word="size"]')) === 'Dimensione');
     assert.equal(await page.inputValue('#language'), 'it');
@@ -1071,6 +1075,10 @@ test('a place in the address opens the issue there, the text layer that of its k
   for (const key of ['Enter', 'Enter']) await page.keyboard.press(key);
   await browser.until('the address of a new article', async () => (await hashOf(page)) === '#F31');
   assert.equal(await page.evaluate(() => history.length), entries);
+  // A place typed into the address bar opens there.
+  await page.evaluate(() => { location.hash = '#F41:10'; });
+  await untilCanvasIs(page, pictureOf(keysFor('F41:10')), 'the place typed into the address');
+  assert.equal(await hashOf(page), '#F41:10');
   assert.deepEqual(problems, []);
   await page.close();
 });

@@ -1,16 +1,36 @@
 #include "machine/pc/place.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <system_error>
 
 #include "files/quoted_name.h"
 #include "text/ascii_case.h"
+#include "text/messages.h"
 
 namespace {
 
 // What a place looks like, for the messages.
-constexpr std::string_view kPlaceForm =
-    "a place is F, a category 1 to 5, one of its titles and :LINE if wanted, such as F32:120";
+constexpr const char* kPlaceForm =
+    N_("a place is F, a category 1 to 5, one of its titles and :LINE if wanted, such as F32:120");
+
+const char* AsIs(const char* english) { return english; }
+
+// `pattern` with each "%s" replaced by the next of `values`.
+std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> values) {
+  std::string filled;
+  auto value = values.begin();
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 's' &&
+        value != values.end()) {
+      filled += *value++;
+      ++i;
+    } else {
+      filled += pattern[i];
+    }
+  }
+  return filled;
+}
 
 // The bytes of an article the reader loads at most.
 constexpr std::size_t kLoadedBytes = 50'000;
@@ -26,11 +46,12 @@ std::string ArticleName(int category, int item) {
   return name;
 }
 
-std::string TitlesOf(int category) {
+std::string TitlesOf(int category, const char* (*translate)(const char*)) {
   const int items = kPlaceItems[category - 1];
   std::string titles;
   for (int item = 1; item <= items; ++item) {
-    if (!titles.empty()) titles += item == items ? " or " : ", ";
+    // TRANSLATORS: between the last two titles of a list, as in "F31 or F32".
+    if (!titles.empty()) titles += item == items ? translate(N_(" or ")) : ", ";
     titles += ArticleName(category, item);
   }
   return titles;
@@ -38,39 +59,46 @@ std::string TitlesOf(int category) {
 
 }  // namespace
 
-std::optional<Place> ParsePlace(std::string_view text, std::string& error) {
-  const std::string named = "no place " + files::QuotedName(text) + ": ";
+std::optional<Place> ParsePlace(std::string_view text, std::string& error,
+                                const char* (*translate)(const char*)) {
+  if (translate == nullptr) translate = AsIs;
+  const std::string quoted = files::QuotedName(text);
   const auto refuse = [&](const std::string& why) {
-    error = named + why;
+    error = Fill(translate(N_("no place %s: %s")), {quoted, why});
     return std::nullopt;
   };
+  const std::string form = translate(kPlaceForm);
   const std::size_t colon = text.find(':');
   const std::string_view article = text.substr(0, colon);
   if (article.size() != 3 || AsciiUpper(article[0]) != 'F' || !IsDigit(article[1]) ||
       !IsDigit(article[2])) {
-    return refuse(std::string(kPlaceForm));
+    return refuse(form);
   }
   const int category = article[1] - '0';
   const int item = article[2] - '0';
   if (category == 6 || (category == 9 && item == 9)) {
-    return refuse("the hidden article has no place, it opens only by its code and its game; " +
-                  std::string(kPlaceForm));
+    return refuse(
+        Fill(translate(
+                 N_("the hidden article has no place, it opens only by its code and its game; %s")),
+             {form}));
   }
-  if (category < 1 || category > kPlaceCategories) return refuse(std::string(kPlaceForm));
+  if (category < 1 || category > kPlaceCategories) return refuse(form);
   if (item < 1 || item > kPlaceItems[category - 1]) {
-    return refuse("category " + std::to_string(category) + " has the titles " + TitlesOf(category));
+    return refuse(Fill(translate(N_("category %s has the titles %s")),
+                       {std::to_string(category), TitlesOf(category, translate)}));
   }
   Place place{static_cast<std::uint8_t>(category), static_cast<std::uint8_t>(item), 1};
   if (colon == std::string_view::npos) return place;
   const std::string_view digits = text.substr(colon + 1);
-  if (digits.empty()) return refuse("the line after ':' is missing; lines count from 1");
+  if (digits.empty())
+    return refuse(translate(N_("the line after ':' is missing; lines count from 1")));
   std::uint32_t line = 0;
   for (const char c : digits) {
-    if (!IsDigit(c)) return refuse("the line is not a number; lines count from 1");
+    if (!IsDigit(c)) return refuse(translate(N_("the line is not a number; lines count from 1")));
     line = line * 10 + static_cast<std::uint32_t>(c - '0');
     if (line > kLastPlaceLine) line = kLastPlaceLine + 1;
   }
-  if (line == 0) return refuse("lines count from 1");
+  if (line == 0) return refuse(translate(N_("lines count from 1")));
   place.line = line > kLastPlaceLine ? kLastPlaceLine : line;
   return place;
 }

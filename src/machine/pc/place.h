@@ -38,8 +38,10 @@ inline constexpr std::uint8_t kPlaceItems[kPlaceCategories] = {4, 4, 2, 4, 4};
 inline constexpr std::uint32_t kLastPlaceLine = 65'536;
 
 // The place written in `text`, or nothing with `error` set to one line that
-// names the text and says what a place is.
-std::optional<Place> ParsePlace(std::string_view text, std::string& error);
+// names the text and says what a place is, in English, or as `translate`
+// gives each of its texts (the user's language, text/messages.h).
+std::optional<Place> ParsePlace(std::string_view text, std::string& error,
+                                const char* (*translate)(const char*) = nullptr);
 
 // The place as it is written: "F32" from the first line, else "F32:120".
 std::string PlaceText(const Place& place);

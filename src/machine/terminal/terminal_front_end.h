@@ -19,16 +19,16 @@ struct TerminalOptions {
   ColourChoice colours = ColourChoice::kAsTerminalSays;
   // Where the program's files are looked up.
   const char* directory = ".";
-  // With no key for this long the run ends as Esc on the main screen does,
-  // after a warning on the last row for the final `idle_warning_ns`; 0:
-  // never.
-  std::uint64_t idle_exit_ns = 0;
-  std::uint64_t idle_warning_ns = kIdleWarningNs;
   // Keys typed before the user's: those that reach a place (first_keys.h).
   std::vector<KeyEvent> first_keys;
   // Sets its argument to the place the reader shows (F32:120), which the
   // terminal's title then names; empty while no article is shown.
   void (*shown_place)(std::string& place) = nullptr;
+  // With no key for this long the run ends as Esc on the main screen does,
+  // after a warning on the last row for the final `idle_warning_ns`; 0:
+  // never.
+  std::uint64_t idle_exit_ns = 0;
+  std::uint64_t idle_warning_ns = kIdleWarningNs;
   // The cursor rests on what is chosen, for a braille display, on every
   // terminal (the Linux console has it anyway).
   bool braille = false;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,37 @@ TEST(PlaceTest, WhatIsNoPlaceIsRefusedInOneLineThatSaysWhatWouldBe) {
       "[31m",
       error);
   EXPECT_EQ(error.find('\x1b'), std::string::npos) << error;
+}
+
+// Each text of the refusals as a translation gives it.
+const char* Bracketed(const char* english) {
+  static std::vector<std::unique_ptr<std::string>> kept;
+  const std::string_view text = english;
+  if (text == "no place %s: %s") return "niente %s (%s)";
+  if (text == " or ") return " o ";
+  kept.push_back(std::make_unique<std::string>("[" + std::string(text) + "]"));
+  return kept.back()->c_str();
+}
+
+TEST(PlaceTest, RefusalsAreInTheLanguageTheyAreTranslatedInto) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"F35", "niente 'F35' ([category 3 has the titles F31 o F32])"},
+      {"F32:0", "niente 'F32:0' ([lines count from 1])"},
+      {"F32:x", "niente 'F32:x' ([the line is not a number; lines count from 1])"},
+      {"F61",
+       "niente 'F61' ([the hidden article has no place, it opens only by its code and its "
+       "game; [a place is F, a category 1 to 5, one of its titles and :LINE if wanted, "
+       "such as F32:120]])"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ParsePlace(c.text, error, Bracketed)) << c.text;
+    EXPECT_EQ(error, c.error);
+  }
 }
 
 TEST(PlaceTest, KeysGoToTheCategoryTheTitleAndTheLine) {
