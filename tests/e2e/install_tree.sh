@@ -23,6 +23,7 @@ expected=(
   libexec/lunacieca/lunacieca-vga
   share/applications/lunacieca.desktop
   share/doc/lunacieca/LICENSE
+  share/doc/lunacieca/HACKING.md
   share/doc/lunacieca/README.md
   share/doc/lunacieca/examples/ssh/lunacieca.conf
   share/man/man1/lunacieca-issue.1.gz
