@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "text/cp437.h"
+#include "text/messages.h"
 #include "tool/issue_text.h"
 #include "tool/text_messages.h"
 
@@ -65,8 +66,8 @@ void Walk(const std::string& buffer, std::size_t length, std::uintmax_t file_siz
   end_found = false;
   const auto long_line = [&] {
     if (glyphs > kMaxGlyphs) {
-      problem(line, "line has " + std::to_string(glyphs) + " glyphs; the reading window shows " +
-                        std::to_string(kMaxGlyphs));
+      problem(line, text::Filled(_("line has %s glyphs; the reading window shows %s"),
+                                 {std::to_string(glyphs), std::to_string(kMaxGlyphs)}));
     }
   };
   for (std::size_t i = 0; i < length; ++i) {
@@ -85,17 +86,15 @@ void Walk(const std::string& buffer, std::size_t length, std::uintmax_t file_siz
     if (i < length && i < file_size) {
       const auto second = static_cast<std::uint8_t>(buffer[i]);
       if (second == kCr) {
-        problem(line,
-                "CR right after a CR: the second is taken as part of the first one's "
-                "line end and ends no line");
+        problem(line, _("CR right after a CR: the second is taken as part of the first one's "
+                        "line end and ends no line"));
       } else if (second == EndMark) {
-        problem(line,
-                "end mark right after a CR: it is taken as part of the line end and "
-                "does not end the text");
+        problem(line, _("end mark right after a CR: it is taken as part of the line end and "
+                        "does not end the text"));
       } else if (second != kLf) {
-        problem(line, "CR followed by byte 0x" + Hex(second, 2) +
-                          " instead of LF: that byte is taken as part of the line end and "
-                          "not shown");
+        problem(line, text::Filled(_("CR followed by byte 0x%s instead of LF: that byte is "
+                                     "taken as part of the line end and not shown"),
+                                   {Hex(second, 2)}));
       }
     }
     ++line;
@@ -131,21 +130,27 @@ CheckResult CheckArticle(std::string_view file_bytes, std::uintmax_t file_size, 
   if (hidden) {
     // Without its end mark the unscrambled bytes are noise: their lines say
     // nothing, so the one problem is reported alone.
-    std::string message = "does not unscramble to a text with its end mark";
+    std::string message;
     result = {};
     CheckResult plain;
     bool plain_end = false;
     const std::string_view own = file_bytes.substr(0, kTextLimit);
     Walk(std::string(own), own.size(), file_size, plain, plain_end);
     if (file_size == 0) {
-      message += " (the file is empty)";
+      message = _("does not unscramble to a text with its end mark (the file is empty)");
     } else if (plain_end && plain.problem_count == 0) {
-      message += " (it reads as a plain text: it was not scrambled)";
+      message =
+          _("does not unscramble to a text with its end mark (it reads as a plain text: "
+            "it was not scrambled)");
     } else if (file_size > kTextLimit) {
-      message += " within the first " + limit + " bytes (the file has " + Grouped(file_size) +
-                 "; the reader loads only the first " + limit + ")";
+      message = text::Filled(_("does not unscramble to a text with its end mark within the "
+                               "first %s bytes (the file has %s; the reader loads only the "
+                               "first %s)"),
+                             {limit, Grouped(file_size), limit});
     } else {
-      message += " (scrambled with other offsets, or not an article)";
+      message =
+          _("does not unscramble to a text with its end mark (scrambled with other "
+            "offsets, or not an article)");
     }
     Add(result.problem_count, result.problems, 0, 0, message);
     return result;
@@ -154,12 +159,13 @@ CheckResult CheckArticle(std::string_view file_bytes, std::uintmax_t file_size, 
   // worth reporting are those of the file's own bytes, walked above.
   std::string message;
   if (file_size == 0) {
-    message = "empty file: no end mark";
+    message = _("empty file: no end mark");
   } else if (file_size > kTextLimit) {
-    message = "no end mark within the first " + limit + " bytes (the file has " +
-              Grouped(file_size) + "; the reader loads only the first " + limit + ")";
+    message = text::Filled(_("no end mark within the first %s bytes (the file has %s; the "
+                             "reader loads only the first %s)"),
+                           {limit, Grouped(file_size), limit});
   } else {
-    message = "no end mark (0xF5): the text does not end";
+    message = _("no end mark (0xF5): the text does not end");
   }
   // The missing end mark is the first thing to know about such a file.
   result.problems.insert(result.problems.begin(), Problem{0, 0, message});

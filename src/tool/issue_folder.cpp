@@ -16,6 +16,7 @@
 #include "files/output_file.h"
 #include "files/quoted_name.h"
 #include "text/ascii_case.h"
+#include "text/messages.h"
 #include "tool/issue_text.h"
 
 namespace fs = std::filesystem;
@@ -62,17 +63,18 @@ const Article* ArticleOfStem(std::string_view stem) {
 
 void WriteWhole(const fs::path& path, const std::string& bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) throw ToolError(Shown(path) + ": cannot create: " + SystemError(errno));
+  if (fd < 0)
+    throw ToolError(text::Filled(_("%s: cannot create: %s"), {Shown(path), SystemError(errno)}));
   if (!files::WriteAll(fd, bytes)) {
     const int error = errno;
     ::close(fd);
     ::unlink(path.c_str());
-    throw ToolError(Shown(path) + ": cannot write: " + SystemError(error));
+    throw ToolError(text::Filled(_("%s: cannot write: %s"), {Shown(path), SystemError(error)}));
   }
   if (::close(fd) != 0) {
     const int error = errno;
     ::unlink(path.c_str());
-    throw ToolError(Shown(path) + ": cannot write: " + SystemError(error));
+    throw ToolError(text::Filled(_("%s: cannot write: %s"), {Shown(path), SystemError(error)}));
   }
 }
 
@@ -94,13 +96,15 @@ std::vector<std::string> ListFolder(const fs::path& folder) {
   std::error_code error;
   if (!fs::is_directory(folder, error)) {
     if (error || !fs::exists(folder, error)) {
-      throw ToolError(Shown(folder) + ": no such folder");
+      throw ToolError(text::Filled(_("%s: no such folder"), {Shown(folder)}));
     }
-    throw ToolError(Shown(folder) + ": is not a folder");
+    throw ToolError(text::Filled(_("%s: is not a folder"), {Shown(folder)}));
   }
   std::vector<std::string> names;
   fs::directory_iterator it(folder, error);
-  if (error) throw ToolError(Shown(folder) + ": cannot list: " + error.message());
+  if (error) {
+    throw ToolError(text::Filled(_("%s: cannot list: %s"), {Shown(folder), error.message()}));
+  }
   for (const fs::directory_entry& entry : it) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
@@ -178,12 +182,21 @@ std::string Counted(std::size_t count, const char* one, const char* many) {
   return Grouped(count) + " " + (count == 1 ? one : many);
 }
 
+// What a build stopped after putting every file in place leaves in OUT.
+std::string HoldsAllNew(const fs::path& out, std::size_t count) {
+  return text::Filled(_("%s holds the %s, all in place"),
+                      {Shown(out), Counted(count, _("new article file"), _("new article files"))});
+}
+
 // "a", "a and b", "a, b and c".
 std::string Listed(const std::vector<std::string>& words) {
   std::string text;
   for (std::size_t i = 0; i < words.size(); ++i) {
-    if (i > 0) text += i + 1 == words.size() ? " and " : ", ";
-    text += words[i];
+    if (i == 0) {
+      text = words[i];
+    } else {
+      text = text::Filled(i + 1 == words.size() ? _("%s and %s") : _("%s, %s"), {text, words[i]});
+    }
   }
   return text;
 }
@@ -193,14 +206,17 @@ void ReportChanges(const fs::path& source, const Conversion& conversion,
                    std::vector<std::string>& warnings) {
   const auto report = [&](const Change& change, const char* one, const char* many) {
     if (change.count == 0) return;
-    std::string text = Shown(source) + ": " + Counted(change.count, one, many) + ", first at " +
-                       std::to_string(change.line) + ":" + std::to_string(change.column);
-    if (!change.first.empty()) text += " (" + change.first + ")";
+    const std::string where = std::to_string(change.line) + ":" + std::to_string(change.column);
+    const std::string counted = Counted(change.count, one, many);
+    std::string text = change.first.empty()
+                           ? text::Filled(_("%s: %s, first at %s"), {Shown(source), counted, where})
+                           : text::Filled(_("%s: %s, first at %s (%s)"),
+                                          {Shown(source), counted, where, change.first});
     warnings.push_back(text);
   };
-  report(conversion.tabs_expanded, "tab expanded", "tabs expanded");
-  report(conversion.transliterated, "character transliterated", "characters transliterated");
-  report(conversion.lines_wrapped, "line wrapped", "lines wrapped");
+  report(conversion.tabs_expanded, _("tab expanded"), _("tabs expanded"));
+  report(conversion.transliterated, _("character transliterated"), _("characters transliterated"));
+  report(conversion.lines_wrapped, _("line wrapped"), _("lines wrapped"));
 }
 
 // The adapting options a build was not given that would take away some of
@@ -221,23 +237,63 @@ void AddCuringOptions(std::string_view text, const Adapting& adapting, std::size
 
 // What build and check say of a text that still holds them.
 constexpr const char* kPlaceholderLeft =
-    "still the line that 'new' wrote in place of the article; write the article there";
+    N_("still the line that 'new' wrote in place of the article; write the article there");
 
-// The lines `new` writes where the text of `article` goes.
-std::vector<std::string> PlaceholderLines(const Article& article) {
+// The lines `new` writes where the text of an article goes, in English and
+// in Italian: `new` writes them in the user's language, and build and
+// check know them in either, whatever language they run in themselves (a
+// source made under one locale may well be checked under another).  The
+// first line of an article in a menu names it: the title, then the
+// category.
+struct PlaceholderText {
+  const char* english;
+  const char* italian;
+};
+constexpr PlaceholderText kHiddenPlaceholder[] = {
+    {N_("Write the hidden article here, in lines of at most 77 characters. The"),
+     "Scrivi qui l'articolo nascosto, in righe di al massimo 77 caratteri. Il"},
+    {N_("reader shows it to whoever types the code and wins the memory game; its"),
+     "lettore lo mostra a chi digita il codice e vince il gioco di memoria; il"},
+    {N_("title, in the box above, is yours to choose."),
+     "titolo, nel riquadro qui sopra, lo scegli tu."},
+};
+constexpr PlaceholderText kMenuPlaceholder[] = {
+    {N_("Write here the article for \"%s\" (%s),"), "Scrivi qui l'articolo \"%s\" (%s),"},
+    {N_("in lines of at most 77 characters. The titles of the menus belong to the"),
+     "in righe di al massimo 77 caratteri. I titoli dei menu appartengono al"},
+    {N_("reader and are fixed: only the text is yours."),
+     "lettore e non si cambiano: solo il testo è tuo."},
+};
+
+// The lines `new` writes where the text of `article` goes: the English
+// ones, the Italian ones, or (`translated`) those of the user's language.
+enum class PlaceholderLanguage { kEnglish, kItalian, kUsers };
+std::vector<std::string> PlaceholderLines(const Article& article, PlaceholderLanguage language) {
+  const auto pick = [&](const PlaceholderText& line) -> const char* {
+    switch (language) {
+      case PlaceholderLanguage::kEnglish:
+        return line.english;
+      case PlaceholderLanguage::kItalian:
+        return line.italian;
+      case PlaceholderLanguage::kUsers:
+        break;
+    }
+    return _(line.english);
+  };
+  std::vector<std::string> lines;
   if (article.hidden) {
-    return {"Write the hidden article here, in lines of at most 77 characters. The",
-            "reader shows it to whoever types the code and wins the memory game; its",
-            "title, in the box above, is yours to choose."};
+    for (const PlaceholderText& line : kHiddenPlaceholder) lines.emplace_back(pick(line));
+    return lines;
   }
-  return {"Write here the article for \"" + std::string(article.title) + "\" (" + article.category +
-              "),",
-          "in lines of at most 77 characters. The titles of the menus belong to the",
-          "reader and are fixed: only the text is yours."};
+  lines.push_back(text::Filled(pick(kMenuPlaceholder[0]), {article.title, article.category}));
+  for (std::size_t i = 1; i < std::size(kMenuPlaceholder); ++i) {
+    lines.emplace_back(pick(kMenuPlaceholder[i]));
+  }
+  return lines;
 }
 
 constexpr const char* kAuthorLeft =
-    "still the author that 'new' wrote in the heading; write the author's name there";
+    N_("still the author that 'new' wrote in the heading; write the author's name there");
 
 // The heading's author line as `new` writes it: "di AUTORE" in the box.
 bool IsAuthorPlaceholder(std::string_view line) {
@@ -257,7 +313,13 @@ std::vector<std::pair<int, const char*>> PlaceholdersLeft(std::string_view text)
   static const std::vector<std::string> placeholders = [] {
     std::vector<std::string> all;
     for (const Article& article : kArticles) {
-      for (std::string& line : PlaceholderLines(article)) all.push_back(std::move(line));
+      for (const PlaceholderLanguage language :
+           {PlaceholderLanguage::kEnglish, PlaceholderLanguage::kItalian,
+            PlaceholderLanguage::kUsers}) {
+        for (std::string& line : PlaceholderLines(article, language)) {
+          all.push_back(std::move(line));
+        }
+      }
     }
     return all;
   }();
@@ -272,9 +334,9 @@ std::vector<std::pair<int, const char*>> PlaceholdersLeft(std::string_view text)
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (!author && IsAuthorPlaceholder(line)) {
       author = true;
-      left.emplace_back(number, kAuthorLeft);
+      left.emplace_back(number, _(kAuthorLeft));
     } else if (std::find(placeholders.begin(), placeholders.end(), line) != placeholders.end()) {
-      left.emplace_back(number, kPlaceholderLeft);
+      left.emplace_back(number, _(kPlaceholderLeft));
       break;
     }
   }
@@ -292,34 +354,39 @@ bool HoldOut(const fs::path& out, const BuildOptions& options, const InterruptWa
     struct stat info {};
     if (::stat(out.c_str(), &info) != 0) {
       if (errno != ENOENT) {
-        report.errors.push_back(Shown(out) + ": cannot use the folder: " + SystemError(errno));
+        report.errors.push_back(
+            text::Filled(_("%s: cannot use the folder: %s"), {Shown(out), SystemError(errno)}));
         return false;
       }
       if (::mkdir(out.c_str(), 0777) != 0) {
         if (errno == EEXIST) continue;
-        report.errors.push_back(Shown(out) + ": cannot create the folder: " + SystemError(errno));
+        report.errors.push_back(
+            text::Filled(_("%s: cannot create the folder: %s"), {Shown(out), SystemError(errno)}));
         return false;
       }
       made = true;
       continue;
     }
     if (!S_ISDIR(info.st_mode)) {
-      report.errors.push_back(Shown(out) + ": is not a folder");
+      report.errors.push_back(text::Filled(_("%s: is not a folder"), {Shown(out)}));
       return false;
     }
     Descriptor folder;
     folder.fd = ::open(out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder.fd < 0) {
-      report.errors.push_back(Shown(out) + ": cannot open the folder: " + SystemError(errno));
+      report.errors.push_back(
+          text::Filled(_("%s: cannot open the folder: %s"), {Shown(out), SystemError(errno)}));
       return false;
     }
     if (::flock(folder.fd, LOCK_EX | LOCK_NB) != 0) {
       if (errno != EWOULDBLOCK) {
-        report.errors.push_back(Shown(out) + ": cannot lock the folder: " + SystemError(errno));
+        report.errors.push_back(
+            text::Filled(_("%s: cannot lock the folder: %s"), {Shown(out), SystemError(errno)}));
         return false;
       }
       if (options.notice) {
-        options.notice(Shown(out) + ": another build is writing there; waiting for it to end");
+        options.notice(text::Filled(_("%s: another build is writing there; waiting for it to end"),
+                                    {Shown(out)}));
       }
       while (::flock(folder.fd, LOCK_EX) != 0) {
         if (errno == EINTR && watch.signal() != 0) {
@@ -327,7 +394,8 @@ bool HoldOut(const fs::path& out, const BuildOptions& options, const InterruptWa
           return false;
         }
         if (errno != EINTR) {
-          report.errors.push_back(Shown(out) + ": cannot lock the folder: " + SystemError(errno));
+          report.errors.push_back(
+              text::Filled(_("%s: cannot lock the folder: %s"), {Shown(out), SystemError(errno)}));
           return false;
         }
       }
@@ -343,7 +411,8 @@ bool HoldOut(const fs::path& out, const BuildOptions& options, const InterruptWa
       return true;
     }
   }
-  report.errors.push_back(Shown(out) + ": the folder keeps being replaced; no build was made");
+  report.errors.push_back(
+      text::Filled(_("%s: the folder keeps being replaced; no build was made"), {Shown(out)}));
   return false;
 }
 
@@ -372,11 +441,18 @@ std::string MissingWarning(const fs::path& sources, const fs::path& out,
     for (const std::string& stem : stems) text += (text.empty() ? "" : " ") + stem;
     return text;
   };
-  std::string text = Shown(sources) + ": no source for " + words(all) + "; ";
-  if (kept.empty()) return text + "the issue will lack their files";
-  return text + Shown(out) + " keeps the article files it already held for " +
-         (lacking.empty() ? "them"
-                          : words(kept) + ", and the issue will lack those of " + words(lacking));
+  if (kept.empty()) {
+    return text::Filled(_("%s: no source for %s; the issue will lack their files"),
+                        {Shown(sources), words(all)});
+  }
+  if (lacking.empty()) {
+    return text::Filled(_("%s: no source for %s; %s keeps the article files it already held "
+                          "for them"),
+                        {Shown(sources), words(all), Shown(out)});
+  }
+  return text::Filled(_("%s: no source for %s; %s keeps the article files it already held for "
+                        "%s, and the issue will lack those of %s"),
+                      {Shown(sources), words(all), Shown(out), words(kept), words(lacking)});
 }
 
 }  // namespace
@@ -541,7 +617,8 @@ int FinishStoppedBuild(const fs::path& out, std::string& fault) {
   for (const Rename& rename : renames) {
     if (!StillWaiting(rename)) continue;
     if (::rename(rename.temporary.c_str(), rename.target.c_str()) != 0) {
-      fault = Shown(rename.target) + ": cannot put in place: " + SystemError(errno);
+      fault = text::Filled(_("%s: cannot put in place: %s"),
+                           {Shown(rename.target), SystemError(errno)});
       return finished;
     }
     ++finished;
@@ -695,8 +772,9 @@ Exchanged ExchangeWhole(const fs::path& out, const std::vector<Made>& made,
     if (!WriteNew(path, made[i].bytes, had[i] ? &old[i] : nullptr)) {
       const int error = errno;
       ClearStaging(staging, out);
-      report.errors.push_back(Shown(out / made[i].article->file_name) +
-                              ": cannot write: " + SystemError(error));
+      report.errors.push_back(
+          text::Filled(_("%s: cannot write: %s"),
+                       {Shown(out / made[i].article->file_name), SystemError(error)}));
       return Exchanged::kDone;
     }
     if (options.after_prepare) options.after_prepare(i + 1);
@@ -736,9 +814,7 @@ Exchanged ExchangeWhole(const fs::path& out, const std::vector<Made>& made,
   ClearStaging(staging, out);
   if (watch.signal() != 0) {
     report.interrupted = watch.signal();
-    report.out_state = Shown(out) + " holds the " +
-                       Counted(made.size(), "new article file", "new article files") +
-                       ", all in place";
+    report.out_state = HoldsAllNew(out, made.size());
   }
   return Exchanged::kDone;
 }
@@ -751,7 +827,8 @@ BuildReport Build(const fs::path& sources, const fs::path& out, const BuildOptio
   const InterruptWatch watch;
   std::error_code error;
   const bool out_existed = fs::exists(fs::symlink_status(out, error));
-  report.out_state = Shown(out) + (out_existed ? " is unchanged" : " was not made");
+  report.out_state =
+      text::Filled(out_existed ? _("%s is unchanged") : _("%s was not made"), {Shown(out)});
 
   // The sources present, by article.
   std::map<std::string, std::vector<std::string>> found;
@@ -766,8 +843,8 @@ BuildReport Build(const fs::path& sources, const fs::path& out, const BuildOptio
     std::string stem;
     if (!SourceStem(name, stem)) continue;
     if (ArticleOfStem(stem) == nullptr) {
-      report.warnings.push_back(Shown(sources / name) + ": no menu item opens " + stem +
-                                "; skipped");
+      report.warnings.push_back(
+          text::Filled(_("%s: no menu item opens %s; skipped"), {Shown(sources / name), stem}));
       continue;
     }
     found[stem].push_back(name);
@@ -786,8 +863,9 @@ BuildReport Build(const fs::path& sources, const fs::path& out, const BuildOptio
     if (names == found.end()) continue;
     const fs::path source = sources / names->second.front();
     if (names->second.size() > 1) {
-      report.errors.push_back(Shown(source) + ": " + files::ShownName(names->second[1]) +
-                              " is a source of the same article; keep one of them");
+      report.errors.push_back(
+          text::Filled(_("%s: %s is a source of the same article; keep one of them"),
+                       {Shown(source), files::ShownName(names->second[1])}));
       continue;
     }
     FilePrefix text;
@@ -798,9 +876,9 @@ BuildReport Build(const fs::path& sources, const fs::path& out, const BuildOptio
       continue;
     }
     if (text.size > kMaxSourceSize) {
-      report.errors.push_back(Shown(source) + ": " + Grouped(text.size) +
-                              " bytes, too long for an article of at most " + Grouped(kTextLimit) +
-                              " bytes");
+      report.errors.push_back(
+          text::Filled(_("%s: %s bytes, too long for an article of at most %s bytes"),
+                       {Shown(source), Grouped(text.size), Grouped(kTextLimit)}));
       continue;
     }
     for (const auto& [line, what] : PlaceholdersLeft(text.bytes)) {
@@ -813,9 +891,9 @@ BuildReport Build(const fs::path& sources, const fs::path& out, const BuildOptio
                               std::to_string(problem.column) + ": " + problem.message);
     }
     if (conversion.error_count > conversion.errors.size()) {
-      report.errors.push_back(Shown(source) + ": " +
-                              std::to_string(conversion.error_count - conversion.errors.size()) +
-                              " more errors not shown");
+      report.errors.push_back(text::Filled(
+          _("%s: %s more errors not shown"),
+          {Shown(source), std::to_string(conversion.error_count - conversion.errors.size())}));
     }
     if (conversion.error_count > 0) {
       AddCuringOptions(text.bytes, options.adapting, conversion.error_count, cures);
@@ -830,8 +908,9 @@ BuildReport Build(const fs::path& sources, const fs::path& out, const BuildOptio
       curing.push_back(i == 0 ? "--expand-tabs" : i == 1 ? "--wrap" : "--transliterate");
   }
   if (!curing.empty()) {
-    report.hint = "some of these errors go away with " + Listed(curing) +
-                  " (see 'lunacieca-issue help build')";
+    report.hint = text::Filled(_("some of these errors go away with %s (see 'lunacieca-issue "
+                                 "help build')"),
+                               {Listed(curing)});
   }
   if (!report.errors.empty()) return report;
   if (watch.signal() != 0) {
@@ -842,7 +921,9 @@ BuildReport Build(const fs::path& sources, const fs::path& out, const BuildOptio
   Descriptor held;
   bool out_made = false;
   if (!HoldOut(out, options, watch, held, out_made, report)) {
-    if (out_made && ::rmdir(out.c_str()) != 0) report.out_state = Shown(out) + " was made empty";
+    if (out_made && ::rmdir(out.c_str()) != 0) {
+      report.out_state = text::Filled(_("%s was made empty"), {Shown(out)});
+    }
     return report;
   }
   // From here OUT is this build's alone.  A failure before anything is put
@@ -850,8 +931,9 @@ BuildReport Build(const fs::path& sources, const fs::path& out, const BuildOptio
   const auto take_back_out = [&] {
     if (!out_made) return;
     report.out_state =
-        Shown(out) +
-        (::rmdir(out.c_str()) == 0 ? " was not made" : " was made, and holds no article file");
+        text::Filled(::rmdir(out.c_str()) == 0 ? _("%s was not made")
+                                               : _("%s was made, and holds no article file"),
+                     {Shown(out)});
   };
   const auto fail = [&](std::string message) {
     report.errors.push_back(std::move(message));
@@ -873,10 +955,10 @@ BuildReport Build(const fs::path& sources, const fs::path& out, const BuildOptio
       fail(unfinished);
       return report;
     }
-    report.warnings.push_back(Shown(out) + ": finished the build that was stopped while it put " +
-                              "its article files in place (" +
-                              Counted(static_cast<std::size_t>(finished), "file", "files") +
-                              " left to put in place)");
+    report.warnings.push_back(text::Filled(
+        _("%s: finished the build that was stopped while it put its article files in place (%s "
+          "left to put in place)"),
+        {Shown(out), Counted(static_cast<std::size_t>(finished), _("file"), _("files"))}));
     try {
       existing = ListFolder(out);
     } catch (const ToolError& failure) {
@@ -889,10 +971,10 @@ BuildReport Build(const fs::path& sources, const fs::path& out, const BuildOptio
     if (IsBuildTemporary(name) && ::unlink((out / name).c_str()) == 0) ++stale;
   }
   if (stale > 0) {
-    report.warnings.push_back(Shown(out) + ": removed " +
-                              Counted(stale, "temporary file", "temporary files") +
-                              " that a build which was stopped left there");
-    report.out_state = Shown(out) + " holds the same article files as before";
+    report.warnings.push_back(
+        text::Filled(_("%s: removed %s that a build which was stopped left there"),
+                     {Shown(out), Counted(stale, _("temporary file"), _("temporary files"))}));
+    report.out_state = text::Filled(_("%s holds the same article files as before"), {Shown(out)});
   }
 
   // A folder where an article file belongs cannot be replaced by it: that
@@ -901,8 +983,8 @@ BuildReport Build(const fs::path& sources, const fs::path& out, const BuildOptio
     const fs::path target = out / file.article->file_name;
     struct stat info {};
     if (::stat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-      report.errors.push_back(Shown(target) + ": is a folder; the article file cannot take " +
-                              "its place");
+      report.errors.push_back(text::Filled(
+          _("%s: is a folder; the article file cannot take its place"), {Shown(target)}));
     }
   }
   if (!report.errors.empty()) {
@@ -926,7 +1008,7 @@ BuildReport Build(const fs::path& sources, const fs::path& out, const BuildOptio
     std::string fault;
     if (!outputs[i].Prepare(target, made[i].bytes, fault)) {
       outputs.clear();
-      fail(Shown(target) + ": cannot write: " + fault);
+      fail(text::Filled(_("%s: cannot write: %s"), {Shown(target), fault}));
       return report;
     }
     if (options.after_prepare) options.after_prepare(i + 1);
@@ -970,7 +1052,8 @@ BuildReport Build(const fs::path& sources, const fs::path& out, const BuildOptio
     if (!flushed || !WriteBuildRecord(out, renames)) {
       const int failure = errno;
       outputs.clear();
-      fail(Shown(out / kBuildRecord) + ": cannot write: " + SystemError(failure));
+      fail(text::Filled(_("%s: cannot write: %s"),
+                        {Shown(out / kBuildRecord), SystemError(failure)}));
       return report;
     }
   }
@@ -991,11 +1074,12 @@ BuildReport Build(const fs::path& sources, const fs::path& out, const BuildOptio
       const bool renamed = !outputs[i].straight();
       outputs.clear();
       if (renamed) forget_record();
-      report.errors.push_back(Shown(target) + ": cannot put in place: " + fault);
+      report.errors.push_back(
+          text::Filled(_("%s: cannot put in place: %s"), {Shown(target), fault}));
       if (done > 0) {
-        report.out_state = Shown(out) + ": " + std::to_string(done) + " of " +
-                           std::to_string(made.size()) +
-                           " article files were put in place before the failure, the others not";
+        report.out_state = text::Filled(
+            _("%s: %s of %s article files were put in place before the failure, the others not"),
+            {Shown(out), std::to_string(done), std::to_string(made.size())});
       } else {
         take_back_out();
       }
@@ -1009,13 +1093,11 @@ BuildReport Build(const fs::path& sources, const fs::path& out, const BuildOptio
   if (watch.signal() != 0) {
     report.interrupted = watch.signal();
     if (report.files_made == made.size()) {
-      report.out_state = Shown(out) + " holds the " +
-                         Counted(made.size(), "new article file", "new article files") +
-                         ", all in place";
+      report.out_state = HoldsAllNew(out, made.size());
     } else {
-      report.out_state = Shown(out) + ": " + std::to_string(report.files_made) + " of " +
-                         std::to_string(made.size()) +
-                         " article files were put in place, the others not";
+      report.out_state = text::Filled(
+          _("%s: %s of %s article files were put in place, the others not"),
+          {Shown(out), std::to_string(report.files_made), std::to_string(made.size())});
     }
   }
   return report;
@@ -1062,7 +1144,8 @@ NewReport NewSources(const fs::path& folder) {
   bool made = false;
   if (!fs::exists(fs::symlink_status(folder, error))) {
     if (::mkdir(folder.c_str(), 0777) != 0) {
-      report.errors.push_back(Shown(folder) + ": cannot create the folder: " + SystemError(errno));
+      report.errors.push_back(
+          text::Filled(_("%s: cannot create the folder: %s"), {Shown(folder), SystemError(errno)}));
       return report;
     }
     made = true;
@@ -1078,8 +1161,8 @@ NewReport NewSources(const fs::path& folder) {
     const std::string source = std::string(article.stem) + ".txt";
     for (const std::string& name : names) {
       if (SameIgnoringCase(name, source)) {
-        report.errors.push_back(Shown(folder / name) +
-                                ": is there already; new overwrites no file");
+        report.errors.push_back(text::Filled(_("%s: is there already; new overwrites no file"),
+                                             {Shown(folder / name)}));
       }
     }
   }
@@ -1089,7 +1172,9 @@ NewReport NewSources(const fs::path& folder) {
   for (const Article& article : kArticles) {
     std::string text =
         Heading(article, article.hidden ? "ARTICOLO NASCOSTO" : article.title, "AUTORE") + "\n";
-    for (const std::string& line : PlaceholderLines(article)) text += line + "\n";
+    for (const std::string& line : PlaceholderLines(article, PlaceholderLanguage::kUsers)) {
+      text += line + "\n";
+    }
     const fs::path path = folder / (std::string(article.stem) + ".txt");
     try {
       WriteWhole(path, text);
@@ -1144,12 +1229,22 @@ std::vector<std::string> CheckIssue(const fs::path& folder) {
     for (const Rename& rename : renames) {
       if (StillWaiting(rename)) old.push_back(files::ShownName(rename.target.filename().native()));
     }
-    std::string line = Shown(folder / kBuildRecord) + ":0: a build was stopped while it put " +
-                       "its article files in place; ";
-    line += old.empty() ? "all of them are the new build's"
-                        : Listed(old) + (old.size() == 1 ? " is" : " are") +
-                              " still the build before's, the others the new one's";
-    lines.push_back(line + "; build again to finish it");
+    const std::string record = Shown(folder / kBuildRecord);
+    if (old.empty()) {
+      lines.push_back(text::Filled(_("%s:0: a build was stopped while it put its article files in "
+                                     "place; all of them are the new build's; build again to "
+                                     "finish it"),
+                                   {record}));
+    } else {
+      lines.push_back(text::Filled(
+          old.size() == 1 ? _("%s:0: a build was stopped while it put its article files in place; "
+                              "%s is still the build before's, the others the new one's; build "
+                              "again to finish it")
+                          : _("%s:0: a build was stopped while it put its article files in place; "
+                              "%s are still the build before's, the others the new one's; build "
+                              "again to finish it"),
+          {record, Listed(old)}));
+    }
   }
   for (const Article& article : kArticles) {
     std::vector<std::string> variants;
@@ -1157,16 +1252,16 @@ std::vector<std::string> CheckIssue(const fs::path& folder) {
       if (SameIgnoringCase(name, article.file_name)) variants.push_back(name);
     }
     if (variants.empty()) {
-      lines.push_back(Shown(folder / article.file_name) + ":0: missing (no file of that " +
-                      "name in any case)");
+      lines.push_back(text::Filled(_("%s:0: missing (no file of that name in any case)"),
+                                   {Shown(folder / article.file_name)}));
       continue;
     }
     const std::string opened = OpenedName(folder, names, article);
     const fs::path path = folder / opened;
     for (const std::string& name : variants) {
       if (name == opened) continue;
-      lines.push_back(Shown(folder / name) + ":0: differs from " + opened +
-                      " only in case; the reader opens " + opened);
+      lines.push_back(text::Filled(_("%s:0: differs from %s only in case; the reader opens %s"),
+                                   {Shown(folder / name), opened, opened}));
     }
     FilePrefix file;
     try {
@@ -1186,9 +1281,9 @@ std::vector<std::string> CheckIssue(const fs::path& folder) {
       lines.push_back(Shown(path) + ":" + std::to_string(line) + ": " + what);
     }
     if (result.problem_count > result.problems.size()) {
-      lines.push_back(Shown(path) +
-                      ":0: " + std::to_string(result.problem_count - result.problems.size()) +
-                      " more problems not shown");
+      lines.push_back(text::Filled(
+          _("%s:0: %s more problems not shown"),
+          {Shown(path), std::to_string(result.problem_count - result.problems.size())}));
     }
   }
   return lines;

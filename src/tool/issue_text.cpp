@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "text/cp437.h"
+#include "text/messages.h"
 #include "tool/line_shape.h"
 #include "tool/text_messages.h"
 #include "tool/transliteration.h"
@@ -108,12 +109,12 @@ Conversion ConvertSource(std::string_view utf8, const Adapting& adapting) {
         glyph('?');
       };
       if (code_point == kInvalid) {
-        failed("invalid UTF-8: byte 0x" + Hex(characters[i].byte, 2) +
-               " (is the source saved as UTF-8?)");
+        failed(text::Filled(_("invalid UTF-8: byte 0x%s (is the source saved as UTF-8?)"),
+                            {Hex(characters[i].byte, 2)}));
         continue;
       }
       if (code_point == '\r') {
-        failed("carriage return without a line feed: end lines with LF or CR LF");
+        failed(_("carriage return without a line feed: end lines with LF or CR LF"));
         continue;
       }
       if (code_point == '\t') {
@@ -122,24 +123,27 @@ Conversion ConvertSource(std::string_view utf8, const Adapting& adapting) {
           continue;
         }
         error(line, column,
-              "tab: the reader expands no tabs (it shows the byte as a glyph); write spaces", true);
+              _("tab: the reader expands no tabs (it shows the byte as a glyph); write spaces"),
+              true);
         glyph('?');
         continue;
       }
       if (code_point < 0x20 || code_point == 0x7F) {
-        failed("control character U+" + Hex(static_cast<unsigned>(code_point), 4) +
-               ": the reader would show its byte as a glyph");
+        failed(text::Filled(_("control character U+%s: the reader would show its byte as a glyph"),
+                            {Hex(static_cast<unsigned>(code_point), 4)}));
         continue;
       }
       const int byte = Cp437Of(code_point);
       if (byte == kCr) {
-        failed("character " + Describe(code_point) +
-               " is byte 0x0D in code page 437, which the reader takes as a line end");
+        failed(text::Filled(_("character %s is byte 0x0D in code page 437, which the reader "
+                              "takes as a line end"),
+                            {Describe(code_point)}));
         continue;
       }
       if (byte == EndMark) {
-        failed("character " + Describe(code_point) +
-               " is byte 0xF5 in code page 437, the end mark, which ends the text");
+        failed(text::Filled(_("character %s is byte 0xF5 in code page 437, the end mark, which "
+                              "ends the text"),
+                            {Describe(code_point)}));
         continue;
       }
       if (byte >= 0) {
@@ -157,7 +161,7 @@ Conversion ConvertSource(std::string_view utf8, const Adapting& adapting) {
           if (letter != 0 && (HasForm(letter) || plain != nullptr)) {
             std::string was = Utf8Of(code_point) + Utf8Of(characters[i + 1].code_point);
             std::string now = HasForm(letter) ? Utf8Of(letter) : std::string(plain);
-            Note(result.transliterated, line, column, was + " as " + now);
+            Note(result.transliterated, line, column, text::Filled(_("%s as %s"), {was, now}));
             if (HasForm(letter)) {
               glyph(static_cast<std::uint8_t>(Cp437Of(letter)));
             } else {
@@ -175,25 +179,28 @@ Conversion ConvertSource(std::string_view utf8, const Adapting& adapting) {
                                       : Composed(static_cast<char>(glyphs.back().byte), code_point);
           if (letter != 0 && HasForm(letter)) {
             glyphs.back().byte = static_cast<std::uint8_t>(Cp437Of(letter));
-            Note(result.transliterated, line, column, "a combining accent joined to its letter");
+            Note(result.transliterated, line, column, _("a combining accent joined to its letter"));
           } else {
-            Note(result.transliterated, line, column, "a combining accent dropped");
+            Note(result.transliterated, line, column, _("a combining accent dropped"));
           }
           continue;
         }
         if (const char* plain = Transliteration(code_point)) {
           // What the first change was is worth its words only once.
           Note(result.transliterated, line, column,
-               result.transliterated.count > 0
-                   ? std::string()
-                   : Describe(code_point) +
-                         (*plain == '\0' ? " dropped" : std::string(" as ") + plain));
+               result.transliterated.count > 0 ? std::string()
+               : *plain == '\0' ? text::Filled(_("%s dropped"), {Describe(code_point)})
+                                : text::Filled(_("%s as %s"), {Describe(code_point), plain}));
           for (const char* c = plain; *c != '\0'; ++c) glyph(static_cast<std::uint8_t>(*c));
           continue;
         }
       }
-      std::string message = "character " + Describe(code_point) + " has no code page 437 form";
-      if (const char* hint = HintFor(code_point)) message += std::string(": ") + hint;
+      const char* hint = HintFor(code_point);
+      std::string message =
+          hint == nullptr
+              ? text::Filled(_("character %s has no code page 437 form"), {Describe(code_point)})
+              : text::Filled(_("character %s has no code page 437 form: %s"),
+                             {Describe(code_point), _(hint)});
       const bool plain_form = Transliteration(code_point) != nullptr ||
                               (code_point >= 0x0300 && code_point <= 0x036F) ||
                               code_point == 0xC2 || code_point == 0xC3;
@@ -225,8 +232,8 @@ Conversion ConvertSource(std::string_view utf8, const Adapting& adapting) {
         Note(result.lines_wrapped, line, column);
       } else {
         error(line, column,
-              "line has " + std::to_string(shown->size()) +
-                  " characters; the reading window shows " + std::to_string(kMaxGlyphs),
+              text::Filled(_("line has %s characters; the reading window shows %s"),
+                           {std::to_string(shown->size()), std::to_string(kMaxGlyphs)}),
               prose);
       }
     }
@@ -247,11 +254,14 @@ Conversion ConvertSource(std::string_view utf8, const Adapting& adapting) {
 
   if (result.bytes.size() > kTextLimit) {
     error(limit_line, limit_column,
-          "the text is " + Grouped(result.bytes.size()) +
-              (result.lines_wrapped.count > 0 ? " bytes after wrapping," : " bytes") +
-              " with its line ends and end mark, " + Grouped(result.bytes.size() - kTextLimit) +
-              " bytes over the reader's limit of " + Grouped(kTextLimit) +
-              " bytes, which it reaches here");
+          text::Filled(result.lines_wrapped.count > 0
+                           ? _("the text is %s bytes after wrapping, with its line ends and end "
+                               "mark, %s bytes over the reader's limit of %s bytes, which it "
+                               "reaches here")
+                           : _("the text is %s bytes with its line ends and end mark, %s bytes "
+                               "over the reader's limit of %s bytes, which it reaches here"),
+                       {Grouped(result.bytes.size()), Grouped(result.bytes.size() - kTextLimit),
+                        Grouped(kTextLimit)}));
   }
   for (Problem& problem : curable) {
     if (result.errors.size() == kMaxProblemsShown) break;

@@ -2,6 +2,7 @@
 
 #include "files/quoted_name.h"
 #include "text/cp437.h"
+#include "text/messages.h"
 #include "tool/issue_folder.h"
 #include "tool/transliteration.h"
 
@@ -65,7 +66,7 @@ Matcher::Matcher(std::string_view utf8_pattern, const SearchOptions& options) : 
     char32_t code_point = 0;
     const std::size_t length =
         DecodeUtf8(utf8_pattern.data() + at, utf8_pattern.size() - at, code_point);
-    if (length == 0) throw ToolError("the pattern is not UTF-8");
+    if (length == 0) throw ToolError(_("the pattern is not UTF-8"));
     at += length;
     std::string bytes;
     if (const int byte = Cp437Of(code_point); byte >= 0) {
@@ -87,8 +88,8 @@ Matcher::Matcher(std::string_view utf8_pattern, const SearchOptions& options) : 
     try {
       regex_.emplace(cp437, flags);
     } catch (const std::regex_error& error) {
-      throw ToolError("the regular expression " + files::QuotedName(std::string(utf8_pattern)) +
-                      " does not parse: " + error.what());
+      throw ToolError(text::Filled(_("the regular expression %s does not parse: %s"),
+                                   {files::QuotedName(std::string(utf8_pattern)), error.what()}));
     }
   }
   pattern_ = std::move(cp437);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "text/cp437.h"
+#include "text/messages.h"
 #include "tool/text_messages.h"
 
 namespace issue {
@@ -148,32 +149,32 @@ const char* HintFor(char32_t code_point) {
     case 0x2018:
     case 0x2019:
     case 0x00B4:
-      return "write ' instead";
+      return N_("write ' instead");
     case 0x201C:
     case 0x201D:
-      return "write \" instead";
+      return N_("write \" instead");
     case 0x2013:
     case 0x2014:
-      return "write - instead";
+      return N_("write - instead");
     case 0x2026:
-      return "write ... instead";
+      return N_("write ... instead");
     case 0x20AC:
-      return "write EUR or L. instead";
+      return N_("write EUR or L. instead");
     case 0x00C0:
-      return "write A' instead";
+      return N_("write A' instead");
     case 0x00C8:
-      return "write E' or \u00C9 instead";
+      return N_("write E' or \u00C9 instead");
     case 0x00CC:
-      return "write I' instead";
+      return N_("write I' instead");
     case 0x00D2:
-      return "write O' instead";
+      return N_("write O' instead");
     case 0x00D9:
-      return "write U' instead";
+      return N_("write U' instead");
     case 0xFEFF:
-      return "a byte order mark is allowed only at the very start";
+      return N_("a byte order mark is allowed only at the very start");
   }
   if (code_point >= 0x0300 && code_point <= 0x036F) {
-    return "a combining accent: write the accented letter as one character";
+    return N_("a combining accent: write the accented letter as one character");
   }
   return nullptr;
 }

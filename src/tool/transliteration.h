@@ -25,6 +25,8 @@ char32_t Composed(char letter, char32_t mark);
 
 // What to write instead of a character that code page 437 lacks, for the
 // characters that editors put into texts most often; null for the others.
+// In English, marked for translation: the message that gives it
+// translates it.
 const char* HintFor(char32_t code_point);
 
 }  // namespace issue

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "text/cp437.h"
+#include "text/messages.h"
 
 namespace issue {
 namespace {
@@ -139,7 +140,7 @@ std::string NameTable(const FontNames& names) {
       char32_t code_point = 0;
       const std::size_t length = DecodeUtf8(text.data() + at, text.size() - at, code_point);
       if (length == 0 || code_point > 0xFFFF)
-        throw std::runtime_error("a font name outside the BMP");
+        throw std::runtime_error(_("a font name outside the BMP"));
       at += length;
       Put16(utf16, static_cast<int>(code_point));
     }
@@ -369,7 +370,7 @@ std::string MakeWoff(const std::string& font) {
     std::string packed(packed_size, '\0');
     if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
                   reinterpret_cast<const Bytef*>(table.data()), table.size(), 9) != Z_OK) {
-      throw std::runtime_error("zlib could not pack the font");
+      throw std::runtime_error(_("zlib could not pack the font"));
     }
     packed.resize(packed_size);
     if (packed.size() >= table.size()) packed = table;  // stored as it is

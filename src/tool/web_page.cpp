@@ -5,6 +5,7 @@
 
 #include "files/output_file.h"
 #include "files/quoted_name.h"
+#include "text/messages.h"
 #include "tool/issue_folder.h"
 #include "tool/sha256.h"
 
@@ -23,7 +24,9 @@ std::vector<std::string> PageFiles(const fs::path& page) {
        it.increment(error)) {
     if (it->is_regular_file()) names.push_back(fs::relative(it->path(), page).generic_string());
   }
-  if (error) throw ToolError(Shown(page) + ": cannot list: " + error.message());
+  if (error) {
+    throw ToolError(text::Filled(_("%s: cannot list: %s"), {Shown(page), error.message()}));
+  }
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -44,7 +47,8 @@ WebPageReport WriteWebPage(const fs::path& page, const fs::path& issue, const fs
   std::error_code error;
   if (!fs::is_regular_file(page / "index.html", error) ||
       !fs::is_regular_file(page / "service-worker.js", error)) {
-    return fail(Shown(page) + ": no built web page here (index.html, service-worker.js)");
+    return fail(text::Filled(_("%s: no built web page here (index.html, service-worker.js)"),
+                             {Shown(page)}));
   }
   std::string index = ReadFilePrefix(page / "index.html", 1 << 20).bytes;
   std::string worker = ReadFilePrefix(page / "service-worker.js", 1 << 20).bytes;
@@ -57,7 +61,7 @@ WebPageReport WriteWebPage(const fs::path& page, const fs::path& issue, const fs
     if (name.empty()) continue;
     articles.emplace_back(name, ReadFilePrefix(issue / name, 1 << 20).bytes);
   }
-  if (articles.empty()) return fail(Shown(issue) + ": no article files here");
+  if (articles.empty()) return fail(text::Filled(_("%s: no article files here"), {Shown(issue)}));
   std::sort(articles.begin(), articles.end());
 
   // index.html names them where the page lists its article files.
@@ -65,7 +69,8 @@ WebPageReport WriteWebPage(const fs::path& page, const fs::path& issue, const fs
   for (const auto& [name, bytes] : articles) listed += (listed.empty() ? "" : " ") + name;
   static const std::regex issue_list("data-issue=\"[^\"]*\"");
   if (!std::regex_search(index, issue_list)) {
-    return fail(Shown(page / "index.html") + ": the page names no article files (data-issue)");
+    return fail(text::Filled(_("%s: the page names no article files (data-issue)"),
+                             {Shown(page / "index.html")}));
   }
   index = std::regex_replace(index, issue_list, "data-issue=\"" + listed + "\"",
                              std::regex_constants::format_first_only);
@@ -82,12 +87,13 @@ WebPageReport WriteWebPage(const fs::path& page, const fs::path& issue, const fs
   static const std::regex version("const kVersion = '[0-9a-f]+';");
   if (kept.empty() || list_start == std::string::npos || list_end == std::string::npos ||
       !std::regex_search(worker, version)) {
-    return fail(Shown(page / "service-worker.js") + ": not the page's service worker");
+    return fail(
+        text::Filled(_("%s: not the page's service worker"), {Shown(page / "service-worker.js")}));
   }
 
   if (!fs::is_directory(out, error) && !fs::create_directory(out, error)) {
-    return fail("cannot make the folder " + Shown(out) + ": " +
-                (error ? error.message() : "it is something else"));
+    return fail(text::Filled(_("cannot make the folder %s: %s"),
+                             {Shown(out), error ? error.message() : _("it is something else")}));
   }
   std::vector<std::pair<std::string, std::string>> written;  // name, bytes
   for (const std::string& name : PageFiles(page)) {
@@ -102,7 +108,9 @@ WebPageReport WriteWebPage(const fs::path& page, const fs::path& issue, const fs
   for (const std::string& name : kept) {
     const auto file = std::find_if(written.begin(), written.end(),
                                    [&](const auto& entry) { return entry.first == name; });
-    if (file == written.end()) return fail(Shown(page / name) + ": missing from the page");
+    if (file == written.end()) {
+      return fail(text::Filled(_("%s: missing from the page"), {Shown(page / name)}));
+    }
     const std::string hash = Sha256Hex(file->second);
     list += "  ['" + name + "', '" + hash + "'],\n";
     listing += name + " " + hash + "\n";
@@ -123,7 +131,7 @@ WebPageReport WriteWebPage(const fs::path& page, const fs::path& issue, const fs
     const fs::path path = out / name;
     fs::create_directories(path.parent_path(), error);
     if (!files::WriteOutputFile(path, bytes, fault)) {
-      return fail("cannot write " + Shown(path) + ": " + fault);
+      return fail(text::Filled(_("cannot write %s: %s"), {Shown(path), fault}));
     }
   }
   // Article files of an issue written there before, which this one lacks.

@@ -4,9 +4,9 @@
 # under an Italian locale and English under C.UTF-8.  The locale is made
 # for the test (localedef into a folder of its own), so that it needs none
 # installed.
-#   translations.sh READER SOURCE_DIR
+#   translations.sh READER SOURCE_DIR ISSUE_TOOL
 set -u
-READER=$1 SOURCE=$2
+READER=$1 SOURCE=$2 TOOL=$3
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 fail() {
@@ -73,6 +73,25 @@ expect "file di font '$WORK': è una cartella, non un file" \
   italian "$READER" --picture "$WORK/a.png" --font "$WORK"
 expect "font file '$WORK': is a folder, not a file" \
   english "$READER" --picture "$WORK/a.png" --font "$WORK"
+# The issue tool's own messages: a build's error and the options that
+# would help, check's problems; and the lines new writes in place of an
+# article are known to build in either language.
+mkdir "$WORK/sources" "$WORK/empty"
+printf 'a\tb\n' >"$WORK/sources/F11.txt"
+expect "tabulazione: il lettore non espande le tabulazioni" italian "$TOOL" build "$WORK/sources" "$WORK/out"
+expect "alcuni di questi errori scompaiono con --expand-tabs" \
+  italian "$TOOL" build "$WORK/sources" "$WORK/out"
+expect "tab: the reader expands no tabs" english "$TOOL" build "$WORK/sources" "$WORK/out"
+expect "F11.lc:0: mancante (nessun file con quel nome" italian "$TOOL" check "$WORK/empty"
+expect "F11.lc:0: missing (no file of that name in any case)" english "$TOOL" check "$WORK/empty"
+italian "$TOOL" new "$WORK/nuovo" >/dev/null 2>&1 || fail "new under it_IT.UTF-8 failed"
+grep -q "^Scrivi qui l'articolo \"INTR0\" (GENERALI),$" "$WORK/nuovo/F11.txt" ||
+  fail "new under it_IT.UTF-8 wrote: $(sed -n 10p "$WORK/nuovo/F11.txt")"
+expect "F11.txt:10: still the line that 'new' wrote in place of the article" \
+  english "$TOOL" build "$WORK/nuovo" "$WORK/out"
+english "$TOOL" new "$WORK/new" >/dev/null 2>&1 || fail "new under C.UTF-8 failed"
+expect "F11.txt:10: è ancora la riga che 'new' ha scritto al posto dell'articolo" \
+  italian "$TOOL" build "$WORK/new" "$WORK/out"
 # The output that cannot be written is said in Italian (the system's own
 # words for the error come from libc-l10n, where it is installed).
 out=$(italian "$READER" --help 2>&1 >/dev/full)
