@@ -21,6 +21,7 @@
 #include "files/quoted_name.h"
 #include "machine/pc/place.h"
 #include "text/ascii_case.h"
+#include "text/messages.h"
 #include "tool/export.h"
 #include "tool/issue_folder.h"
 #include "tool/issue_text.h"
@@ -35,7 +36,7 @@ constexpr int kUsage = 2;
 
 constexpr const char* kProgram = "lunacieca-issue";
 
-constexpr const char* kMainHelp = R"(Usage: lunacieca-issue COMMAND [ARGUMENTS]
+constexpr const char* kMainHelp = N_(R"(Usage: lunacieca-issue COMMAND [ARGUMENTS]
 
 Makes, checks and shows the article files of an issue of LUNA CIECA III.
 
@@ -65,9 +66,9 @@ its source's heading).
 
 Exit status: 0 on success, 1 when problems were found or a command failed,
 2 for a usage error.  'lunacieca-issue COMMAND --help' tells more.
-)";
+)");
 
-constexpr const char* kNewHelp = R"(Usage: lunacieca-issue new DIR
+constexpr const char* kNewHelp = N_(R"(Usage: lunacieca-issue new DIR
 
 Writes a starting source for every article of an issue into DIR, ready for
 'build': F11.txt to F54.txt for the titles of the menus and F99.txt for the
@@ -81,9 +82,9 @@ is there already, in any case, nothing is written.
 
 Exit status: 0 when the sources were written, 1 when they were not, 2 for a
 usage error.
-)";
+)");
 
-constexpr const char* kBuildHelp = R"(Usage: lunacieca-issue build [OPTIONS] SRC OUT
+constexpr const char* kBuildHelp = N_(R"(Usage: lunacieca-issue build [OPTIONS] SRC OUT
 
 Makes the article files of an issue from their sources.
 
@@ -177,9 +178,9 @@ failure what became of OUT.
 
 Exit status: 0 when the files were made, 1 when the build failed, 2 for a
 usage error; stopped by a signal, the tool ends by it.
-)";
+)");
 
-constexpr const char* kCheckHelp = R"(Usage: lunacieca-issue check DIR
+constexpr const char* kCheckHelp = N_(R"(Usage: lunacieca-issue check DIR
 
 Lists every problem a reader of the issue in DIR would meet, one a line:
   lunacieca-issue: FILE:LINE: message
@@ -205,9 +206,9 @@ then how many more there are.
 
 Exit status: 0 when the issue is clean, 1 when a problem was found or DIR
 cannot be read, 2 for a usage error.
-)";
+)");
 
-constexpr const char* kShowHelp = R"(Usage: lunacieca-issue show [--scrambled | --plain] FILE
+constexpr const char* kShowHelp = N_(R"(Usage: lunacieca-issue show [--scrambled | --plain] FILE
        lunacieca-issue show DIR
 
 Prints an article file as UTF-8 text on standard output, as the reader shows
@@ -225,10 +226,10 @@ in any case or "missing"; lunacieca --read F32:120 opens the reader at line
 Exit status: 0 on success; 1 when the file cannot be read, or when it has no
 end mark within its first 50,000 bytes (the text up to there is printed all
 the same); 2 for a usage error.
-)";
+)");
 
 constexpr const char* kGrepHelp =
-    R"(Usage: lunacieca-issue grep [-i] [--exact] [--regexp] [--color[=WHEN]] PATTERN [DIR]
+    N_(R"(Usage: lunacieca-issue grep [-i] [--exact] [--regexp] [--color[=WHEN]] PATTERN [DIR]
 
 Lists every line of the articles of categories 1 to 5 of the issue in DIR
 (the current folder if not given) that holds PATTERN, one line a hit:
@@ -253,10 +254,10 @@ missing is passed over, as the reader shows it empty.
 Exit status: 0 when a line was found, 1 when none was, 2 on an error (a
 usage error, a folder or article file that cannot be read, a regular
 expression that does not parse), as grep's.
-)";
+)");
 
 constexpr const char* kExportHelp =
-    R"(Usage: lunacieca-issue export --text|--html|--epub [OPTIONS] OUT [DIR]
+    N_(R"(Usage: lunacieca-issue export --text|--html|--epub [OPTIONS] OUT [DIR]
 
 Writes the articles of categories 1 to 5 of the issue in DIR (the current
 folder if not given) in an open format, the characters as the reader shows
@@ -288,9 +289,9 @@ monospace font.
 
 Every file is written whole or not at all.  Exit status: 0 when it was
 written, 1 when it could not be, 2 for a usage error.
-)";
+)");
 
-constexpr const char* kWebHelp = R"(Usage: lunacieca-issue web [--page-from FOLDER] OUT [DIR]
+constexpr const char* kWebHelp = N_(R"(Usage: lunacieca-issue web [--page-from FOLDER] OUT [DIR]
 
 Writes into OUT the reader's web page with the issue in DIR (the current
 folder if not given): a folder ready for any static web host, with the
@@ -307,7 +308,7 @@ from FOLDER instead (a page built by 'make web', build/web).
 
 Exit status: 0 when the folder was written, 1 when it could not be, 2 for a
 usage error.
-)";
+)");
 
 void Print(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
@@ -325,8 +326,8 @@ void Message(const std::string& message) {
 
 int UsageError(const std::string& message, const char* command) {
   Message(message);
-  Message(std::string("try '") + kProgram + (command ? std::string(" ") + command : "") +
-          " --help'");
+  Message(text::Filled(_("try '%s --help'"),
+                       {std::string(kProgram) + (command ? std::string(" ") + command : "")}));
   return kUsage;
 }
 
@@ -375,13 +376,13 @@ bool ParseBuildOptions(const std::vector<std::string>& options, issue::Adapting&
         if (digits) size = size * 10 + (c - '0');
       }
       if (!digits || size < 1 || size > issue::kMaxTabSize) {
-        problem = "build: --expand-tabs takes a width from 1 to " +
-                  std::to_string(issue::kMaxTabSize) + ", not " + files::QuotedName(value);
+        problem = text::Filled(_("build: --expand-tabs takes a width from 1 to %s, not %s"),
+                               {std::to_string(issue::kMaxTabSize), files::QuotedName(value)});
         return false;
       }
       adapting.tab_size = size;
     } else {
-      problem = "build: unknown option " + files::ShownName(option);
+      problem = text::Filled(_("%s: unknown option %s"), {"build", files::ShownName(option)});
       return false;
     }
   }
@@ -405,7 +406,7 @@ int Build(const Arguments& arguments) {
     return UsageError(problem, "build");
   }
   if (arguments.operands.size() != 2) {
-    return UsageError("build needs two folders, SRC and OUT", "build");
+    return UsageError(_("build needs two folders, SRC and OUT"), "build");
   }
   const std::string out = arguments.operands[1];
   options.notice = [](const std::string& notice) { Message(notice); };
@@ -415,50 +416,56 @@ int Build(const Arguments& arguments) {
   // ended, they would end the tool by SIGPIPE instead, and a shell loop
   // running builds would go on to the next.
   if (report.interrupted != 0) std::signal(SIGPIPE, SIG_IGN);
-  for (const std::string& warning : report.warnings) Message("warning: " + warning);
+  for (const std::string& warning : report.warnings)
+    Message(text::Filled(_("warning: %s"), {warning}));
   for (const std::string& error : report.errors) Message(error);
   if (!report.hint.empty()) Message(report.hint);
   if (report.interrupted != 0) {
-    Message("build stopped by SIG" + std::string(::sigabbrev_np(report.interrupted)) + "; " +
-            report.out_state);
+    Message(text::Filled(_("build stopped by SIG%s; %s"),
+                         {::sigabbrev_np(report.interrupted), report.out_state}));
     EndBySignal(report.interrupted);
   }
   if (!report.errors.empty()) {
-    Message("build failed; " + report.out_state);
+    Message(text::Filled(_("build failed; %s"), {report.out_state}));
     return kFailed;
   }
-  PrintLine(stdout,
-            std::string(kProgram) + ": " + std::to_string(report.files_made) +
-                (report.files_made == 1 ? " article file made in " : " article files made in ") +
-                files::ShownName(out));
+  PrintLine(stdout, std::string(kProgram) + ": " +
+                        text::Filled(report.files_made == 1 ? _("%s article file made in %s")
+                                                            : _("%s article files made in %s"),
+                                     {std::to_string(report.files_made), files::ShownName(out)}));
   return kOk;
 }
 
 int New(const Arguments& arguments) {
   if (!arguments.options.empty()) {
-    return UsageError("new: unknown option " + files::ShownName(arguments.options.front()), "new");
+    return UsageError(text::Filled(_("%s: unknown option %s"),
+                                   {"new", files::ShownName(arguments.options.front())}),
+                      "new");
   }
-  if (arguments.operands.size() != 1) return UsageError("new needs one folder, DIR", "new");
+  if (arguments.operands.size() != 1) return UsageError(_("new needs one folder, DIR"), "new");
   const std::string& folder = arguments.operands[0];
   const issue::NewReport report = issue::NewSources(folder);
   for (const std::string& error : report.errors) Message(error);
   if (!report.errors.empty()) {
-    Message("new failed; no source was written");
+    Message(_("new failed; no source was written"));
     return kFailed;
   }
   const std::string shown = files::ShownName(folder);
-  PrintLine(stdout, std::string(kProgram) + ": " + std::to_string(report.files_made) +
-                        " sources written in " + shown + "; write the articles there, then " + "'" +
-                        kProgram + " build " + shown + " OUT'");
+  PrintLine(stdout,
+            std::string(kProgram) + ": " +
+                text::Filled(_("%s sources written in %s; write the articles there, then '%s'"),
+                             {std::to_string(report.files_made), shown,
+                              std::string(kProgram) + " build " + shown + " OUT"}));
   return kOk;
 }
 
 int Check(const Arguments& arguments) {
   if (!arguments.options.empty()) {
-    return UsageError("check: unknown option " + files::ShownName(arguments.options.front()),
+    return UsageError(text::Filled(_("%s: unknown option %s"),
+                                   {"check", files::ShownName(arguments.options.front())}),
                       "check");
   }
-  if (arguments.operands.size() != 1) return UsageError("check needs one folder, DIR", "check");
+  if (arguments.operands.size() != 1) return UsageError(_("check needs one folder, DIR"), "check");
   const std::vector<std::string> problems = issue::CheckIssue(arguments.operands[0]);
   for (const std::string& problem : problems)
     PrintLine(stdout, std::string(kProgram) + ": " + problem);
@@ -486,7 +493,8 @@ int ShowPlaces(const std::filesystem::path& folder) {
     std::string upper = article.file_name;
     for (char& c : upper) c = AsciiUpper(c);
     const auto found = present.find(upper);
-    const std::string file = found != present.end() ? files::ShownName(found->second) : "missing";
+    const std::string file =
+        found != present.end() ? files::ShownName(found->second) : _("missing");
     char line[128];
     std::snprintf(line, sizeof line, "%-4s %-10s %-27s ", PlaceText(*place).c_str(),
                   article.category, article.title);
@@ -502,14 +510,15 @@ int Show(const Arguments& arguments) {
     if (option == "--scrambled" || option == "--plain") {
       const Mode chosen = option == "--plain" ? Mode::kPlain : Mode::kScrambled;
       if (mode != Mode::kByName && mode != chosen) {
-        return UsageError("show: --scrambled and --plain exclude each other", "show");
+        return UsageError(_("show: --scrambled and --plain exclude each other"), "show");
       }
       mode = chosen;
     } else {
-      return UsageError("show: unknown option " + files::ShownName(option), "show");
+      return UsageError(
+          text::Filled(_("%s: unknown option %s"), {"show", files::ShownName(option)}), "show");
     }
   }
-  if (arguments.operands.size() != 1) return UsageError("show needs one file, FILE", "show");
+  if (arguments.operands.size() != 1) return UsageError(_("show needs one file, FILE"), "show");
   const std::string& path = arguments.operands[0];
   std::error_code error;
   if (mode == Mode::kByName && std::filesystem::is_directory(path, error)) {
@@ -521,8 +530,9 @@ int Show(const Arguments& arguments) {
   const issue::ShownText shown = issue::ShowText(file.bytes, hidden);
   Print(stdout, shown.utf8);
   if (!shown.end_found) {
-    Message(files::ShownName(path) + ": no end mark within the first " +
-            issue::Grouped(issue::kTextLimit) + " bytes" + (hidden ? " (is it scrambled?)" : ""));
+    Message(text::Filled(hidden ? _("%s: no end mark within the first %s bytes (is it scrambled?)")
+                                : _("%s: no end mark within the first %s bytes"),
+                         {files::ShownName(path), issue::Grouped(issue::kTextLimit)}));
     return kFailed;
   }
   return kOk;
@@ -552,13 +562,14 @@ int Grep(const Arguments& arguments) {
     } else if (option == "--color=never" || option == "--colour=never") {
       colour = Colour::kNever;
     } else {
-      return UsageError("grep: unknown option " + files::ShownName(option), "grep");
+      return UsageError(
+          text::Filled(_("%s: unknown option %s"), {"grep", files::ShownName(option)}), "grep");
     }
   }
   search.fold_accents = !exact;
   search.fold_case = !exact || ignore_case;
   if (arguments.operands.empty() || arguments.operands.size() > 2) {
-    return UsageError("grep needs a PATTERN and at most one folder, DIR", "grep");
+    return UsageError(_("grep needs a PATTERN and at most one folder, DIR"), "grep");
   }
   const std::string folder = arguments.operands.size() == 2 ? arguments.operands[1] : ".";
   const bool marked =
@@ -678,14 +689,14 @@ int Export(const std::vector<std::string>& arguments) {
     } else if (argument == "--") {
       options_done = true;
     } else if (IsHelp(argument)) {
-      Print(stdout, kExportHelp);
+      Print(stdout, _(kExportHelp));
       return kOk;
     } else if (argument == "--text" || argument == "--html" || argument == "--epub") {
       const Format chosen = argument == "--text"   ? Format::kText
                             : argument == "--html" ? Format::kHtml
                                                    : Format::kEpub;
       if (format != Format::kNone && format != chosen) {
-        return UsageError("export: --text, --html and --epub exclude each other", "export");
+        return UsageError(_("export: --text, --html and --epub exclude each other"), "export");
       }
       format = chosen;
     } else if (argument == "--include-hidden") {
@@ -694,24 +705,26 @@ int Export(const std::vector<std::string>& arguments) {
       pictures = true;
     } else if (argument == "--page" || argument.rfind("--page=", 0) == 0) {
       if (argument == "--page") {
-        if (i + 1 >= arguments.size()) return UsageError("export: --page needs a URL", "export");
+        if (i + 1 >= arguments.size()) return UsageError(_("export: --page needs a URL"), "export");
         page_url = arguments[++i];
       } else {
         page_url = argument.substr(std::strlen("--page="));
       }
-      if (page_url.empty()) return UsageError("export: --page needs a URL", "export");
+      if (page_url.empty()) return UsageError(_("export: --page needs a URL"), "export");
     } else {
-      return UsageError("export: unknown option " + files::ShownName(argument), "export");
+      return UsageError(
+          text::Filled(_("%s: unknown option %s"), {"export", files::ShownName(argument)}),
+          "export");
     }
   }
   if (format == Format::kNone) {
-    return UsageError("export needs one of --text, --html and --epub", "export");
+    return UsageError(_("export needs one of --text, --html and --epub"), "export");
   }
   if ((pictures || !page_url.empty()) && format != Format::kHtml) {
-    return UsageError("export: --pictures and --page go with --html", "export");
+    return UsageError(_("export: --pictures and --page go with --html"), "export");
   }
   if (operands.empty() || operands.size() > 2) {
-    return UsageError("export needs OUT and at most one folder, DIR", "export");
+    return UsageError(_("export needs OUT and at most one folder, DIR"), "export");
   }
   const std::filesystem::path out = operands[0];
   const std::filesystem::path folder = operands.size() == 2 ? operands[1] : ".";
@@ -724,7 +737,7 @@ int Export(const std::vector<std::string>& arguments) {
   }
   for (const std::string& error : texts.errors) Message(error);
   if (!texts.errors.empty()) {
-    Message("export failed; nothing was written");
+    Message(_("export failed; nothing was written"));
     return kFailed;
   }
   std::string fault;
@@ -733,7 +746,7 @@ int Export(const std::vector<std::string>& arguments) {
                                   ? issue::ExportText(texts)
                                   : issue::ExportEpub(texts, FindWebFont(), BookDate());
     if (!files::WriteOutputFile(out, bytes, fault)) {
-      Message("cannot write " + files::ShownName(out.string()) + ": " + fault);
+      Message(text::Filled(_("cannot write %s: %s"), {files::ShownName(out.string()), fault}));
       return kFailed;
     }
     return kOk;
@@ -744,8 +757,9 @@ int Export(const std::vector<std::string>& arguments) {
   std::error_code error;
   if (!std::filesystem::is_directory(out, error) &&
       !std::filesystem::create_directory(out, error)) {
-    Message("cannot make the folder " + files::ShownName(out.string()) + ": " +
-            (error ? error.message() : "it is something else"));
+    Message(text::Filled(_("cannot make the folder %s: %s"),
+                         {files::ShownName(out.string()),
+                          error ? error.message() : std::string(_("it is something else"))}));
     return kFailed;
   }
   if (pictures) {
@@ -754,8 +768,8 @@ int Export(const std::vector<std::string>& arguments) {
       if (text.article->hidden) continue;  // the keys do not open it
       const std::filesystem::path picture = out / (std::string(text.article->stem) + ".png");
       if (!MakePicture(reader, *text.article, folder, picture)) {
-        Message("cannot make the picture " + files::ShownName(picture.string()) + " with " +
-                files::ShownName(reader));
+        Message(text::Filled(_("cannot make the picture %s with %s"),
+                             {files::ShownName(picture.string()), files::ShownName(reader)}));
         return kFailed;
       }
       options.pictures.push_back(text.article->stem);
@@ -763,7 +777,8 @@ int Export(const std::vector<std::string>& arguments) {
   }
   for (const auto& [name, bytes] : issue::ExportHtml(texts, options)) {
     if (!files::WriteOutputFile(out / name, bytes, fault)) {
-      Message("cannot write " + files::ShownName((out / name).string()) + ": " + fault);
+      Message(
+          text::Filled(_("cannot write %s: %s"), {files::ShownName((out / name).string()), fault}));
       return kFailed;
     }
   }
@@ -781,20 +796,21 @@ int Web(const std::vector<std::string>& arguments) {
     } else if (argument == "--") {
       options_done = true;
     } else if (IsHelp(argument)) {
-      Print(stdout, kWebHelp);
+      Print(stdout, _(kWebHelp));
       return kOk;
     } else if (argument == "--page-from" && i + 1 < arguments.size()) {
       page = arguments[++i];
     } else if (argument.rfind("--page-from=", 0) == 0) {
       page = argument.substr(std::strlen("--page-from="));
     } else if (argument == "--page-from") {
-      return UsageError("web: --page-from needs a FOLDER", "web");
+      return UsageError(_("web: --page-from needs a FOLDER"), "web");
     } else {
-      return UsageError("web: unknown option " + files::ShownName(argument), "web");
+      return UsageError(
+          text::Filled(_("%s: unknown option %s"), {"web", files::ShownName(argument)}), "web");
     }
   }
   if (operands.empty() || operands.size() > 2) {
-    return UsageError("web needs OUT and at most one folder, DIR", "web");
+    return UsageError(_("web needs OUT and at most one folder, DIR"), "web");
   }
   if (page.empty()) {
     std::error_code error;
@@ -808,8 +824,10 @@ int Web(const std::vector<std::string>& arguments) {
       }
     }
     if (page.empty()) {
-      Message(std::string("web: no web page installed in ") + LUNACIECA_WEB_PAGE_INSTALLED +
-              "; build one with 'make web' and give it with --page-from build/web");
+      Message(text::Filled(
+          _("web: no web page installed in %s; build one with 'make web' and give it with "
+            "--page-from build/web"),
+          {LUNACIECA_WEB_PAGE_INSTALLED}));
       return kFailed;
     }
   }
@@ -823,9 +841,10 @@ int Web(const std::vector<std::string>& arguments) {
   }
   for (const std::string& error : report.errors) Message(error);
   if (!report.errors.empty()) return kFailed;
-  PrintLine(stdout, std::string(kProgram) + ": the web page with " +
-                        std::to_string(report.article_files) + " article files written in " +
-                        files::ShownName(out.string()));
+  PrintLine(stdout, std::string(kProgram) + ": " +
+                        text::Filled(_("the web page with %s article files written in %s"),
+                                     {std::to_string(report.article_files),
+                                      files::ShownName(out.string())}));
   return kOk;
 }
 
@@ -842,13 +861,13 @@ const char* HelpOf(std::string_view command) {
 
 int Run(const std::vector<std::string>& arguments) {
   if (arguments.empty()) {
-    Print(stderr, kMainHelp);
+    Print(stderr, _(kMainHelp));
     return kUsage;
   }
   const std::string& command = arguments.front();
   const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
   if (IsHelp(command)) {
-    Print(stdout, kMainHelp);
+    Print(stdout, _(kMainHelp));
     return kOk;
   }
   if (command == "--version") {
@@ -857,26 +876,27 @@ int Run(const std::vector<std::string>& arguments) {
   }
   if (command == "help") {
     if (rest.empty()) {
-      Print(stdout, kMainHelp);
+      Print(stdout, _(kMainHelp));
       return kOk;
     }
-    if (rest.size() > 1) return UsageError("help takes one command", nullptr);
+    if (rest.size() > 1) return UsageError(_("help takes one command"), nullptr);
     const char* help = HelpOf(rest.front());
     if (help == nullptr) {
-      return UsageError("help: no command " + files::QuotedName(rest.front()), nullptr);
+      return UsageError(text::Filled(_("help: no command %s"), {files::QuotedName(rest.front())}),
+                        nullptr);
     }
-    Print(stdout, help);
+    Print(stdout, _(help));
     return kOk;
   }
   const char* help = HelpOf(command);
   if (help == nullptr) {
-    return UsageError("unknown command " + files::QuotedName(command), nullptr);
+    return UsageError(text::Filled(_("unknown command %s"), {files::QuotedName(command)}), nullptr);
   }
   if (command == "export") return Export(rest);
   if (command == "web") return Web(rest);
   const Arguments split = Split(rest);
   if (split.help) {
-    Print(stdout, help);
+    Print(stdout, _(help));
     return kOk;
   }
   if (command == "new") return New(split);
@@ -892,19 +912,34 @@ int Run(const std::vector<std::string>& arguments) {
 // output is a failure too.
 int Flushed(int status) {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    Message("cannot write the output");
+    Message(_("cannot write the output"));
     return kFailed;
   }
   return status;
 }
 
+// Where the messages' catalogues are: by the same path from the tool's
+// folder as when installed (the build folder has a link for it), else
+// where this build installs them.
+std::string MessageFolder() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const std::filesystem::path beside =
+        (self.parent_path() / LUNACIECA_LOCALE_BESIDE).lexically_normal();
+    if (std::filesystem::is_directory(beside, error)) return beside.native();
+  }
+  return LUNACIECA_LOCALE_DIR;
+}
+
 int main(int argc, char** argv) {
+  text::SetMessageFolderFinder(MessageFolder);
   try {
     return Flushed(Run(std::vector<std::string>(argv + 1, argv + argc)));
   } catch (const std::exception& error) {
     Message(error.what());
   } catch (...) {
-    Message("unexpected failure");
+    Message(_("unexpected failure"));
   }
   return kFailed;
 }

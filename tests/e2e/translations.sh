@@ -99,6 +99,16 @@ case $out in
   "lunacieca: impossibile scrivere l'output: "*) ;;
   *) fail "--help into /dev/full under it_IT.UTF-8 said: $out" ;;
 esac
+# The issue tool, which finds the catalogue by the same path from its
+# folder as when installed: its help and its usage errors.
+expect "Uso: lunacieca-issue COMANDO" italian "$TOOL" --help
+expect "Usage: lunacieca-issue COMMAND" english "$TOOL" --help
+expect "Uso: lunacieca-issue build" italian "$TOOL" build --help
+expect "Usage: lunacieca-issue build" english "$TOOL" build --help
+expect "lunacieca-issue: comando sconosciuto 'nope'" italian "$TOOL" nope
+expect "lunacieca-issue: unknown command 'nope'" english "$TOOL" nope
+expect "lunacieca-issue: build: opzione sconosciuta --nope" italian "$TOOL" build --nope a b
+expect "lunacieca-issue: build: unknown option --nope" english "$TOOL" build --nope a b
 # LANGUAGE chooses among translations, as gettext reads it, but not for
 # the C locale itself.
 expect "Uso: lunacieca" env -u LC_ALL LANG=C.UTF-8 LANGUAGE=it "$READER" --help
