@@ -31,8 +31,9 @@ start 80 25
 wait_until row_shows 3 "$line_120"
 wait_until settled
 cp "$WORK/settle-2" "$KEPT/read"
-# The terminal's title names the place, and follows it.
-[ "$(title)" = "F32:120 — LUNA CIECA III" ] || fail "title at the place: $(title)"
+# The terminal's title names the place, and follows it once the keys
+# have stopped for half a second.
+wait_until titled "F32:120 — LUNA CIECA III"
 keys Down
 wait_until titled "F32:121 — LUNA CIECA III"
 keys Up

@@ -181,6 +181,10 @@ constexpr std::string_view kReaderTitle = "LUNA CIECA III";
 
 constexpr std::uint64_t kNsPerSecond = 1'000'000'000;
 
+// How long the keys must have stopped before the title names the place
+// read (a scroll changes it at every key).
+constexpr std::uint64_t kTitleSettleNs = 500'000'000;
+
 // The idle warning's colours: the frame's, light green on black.
 constexpr std::uint8_t kIdleWarningAttribute = 0x0A;
 
@@ -291,6 +295,7 @@ class TerminalFrontEnd final : public FrontEnd {
   }
   // Appends what sets the window title for `screen`, where it changes.
   void UpdateTitle(const ScreenView& screen);
+  void AppendTitle(const std::string& title, std::string& out);
   // Ends the run once the idle limit has passed, and shows the warning's
   // count where it changed; `pc` presents it.
   void CheckIdle(VirtualPc& pc, std::uint64_t now);
@@ -333,11 +338,16 @@ class TerminalFrontEnd final : public FrontEnd {
   std::uint64_t next_frame_not_before_ = 0;  // the link's idle share after a frame
 
   // What the terminal shows.
-  bool repaint_all_ = true;       // clear it and paint everything
-  bool notice_shown_ = false;     // the terminal is too small
-  bool graphics_shown_ = false;   // the graphics screen is on it
-  bool titles_ = false;           // the titles were pushed: the reader sets its own
-  std::string title_;             // the title set last; empty: none since the start
+  bool repaint_all_ = true;      // clear it and paint everything
+  bool notice_shown_ = false;    // the terminal is too small
+  bool graphics_shown_ = false;  // the graphics screen is on it
+  bool titles_ = false;          // the titles were pushed: the reader sets its own
+  std::string title_;            // the title set last; empty: none since the start
+  // A title that names the place read, set once the keys have stopped for
+  // kTitleSettleNs: a scroll changes the place at every key, and the
+  // title's bytes would cost more than the scroll's.
+  std::string settling_title_;
+  std::optional<std::uint64_t> title_due_;
   std::string_view intro_title_;  // the intro's, chosen when the titles are pushed
   void (*shown_place_)(std::string&) = nullptr;
   std::string out_;
@@ -370,10 +380,22 @@ void TerminalFrontEnd::UpdateTitle(const ScreenView& screen) {
     if (!place.empty())
       title = place + (text_.style().utf8 ? " \xE2\x80\x94 " : " - ") + title;  // U+2014
   }
+  const bool names_place = screen.video_mode != GraphicsMode && title != kReaderTitle;
+  if (names_place && title != title_) {
+    // Set when the reading stops a moment (WaitForInput).
+    settling_title_ = title;
+    title_due_ = Now() + kTitleSettleNs;
+    return;
+  }
+  title_due_.reset();
   if (title == title_) return;
-  out_ += seq::kSetWindowTitle;
-  out_ += title;
-  out_ += seq::kStringTerminator;
+  AppendTitle(title, out_);
+}
+
+void TerminalFrontEnd::AppendTitle(const std::string& title, std::string& out) {
+  out += seq::kSetWindowTitle;
+  out += title;
+  out += seq::kStringTerminator;
   title_ = title;
 }
 
@@ -603,11 +625,18 @@ void TerminalFrontEnd::WaitForInput(VirtualPc& pc, std::optional<std::uint64_t> 
       if (DeliverKey(pc)) return;
     }
     CheckIdle(pc, now);
+    if (title_due_ && now >= *title_due_) {
+      title_due_.reset();
+      std::string out;
+      AppendTitle(settling_title_, out);
+      Send(out);
+    }
     if (deadline && now >= *deadline) return;
 
     std::optional<std::uint64_t> until = deadline;
     if (const auto held = parser_.Deadline()) until = until ? std::min(*until, *held) : *held;
     if (const auto idle = NextIdleChange(now)) until = until ? std::min(*until, *idle) : *idle;
+    if (title_due_) until = until ? std::min(*until, *title_due_) : *title_due_;
     timespec timeout{};
     if (until) {
       const std::uint64_t left = *until > now ? *until - now : 0;
