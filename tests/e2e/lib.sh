@@ -46,7 +46,15 @@ start() {
   for argument in ${start_arguments[@]+"${start_arguments[@]}"}; do
     command+=" $(printf %q "$argument")"
   done
-  tm new-session -d -x "$columns" -y "$rows" -s e2e "$command"
+  # A tmux server that dies as it starts (seen once under a loaded
+  # machine: "server exited unexpectedly") is started again.
+  local tries=0
+  until tm new-session -d -x "$columns" -y "$rows" -s e2e "$command"; do
+    tries=$((tries + 1))
+    [ $tries -lt 3 ] || fail "tmux did not start"
+    tm kill-server >/dev/null 2>&1 || true
+    sleep 0.2
+  done
   tm pipe-pane -O -t e2e "cat >>$(printf %q "$WORK/output")"
   local window_option
   for window_option in ${window_options[@]+"${window_options[@]}"}; do
