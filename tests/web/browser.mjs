@@ -157,6 +157,25 @@ export async function launch(playwright, executablePath, extraArgs = [], options
 
 // Polls `probe` (an async function) until it returns a true value, or
 // fails after `timeoutMs` with `what` in the message.
+// A runner of named checks, for a test file of several: each prints "ok"
+// or "not ok" with its error, and done() ends the process failed if any
+// failed.
+export function checks() {
+  let failures = 0;
+  return {
+    check: async (what, body) => {
+      try {
+        await body();
+        console.log(`ok - ${what}`);
+      } catch (error) {
+        failures += 1;
+        console.log(`not ok - ${what}\n${error.stack}`);
+      }
+    },
+    done: () => process.exit(failures === 0 ? 0 : 1),
+  };
+}
+
 export async function until(what, probe, timeoutMs = 10000) {
   const end = Date.now() + timeoutMs;
   for (;;) {

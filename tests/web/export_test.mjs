@@ -33,16 +33,7 @@ if (!playwright || !axePath) {
 const pages = readdirSync(htmlDir).filter((name) => name.endsWith('.html')).sort();
 assert.ok(pages.includes('index.html'), 'the folder has an index');
 const server = await browser.serve(htmlDir);
-let failures = 0;
-const check = async (what, body) => {
-  try {
-    await body();
-    console.log(`ok - ${what}`);
-  } catch (error) {
-    failures += 1;
-    console.log(`not ok - ${what}\n${error.stack}`);
-  }
-};
+const {check, done} = browser.checks();
 
 const desktop = await browser.launch(playwright, chromium);
 try {
@@ -109,4 +100,4 @@ try {
   await phone.close();
   await server.close();
 }
-process.exit(failures === 0 ? 0 : 1);
+done();

@@ -27,16 +27,7 @@ if (!playwright) {
 }
 
 const root = mkdtempSync(path.join(os.tmpdir(), 'lunacieca-issue-web-'));
-let failures = 0;
-const check = async (what, body) => {
-  try {
-    await body();
-    console.log(`ok - ${what}`);
-  } catch (error) {
-    failures += 1;
-    console.log(`not ok - ${what}\n${error.stack}`);
-  }
-};
+const {check, done} = browser.checks();
 const run = (args) => {
   const result = spawnSync(tool, args, {cwd: root, encoding: 'utf8'});
   assert.equal(result.status, 0, `${args.join(' ')}: ${result.stderr}`);
@@ -99,4 +90,4 @@ try {
 } finally {
   rmSync(root, {recursive: true, force: true});
 }
-process.exit(failures === 0 ? 0 : 1);
+done();

@@ -23,16 +23,7 @@ if (!playwright) {
   process.exit(1);
 }
 
-let failures = 0;
-const check = async (what, body) => {
-  try {
-    await body();
-    console.log(`ok - ${what}`);
-  } catch (error) {
-    failures += 1;
-    console.log(`not ok - ${what}\n${error.stack}`);
-  }
-};
+const {check, done} = browser.checks();
 
 // The first line of the reading window, as the text layer has it (row 3,
 // the columns inside the frame).
@@ -141,4 +132,4 @@ try {
   await desktop.close();
   await server.close();
 }
-process.exit(failures === 0 ? 0 : 1);
+done();

@@ -34,16 +34,7 @@ function grep(pattern) {
 
 const server = await browser.serve(pageDir);
 const {context, close} = await browser.launch(playwright, chromium);
-let failures = 0;
-const check = async (what, body) => {
-  try {
-    await body();
-    console.log(`ok - ${what}`);
-  } catch (error) {
-    failures += 1;
-    console.log(`not ok - ${what}\n${error.stack}`);
-  }
-};
+const {check, done} = browser.checks();
 
 const page = await context.newPage();
 const problems = [];
@@ -116,4 +107,4 @@ await check('the page ran without an error', async () => {
 
 await close();
 await server.close();
-process.exit(failures === 0 ? 0 : 1);
+done();
