@@ -83,10 +83,13 @@ void WriteSizeNotice(int columns, int rows, const NoticePlace& place, const Outp
   out += seq::kClearScreen;
   if (columns <= 0 || rows <= 0) return;
   if (!style.erase_fills_background) {
-    // The clear gave the terminal's own background: black blanks instead.
-    for (int row = 0; row < rows; ++row) {
+    // The clear gave the terminal's own background: black blanks instead,
+    // from the top left where the notice stands, within the cells a 4K
+    // screen shows whatever size the terminal claims.
+    const int paint_columns = std::min(columns, kMaxPaintedColumns);
+    for (int row = 0; row < std::min(rows, kMaxPaintedRows); ++row) {
       seq::AppendCup(row, 0, out);
-      out.append(static_cast<std::size_t>(columns), ' ');
+      out.append(static_cast<std::size_t>(paint_columns), ' ');
     }
   }
 

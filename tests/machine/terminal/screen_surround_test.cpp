@@ -162,6 +162,24 @@ TEST(ScreenSurroundTest, SizeNoticeFitsTheSmallTerminal) {
 // Under an Italian locale the notice is Italian where the terminal takes
 // UTF-8, and English (plain ASCII) where it does not; its lines are cut to
 // the width by characters, not bytes.
+// A caller may claim any size: the notice's black blanks stay within the
+// cells of a 4K screen, as the margins around the text screen do.
+TEST(ScreenSurroundTest, SizeNoticeIsBoundedByWhatATerminalClaims) {
+  const NoticePlace xterm{NoticePlace::Terminal::kXterm};
+  constexpr std::size_t kPainted = std::size_t{kMaxPaintedColumns} * kMaxPaintedRows;
+  const struct {
+    int columns, rows;
+  } sizes[] = {{42, 65535}, {79, 65535}, {65535, 20}, {65535, 23}};
+  for (const auto& size : sizes) {
+    for (OutputStyle style : kStyles) {
+      style.erase_fills_background = false;
+      std::string out;
+      WriteSizeNotice(size.columns, size.rows, xterm, style, out);
+      EXPECT_LE(out.size(), kPainted + 16 * 1024) << size.columns << " x " << size.rows;
+    }
+  }
+}
+
 TEST(ScreenSurroundTest, TheNoticeSpeaksTheUsersLanguageWhereTheTerminalTakesUtf8) {
   struct Saved {
     std::string name;
