@@ -82,19 +82,11 @@ std::uint64_t HashOf(const std::uint8_t* bytes, std::size_t size) {
   return hash;
 }
 
-struct Rows {
-  // Each cell's LookKey, row after row.
-  std::array<std::uint16_t, TextCellCount> keys;
-  // Each row's hash over the scrolled columns.
-  std::array<std::uint64_t, TextRows> hash;
-};
-
-void Describe(const std::uint8_t* screen, int first, int last, Rows& rows) {
-  for (int cell = 0; cell < TextCellCount; ++cell) rows.keys[cell] = LookKey(screen + cell * 2);
+// The hashes of a screen's rows over the columns first..last.
+void HashRows(const std::uint8_t* screen, int first, int last,
+              std::array<std::uint64_t, TextRows>& hash) {
   const std::size_t span = static_cast<std::size_t>(last - first + 1) * 2;
-  for (int r = 0; r < TextRows; ++r) {
-    rows.hash[r] = HashOf(screen + r * TextRowBytes + first * 2, span);
-  }
+  for (int r = 0; r < TextRows; ++r) hash[r] = HashOf(screen + r * TextRowBytes + first * 2, span);
 }
 
 // A band and what it saves.
@@ -107,20 +99,67 @@ struct Candidate {
 
 }  // namespace
 
+const ScreenDescriptions::Description& ScreenDescriptions::Of(const std::uint8_t* screen, int first,
+                                                              int last) {
+  ++uses_;
+  Entry* found = nullptr;
+  for (Entry& entry : entries_) {
+    if (entry.last_use != 0 && std::memcmp(entry.screen.data(), screen, entry.screen.size()) == 0) {
+      found = &entry;
+      break;
+    }
+  }
+  if (found == nullptr) {
+    // The one used longest ago makes way.
+    found = &entries_[0];
+    for (Entry& entry : entries_) {
+      if (entry.last_use < found->last_use) found = &entry;
+    }
+    std::memcpy(found->screen.data(), screen, found->screen.size());
+    for (int cell = 0; cell < TextCellCount; ++cell) {
+      found->keys[cell] = LookKey(screen + cell * 2);
+    }
+    for (Span& span : found->spans) span.first = -1;
+  }
+  found->last_use = uses_;
+  Span* hashed = nullptr;
+  for (Span& span : found->spans) {
+    if (span.first == first && span.last == last) hashed = &span;
+  }
+  if (hashed == nullptr) {
+    hashed = &found->spans[found->next_span];
+    found->next_span = (found->next_span + 1) % found->spans.size();
+    hashed->first = first;
+    hashed->last = last;
+    HashRows(screen, first, last, hashed->hash);
+  }
+  found->description.keys = found->keys.data();
+  found->description.hash = hashed->hash.data();
+  return found->description;
+}
+
 MovedBand FindMovedBand(const std::uint8_t* shown, const std::uint8_t* text,
                         const std::array<bool, TextRows>& rewrite_row, bool erase_fills,
                         const ScrollCost& cost) {
+  ScreenDescriptions descriptions;
+  return FindMovedBand(shown, text, rewrite_row, erase_fills, cost, descriptions);
+}
+
+MovedBand FindMovedBand(const std::uint8_t* shown, const std::uint8_t* text,
+                        const std::array<bool, TextRows>& rewrite_row, bool erase_fills,
+                        const ScrollCost& cost, ScreenDescriptions& descriptions) {
   const auto row_of = [](const std::uint8_t* screen, int row) {
     return screen + row * TextRowBytes;
   };
   const int first = cost.first_column, last = cost.last_column;
   const int width = last - first + 1;
   const std::size_t span = static_cast<std::size_t>(width) * 2;
-  Rows now, before;
-  Describe(text, first, last, now);
-  Describe(shown, first, last, before);
-  const auto keys_of = [](const Rows& rows, int row) {
-    return rows.keys.data() + row * TextColumns;
+  // The screen the terminal shows first: it is most often the one the
+  // last call was given as `text`, which a miss for `text` must not evict.
+  const ScreenDescriptions::Description& before = descriptions.Of(shown, first, last);
+  const ScreenDescriptions::Description& now = descriptions.Of(text, first, last);
+  const auto keys_of = [](const ScreenDescriptions::Description& rows, int row) {
+    return rows.keys + row * TextColumns;
   };
 
   // Cells outside the scrolled columns that row r must have written: they
@@ -147,18 +186,19 @@ MovedBand FindMovedBand(const std::uint8_t* shown, const std::uint8_t* text,
   }
   if (in_place[TextRows] <= std::min(cost.cells, cost.kept_cells)) return {};
 
-  // Only a distance some changed row really moved by is worth trying.
-  const auto moved_by = [&](int shift) {
-    for (int r = 0; r < TextRows; ++r) {
-      const int from = r + shift;
-      if (changed[r] && from >= 0 && from < TextRows && !rewrite_row[from] &&
-          now.hash[r] == before.hash[from] &&
+  // Only a distance some changed row really moved by is worth trying: for
+  // each changed row, the rows it may have come from are those of the same
+  // hash, few but where rows repeat (blank ones match at every distance).
+  std::array<bool, 2 * TextRows> moved_by{};  // by shift + TextRows
+  for (int r = 0; r < TextRows; ++r) {
+    if (!changed[r]) continue;
+    for (int from = 0; from < TextRows; ++from) {
+      if (from != r && !rewrite_row[from] && now.hash[r] == before.hash[from] &&
           std::memcmp(row_of(text, r) + first * 2, row_of(shown, from) + first * 2, span) == 0) {
-        return true;
+        moved_by[from - r + TextRows] = true;
       }
     }
-    return false;
-  };
+  }
   const int cheapest_scroll = std::min(cost.cells, cost.kept_cells);
   // A distance worth trying: its rows' costs scrolled, and what no band of
   // it can save more than.
@@ -176,7 +216,7 @@ MovedBand FindMovedBand(const std::uint8_t* shown, const std::uint8_t* text,
   std::array<int, 2 * TextRows> matching{};
   int count = 0;
   for (int shift = -(TextRows - 1); shift < TextRows; ++shift) {
-    if (shift == 0 || !moved_by(shift)) continue;
+    if (!moved_by[shift + TextRows]) continue;
     distances[count].shift = shift;
     for (int r = std::max(0, -shift); r < std::min(TextRows, TextRows - shift); ++r) {
       if (now.hash[r] == before.hash[r + shift]) ++matching[count];

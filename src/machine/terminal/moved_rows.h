@@ -21,6 +21,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "machine/machine.h"
@@ -62,6 +63,39 @@ struct ScrollCost {
   int likely_shift = 0;
 };
 
+// What the finder reads of the screens it compares, kept for the next
+// search: each cell's look, and each row's hash over the scrolled columns.
+// A writer asks about the screen it sent last and the one it is about to
+// send, key after key, so the screen of one search is the other of the
+// next, and the two searches of a key (whole rows, then inside the frame)
+// read the same screens over other columns.
+class ScreenDescriptions {
+ public:
+  struct Description {
+    const std::uint16_t* keys = nullptr;  // TextCellCount, row after row
+    const std::uint64_t* hash = nullptr;  // TextRows, over the columns asked for
+  };
+  // The description of `screen` (TextCellCount cells) with its rows hashed
+  // over columns first..last; valid until the call after next.
+  const Description& Of(const std::uint8_t* screen, int first, int last);
+
+ private:
+  struct Span {
+    int first = -1, last = -1;
+    std::array<std::uint64_t, TextRows> hash{};
+  };
+  struct Entry {
+    std::uint64_t last_use = 0;  // 0: nothing described yet
+    std::array<std::uint8_t, TextCellCount * 2> screen{};
+    std::array<std::uint16_t, TextCellCount> keys{};
+    std::array<Span, 2> spans{};
+    std::size_t next_span = 0;
+    Description description;
+  };
+  std::array<Entry, 2> entries_{};
+  std::uint64_t uses_ = 0;
+};
+
 // The band worth scrolling to bring the terminal from `shown` to `text`
 // (both TextCellCount cells, character byte first).  Rows marked in
 // `rewrite_row` are written whole whatever the terminal shows there;
@@ -70,3 +104,8 @@ struct ScrollCost {
 MovedBand FindMovedBand(const std::uint8_t* shown, const std::uint8_t* text,
                         const std::array<bool, TextRows>& rewrite_row, bool erase_fills,
                         const ScrollCost& cost = {});
+// The same, reading the screens through `descriptions`, which remembers
+// them from one search to the next.
+MovedBand FindMovedBand(const std::uint8_t* shown, const std::uint8_t* text,
+                        const std::array<bool, TextRows>& rewrite_row, bool erase_fills,
+                        const ScrollCost& cost, ScreenDescriptions& descriptions);

@@ -234,7 +234,7 @@ ScreenWriter::InsideScroll ScreenWriter::ScrollMovedRows(const std::uint8_t* tex
       cost.kept_cells = kScrollKeptCostCells;
     }
     cost.likely_shift = last_shift_;
-    whole = FindMovedBand(shown_.data(), text, rewrite_row_, fills, cost);
+    whole = FindMovedBand(shown_.data(), text, rewrite_row_, fills, cost, descriptions_);
     // A band that reaches below the rows shown has no region to scroll in.
     if (whole.bottom >= rows_shown_) whole = {};
   }
@@ -253,7 +253,7 @@ ScreenWriter::InsideScroll ScreenWriter::ScrollMovedRows(const std::uint8_t* tex
       cost.kept_bottom = region_bottom_;
       cost.kept_cells = kInsideScrollKeptCostCells;
     }
-    inside = FindMovedBand(shown_.data(), text, rewrite_row_, fills, cost);
+    inside = FindMovedBand(shown_.data(), text, rewrite_row_, fills, cost, descriptions_);
     if (inside.bottom >= rows_shown_) inside = {};
   }
   // Write decides by bytes which of the two to keep.
@@ -487,12 +487,12 @@ ScreenWriter::InsideScroll ScreenWriter::WriteWith(const std::uint8_t* text, boo
   } else {
     scrolled = ScrollMovedRows(text, inside_scrolls, out);
   }
-  // The cells to write.
+  // The cells to write, and the list of them in order, which the passes
+  // walk instead of the screen: a key's write is a few rows of it.
   std::array<bool, TextCellCount> pending{};
+  std::array<std::uint16_t, TextCellCount> listed;
+  int count = 0;
   int left = 0;
-  // The first pending cell and one past the last: the passes look no
-  // further.
-  int begin = TextCellCount, end = 0;
   for (int row = 0; row < rows_shown_; ++row) {
     const int row_offset = row * TextRowBytes;
     if (!rewrite_row_[row] &&
@@ -503,9 +503,8 @@ ScreenWriter::InsideScroll ScreenWriter::WriteWith(const std::uint8_t* text, boo
       const int cell = row * TextColumns + column;
       if (rewrite_row_[row] || !SameCell(shown_.data() + cell * 2, text + cell * 2)) {
         pending[cell] = true;
+        listed[count++] = static_cast<std::uint16_t>(cell);
         ++left;
-        begin = std::min(begin, cell);
-        end = cell + 1;
       }
     }
     rewrite_row_[row] = false;
@@ -518,18 +517,18 @@ ScreenWriter::InsideScroll ScreenWriter::WriteWith(const std::uint8_t* text, boo
     int attribute = -1;
     if (pen_.foreground != Pen::kUnknown && pen_.background != Pen::kUnknown) {
       const int pen_attribute = pen_.foreground | pen_.background << 4 | (pen_.blink ? 0x80 : 0);
-      for (int cell = begin; cell < end && attribute < 0; ++cell) {
-        if (pending[cell] && Look(text[cell * 2]) != 0x20 && text[cell * 2 + 1] == pen_attribute) {
+      for (int i = 0; i < count && attribute < 0; ++i) {
+        const int cell = listed[i];
+        if (Look(text[cell * 2]) != 0x20 && text[cell * 2 + 1] == pen_attribute) {
           attribute = pen_attribute;
         }
       }
     }
-    for (int cell = begin; cell < end && attribute < 0; ++cell) {
-      if (pending[cell] && Look(text[cell * 2]) != 0x20) attribute = text[cell * 2 + 1];
+    for (int i = 0; i < count && attribute < 0; ++i) {
+      const int cell = listed[i];
+      if (Look(text[cell * 2]) != 0x20) attribute = text[cell * 2 + 1];
     }
-    for (int cell = begin; cell < end && attribute < 0; ++cell) {
-      if (pending[cell]) attribute = text[cell * 2 + 1];
-    }
+    if (attribute < 0) attribute = text[listed[0] * 2 + 1];
     const auto belongs = [&](int cell) {
       if (last_pass) return true;
       const std::uint8_t a = text[cell * 2 + 1];
@@ -561,7 +560,8 @@ ScreenWriter::InsideScroll ScreenWriter::WriteWith(const std::uint8_t* text, boo
         }
       }
     }
-    for (int cell = begin; cell < end; ++cell) {
+    for (int i = 0; i < count; ++i) {
+      const int cell = listed[i];
       if (!pending[cell] || !belongs(cell)) continue;
       const int row = cell / TextColumns, column = cell % TextColumns;
       MoveTo(row, column, text, out);
@@ -572,7 +572,6 @@ ScreenWriter::InsideScroll ScreenWriter::WriteWith(const std::uint8_t* text, boo
           shown_[c * 2] = text[c * 2];
           shown_[c * 2 + 1] = text[c * 2 + 1];
         }
-        cell += erased - 1;
         continue;
       }
       SendCell(text[cell * 2], text[cell * 2 + 1], out);
@@ -581,6 +580,12 @@ ScreenWriter::InsideScroll ScreenWriter::WriteWith(const std::uint8_t* text, boo
       shown_[cell * 2] = text[cell * 2];
       shown_[cell * 2 + 1] = text[cell * 2 + 1];
     }
+    // The list keeps the cells still to write.
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+      if (pending[listed[i]]) listed[kept++] = listed[i];
+    }
+    count = kept;
   }
   std::memcpy(shown_.data(), text, shown_.size());
   valid_ = true;

@@ -157,4 +157,6 @@ class ScreenWriter {
   int region_bottom_ = 0;
   // The distance of the last scroll: the one the next is likely to have.
   int last_shift_ = 0;
+  // The screens the band searches read, kept from one key to the next.
+  ScreenDescriptions descriptions_;
 };

@@ -125,6 +125,7 @@ Screen Article(std::mt19937& random, int first, int variant) {
 TEST(MovedRowsTest, FindsTheBandThePlainSearchFinds) {
   std::mt19937 random(31);
   int scrolled = 0;
+  ScreenDescriptions descriptions;
   for (int round = 0; round < 3000; ++round) {
     const int variant = static_cast<int>(random() % 60);
     static constexpr int kMoves[] = {1, -1, 8, -8, 2, 20, 0, 3};
@@ -158,6 +159,14 @@ TEST(MovedRowsTest, FindsTheBandThePlainSearchFinds) {
       const MovedBand found = FindMovedBand(shown.data(), text.data(), rewrite, fills, cost);
       ASSERT_EQ(Described(found), Described(plain))
           << "round " << round << ", move " << move << ", likely " << likely;
+    }
+    // Through descriptions kept from the rounds before, as a writer keeps
+    // them from key to key: the same band.
+    for (int pass = 0; pass < 2; ++pass) {
+      const MovedBand kept =
+          FindMovedBand(shown.data(), text.data(), rewrite, fills, cost, descriptions);
+      ASSERT_EQ(Described(kept), Described(plain))
+          << "round " << round << ", kept descriptions, pass " << pass;
     }
   }
   EXPECT_GT(scrolled, 1000);
