@@ -21,10 +21,25 @@ VirtualPc& Pc() {
   return *current_pc;
 }
 
+// With no machine in place nothing is filled: every store takes the long
+// way, to Pc(), which says so.
+const std::uint32_t nothing_filled = 0;
+ColourTextStores StoresOf(VirtualPc* pc) {
+  return pc != nullptr ? pc->ColourStores() : ColourTextStores{nullptr, &nothing_filled, nullptr};
+}
+
 }  // namespace
 
-MachineScope::MachineScope(VirtualPc& pc) : previous_(current_pc) { current_pc = &pc; }
-MachineScope::~MachineScope() { current_pc = previous_; }
+constinit ColourTextStores colour_text_stores{nullptr, &nothing_filled, nullptr};
+
+MachineScope::MachineScope(VirtualPc& pc) : previous_(current_pc) {
+  current_pc = &pc;
+  colour_text_stores = StoresOf(current_pc);
+}
+MachineScope::~MachineScope() {
+  current_pc = previous_;
+  colour_text_stores = StoresOf(current_pc);
+}
 
 void SetVideoMode(std::uint8_t mode) { Pc().SetVideoMode(mode); }
 std::uint8_t GetVideoMode() { return Pc().GetVideoMode(); }
@@ -35,7 +50,7 @@ void SetCursorPosition(std::uint8_t page, std::uint8_t row, std::uint8_t column)
 void TextMemory::StoreByte(std::uint32_t offset, std::uint8_t value, TextSegment segment) {
   Pc().StoreText(segment, offset, value);
 }
-void TextMemory::StoreCell(std::uint32_t offset, Cell cell, TextSegment segment) {
+void StoreCellTheLongWay(std::uint32_t offset, Cell cell, TextSegment segment) {
   Pc().StoreCell(segment, offset, cell);
 }
 std::uint8_t TextMemory::LoadByte(std::uint32_t offset, TextSegment segment) {

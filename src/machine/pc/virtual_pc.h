@@ -35,6 +35,7 @@
 #include "machine/machine.h"
 #include "machine/pc/front_end.h"
 #include "machine/pc/key_event.h"
+#include "machine/pc/text_memory_inline.h"
 
 class VirtualPc {
  public:
@@ -87,6 +88,11 @@ class VirtualPc {
     memory[offset] = cell.character;
     memory[offset + 1] = cell.attribute;
     if (offset < TextMemory::DisplayedBytes) dirty_ = true;
+  }
+  // Where the inline store of machine.h puts a cell of the colour memory
+  // (text_memory_inline.h).
+  ColourTextStores ColourStores() {
+    return ColourTextStores{video_->colour_text, &colour_filled_, &dirty_};
   }
   std::uint8_t LoadText(TextSegment segment, std::uint32_t offset) const {
     if (offset >= TextMemory::Size) return 0xFF;  // nothing answers there

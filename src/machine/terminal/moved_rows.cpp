@@ -1,71 +1,74 @@
 #include "machine/terminal/moved_rows.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "machine/terminal/cell_looks.h"
 
 namespace {
 
-// A cell as one number, equal for two cells exactly when they look alike
-// (SameCell): its look, and its attribute, of which a blank keeps only the
-// background and blink.  Read from a table by the character: the look and
-// the bits of the attribute that count.
-struct LookTable {
-  std::array<std::uint16_t, 256> look{};
-  std::array<std::uint8_t, 256> kept{};
-  constexpr LookTable() {
-    for (int c = 0; c < 256; ++c) {
-      const std::uint8_t shown = Look(static_cast<std::uint8_t>(c));
-      look[c] = static_cast<std::uint16_t>(shown << 8);
-      kept[c] = shown == 0x20 ? 0xF0 : 0xFF;
-    }
-  }
-};
-constexpr LookTable kLooks;
+// Eight 16-bit lanes, which the compiler does at once where the machine
+// has vectors (and one by one where it has none).
+using Lanes = std::uint16_t __attribute__((vector_size(16)));
+constexpr int kLanes = 8;
 
-std::uint16_t LookKey(const std::uint8_t* cell) {
-  return static_cast<std::uint16_t>(kLooks.look[cell[0]] | (cell[1] & kLooks.kept[cell[0]]));
+Lanes LoadLanes(const void* at) {
+  Lanes lanes;
+  std::memcpy(&lanes, at, sizeof lanes);
+  return lanes;
 }
 
-// How many of `count` keys differ, four at a time: a lane of the xor is
-// not zero where they differ, and its top bit says so once the low bits
-// are carried into it; a multiplication adds the four top bits up.
+int SumOf(Lanes lanes) {
+  int sum = 0;
+  for (int i = 0; i < kLanes; ++i) sum += lanes[i];
+  return sum;
+}
+
+// Each cell of a screen as one number, equal for two cells exactly when
+// they look alike (SameCell): its look in the high byte, and its attribute,
+// of which a blank keeps only the background and blink.
+void LookKeys(const std::uint8_t* screen, std::uint16_t* keys) {
+  constexpr bool kLittle = std::endian::native == std::endian::little;
+  static_assert(TextCellCount % kLanes == 0);
+  for (int cell = 0; cell < TextCellCount; cell += kLanes) {
+    const Lanes cells = LoadLanes(screen + cell * 2);
+    const Lanes character = kLittle ? cells & 0xFF : cells >> 8;
+    const Lanes attribute = kLittle ? cells >> 8 : cells & 0xFF;
+    // 0x00, 0xFF and 0x20 are blanks.
+    const Lanes blank = reinterpret_cast<Lanes>(character == 0x00) |
+                        reinterpret_cast<Lanes>(character == 0xFF) |
+                        reinterpret_cast<Lanes>(character == 0x20);
+    const Lanes look = (character & ~blank) | (blank & 0x20);
+    const Lanes kept = 0xFF ^ (blank & 0x0F);
+    const Lanes key = look << 8 | (attribute & kept);
+    std::memcpy(keys + cell, &key, sizeof key);
+  }
+}
+
+// How many of `count` keys differ.
 int Differing(const std::uint16_t* a, const std::uint16_t* b, int count) {
-  constexpr std::uint64_t kLow = 0x7FFF7FFF7FFF7FFFu;
-  constexpr std::uint64_t kTop = 0x8000800080008000u;
-  int differing = 0;
+  Lanes differing{};
   int i = 0;
-  for (; i + 4 <= count; i += 4) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a + i, 8);
-    std::memcpy(&y, b + i, 8);
-    const std::uint64_t d = x ^ y;
-    const std::uint64_t tops = ((((d & kLow) + kLow) | d) & kTop) >> 15;
-    differing += static_cast<int>((tops * 0x0001000100010001u) >> 48);
+  for (; i + kLanes <= count; i += kLanes) {
+    differing -= reinterpret_cast<Lanes>(LoadLanes(a + i) != LoadLanes(b + i));
   }
-  for (; i < count; ++i) differing += a[i] != b[i] ? 1 : 0;
-  return differing;
+  int rest = 0;
+  for (; i < count; ++i) rest += a[i] != b[i] ? 1 : 0;
+  return SumOf(differing) + rest;
 }
 
-// How many of `count` keys are of cells that are not blank, four at a
-// time as above: the look of a blank is 0x20.
+// How many of `count` keys are of cells that are not blank: the look of a
+// blank is 0x20.
 int Visible(const std::uint16_t* keys, int count) {
-  constexpr std::uint64_t kLow = 0x7FFF7FFF7FFF7FFFu;
-  constexpr std::uint64_t kTop = 0x8000800080008000u;
-  constexpr std::uint64_t kBlanks = 0x2000200020002000u;
-  constexpr std::uint64_t kLooks = 0xFF00FF00FF00FF00u;
-  int visible = 0;
+  Lanes visible{};
   int i = 0;
-  for (; i + 4 <= count; i += 4) {
-    std::uint64_t x;
-    std::memcpy(&x, keys + i, 8);
-    const std::uint64_t d = (x ^ kBlanks) & kLooks;
-    const std::uint64_t tops = ((((d & kLow) + kLow) | d) & kTop) >> 15;
-    visible += static_cast<int>((tops * 0x0001000100010001u) >> 48);
+  for (; i + kLanes <= count; i += kLanes) {
+    visible -= reinterpret_cast<Lanes>((LoadLanes(keys + i) >> 8) != 0x20);
   }
-  for (; i < count; ++i) visible += keys[i] >> 8 == 0x20 ? 0 : 1;
-  return visible;
+  int rest = 0;
+  for (; i < count; ++i) rest += keys[i] >> 8 == 0x20 ? 0 : 1;
+  return SumOf(visible) + rest;
 }
 
 // A hash of `size` bytes, eight at a time: rows whose hashes differ differ.
@@ -116,9 +119,7 @@ const ScreenDescriptions::Description& ScreenDescriptions::Of(const std::uint8_t
       if (entry.last_use < found->last_use) found = &entry;
     }
     std::memcpy(found->screen.data(), screen, found->screen.size());
-    for (int cell = 0; cell < TextCellCount; ++cell) {
-      found->keys[cell] = LookKey(screen + cell * 2);
-    }
+    LookKeys(screen, found->keys.data());
     for (Span& span : found->spans) span.first = -1;
   }
   found->last_use = uses_;
@@ -132,10 +133,33 @@ const ScreenDescriptions::Description& ScreenDescriptions::Of(const std::uint8_t
     hashed->first = first;
     hashed->last = last;
     HashRows(screen, first, last, hashed->hash);
+    hashed->by_hash.rows.fill(0);
+    for (int r = 0; r < TextRows; ++r) {
+      hashed->visible[r] = Visible(found->keys.data() + r * TextColumns + first, last - first + 1);
+      // The slot of the hash, or the first empty one after where it starts:
+      // 25 rows in 64 slots leave most chains a slot long.
+      for (std::size_t slot = hashed->hash[r] >> 58;; slot = (slot + 1) % kHashSlots) {
+        std::uint32_t& rows = hashed->by_hash.rows[slot];
+        if (rows == 0) hashed->by_hash.hash[slot] = hashed->hash[r];
+        if (hashed->by_hash.hash[slot] == hashed->hash[r]) {
+          rows |= 1u << r;
+          break;
+        }
+      }
+    }
   }
   found->description.keys = found->keys.data();
   found->description.hash = hashed->hash.data();
+  found->description.visible = hashed->visible.data();
+  found->description.by_hash = &hashed->by_hash;
   return found->description;
+}
+
+std::uint32_t ScreenDescriptions::RowsByHash::Find(std::uint64_t wanted) const {
+  for (std::size_t slot = wanted >> 58;; slot = (slot + 1) % kHashSlots) {
+    if (rows[slot] == 0) return 0;
+    if (hash[slot] == wanted) return rows[slot];
+  }
 }
 
 MovedBand FindMovedBand(const std::uint8_t* shown, const std::uint8_t* text,
@@ -178,7 +202,7 @@ MovedBand FindMovedBand(const std::uint8_t* shown, const std::uint8_t* text,
                                 : Differing(n, b, first) +
                                       Differing(n + last + 1, b + last + 1, TextColumns - 1 - last);
     in_place_row[r] = rewrite_row[r] ? TextColumns : Differing(n, b, TextColumns);
-    brought_row[r] = erase_fills ? outside[r] + Visible(n + first, width) : TextColumns;
+    brought_row[r] = erase_fills ? outside[r] + now.visible[r] : TextColumns;
     in_place[r + 1] = in_place[r] + in_place_row[r];
     brought[r + 1] = brought[r] + brought_row[r];
     changed[r] = now.hash[r] != before.hash[r] ||
@@ -189,11 +213,15 @@ MovedBand FindMovedBand(const std::uint8_t* shown, const std::uint8_t* text,
   // Only a distance some changed row really moved by is worth trying: for
   // each changed row, the rows it may have come from are those of the same
   // hash, few but where rows repeat (blank ones match at every distance).
+  // The rows that match at each distance, which says in what order to try
+  // them: the likely one first, then from the one most rows match at.
   std::array<bool, 2 * TextRows> moved_by{};  // by shift + TextRows
+  std::array<int, 2 * TextRows> matching_at{};
   for (int r = 0; r < TextRows; ++r) {
-    if (!changed[r]) continue;
-    for (int from = 0; from < TextRows; ++from) {
-      if (from != r && !rewrite_row[from] && now.hash[r] == before.hash[from] &&
+    for (std::uint32_t rows = before.by_hash->Find(now.hash[r]); rows != 0; rows &= rows - 1) {
+      const int from = std::countr_zero(rows);
+      ++matching_at[from - r + TextRows];
+      if (changed[r] && from != r && !rewrite_row[from] && !moved_by[from - r + TextRows] &&
           std::memcmp(row_of(text, r) + first * 2, row_of(shown, from) + first * 2, span) == 0) {
         moved_by[from - r + TextRows] = true;
       }
@@ -211,16 +239,12 @@ MovedBand FindMovedBand(const std::uint8_t* shown, const std::uint8_t* text,
     std::array<int, TextRows + 1> moved_cost;
   };
   std::array<Distance, 2 * TextRows> distances;
-  // The rows that match at each distance, which says in what order to try
-  // them: the likely one first, then from the one most rows match at.
   std::array<int, 2 * TextRows> matching{};
   int count = 0;
   for (int shift = -(TextRows - 1); shift < TextRows; ++shift) {
     if (!moved_by[shift + TextRows]) continue;
     distances[count].shift = shift;
-    for (int r = std::max(0, -shift); r < std::min(TextRows, TextRows - shift); ++r) {
-      if (now.hash[r] == before.hash[r + shift]) ++matching[count];
-    }
+    matching[count] = matching_at[shift + TextRows];
     ++count;
   }
   std::array<int, 2 * TextRows> order{};

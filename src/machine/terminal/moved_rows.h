@@ -71,9 +71,21 @@ struct ScrollCost {
 // read the same screens over other columns.
 class ScreenDescriptions {
  public:
+  // Rows of equal hash, found by a table of kHashSlots slots: each a hash
+  // and the rows that have it, one bit a row.
+  static constexpr int kHashSlots = 64;
+  struct RowsByHash {
+    std::array<std::uint64_t, kHashSlots> hash{};
+    std::array<std::uint32_t, kHashSlots> rows{};  // 0: an empty slot
+    std::uint32_t Find(std::uint64_t wanted) const;
+  };
   struct Description {
     const std::uint16_t* keys = nullptr;  // TextCellCount, row after row
-    const std::uint64_t* hash = nullptr;  // TextRows, over the columns asked for
+    // Over the columns asked for, row by row: the hash, and the cells that
+    // are not blank.
+    const std::uint64_t* hash = nullptr;
+    const int* visible = nullptr;
+    const RowsByHash* by_hash = nullptr;
   };
   // The description of `screen` (TextCellCount cells) with its rows hashed
   // over columns first..last; valid until the call after next.
@@ -83,6 +95,8 @@ class ScreenDescriptions {
   struct Span {
     int first = -1, last = -1;
     std::array<std::uint64_t, TextRows> hash{};
+    std::array<int, TextRows> visible{};
+    RowsByHash by_hash;
   };
   struct Entry {
     std::uint64_t last_use = 0;  // 0: nothing described yet

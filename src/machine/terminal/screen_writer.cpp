@@ -234,7 +234,7 @@ ScreenWriter::InsideScroll ScreenWriter::ScrollMovedRows(const std::uint8_t* tex
       cost.kept_cells = kScrollKeptCostCells;
     }
     cost.likely_shift = last_shift_;
-    whole = FindMovedBand(shown_.data(), text, rewrite_row_, fills, cost, descriptions_);
+    whole = FindMovedBand(shown_.data(), text, rewrite_row_, fills, cost, *descriptions_);
     // A band that reaches below the rows shown has no region to scroll in.
     if (whole.bottom >= rows_shown_) whole = {};
   }
@@ -253,7 +253,7 @@ ScreenWriter::InsideScroll ScreenWriter::ScrollMovedRows(const std::uint8_t* tex
       cost.kept_bottom = region_bottom_;
       cost.kept_cells = kInsideScrollKeptCostCells;
     }
-    inside = FindMovedBand(shown_.data(), text, rewrite_row_, fills, cost, descriptions_);
+    inside = FindMovedBand(shown_.data(), text, rewrite_row_, fills, cost, *descriptions_);
     if (inside.bottom >= rows_shown_) inside = {};
   }
   // Write decides by bytes which of the two to keep.
@@ -560,9 +560,15 @@ ScreenWriter::InsideScroll ScreenWriter::WriteWith(const std::uint8_t* text, boo
         }
       }
     }
+    // The list keeps the cells still to write.
+    int kept = 0;
     for (int i = 0; i < count; ++i) {
       const int cell = listed[i];
-      if (!pending[cell] || !belongs(cell)) continue;
+      if (!pending[cell]) continue;
+      if (!belongs(cell)) {
+        listed[kept++] = static_cast<std::uint16_t>(cell);
+        continue;
+      }
       const int row = cell / TextColumns, column = cell % TextColumns;
       MoveTo(row, column, text, out);
       if (const int erased = EraseBlanks(row, column, text, out); erased > 0) {
@@ -579,11 +585,6 @@ ScreenWriter::InsideScroll ScreenWriter::WriteWith(const std::uint8_t* text, boo
       --left;
       shown_[cell * 2] = text[cell * 2];
       shown_[cell * 2 + 1] = text[cell * 2 + 1];
-    }
-    // The list keeps the cells still to write.
-    int kept = 0;
-    for (int i = 0; i < count; ++i) {
-      if (pending[listed[i]]) listed[kept++] = listed[i];
     }
     count = kept;
   }

@@ -54,6 +54,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "machine/machine.h"
@@ -157,6 +158,7 @@ class ScreenWriter {
   int region_bottom_ = 0;
   // The distance of the last scroll: the one the next is likely to have.
   int last_shift_ = 0;
-  // The screens the band searches read, kept from one key to the next.
-  ScreenDescriptions descriptions_;
+  // The screens the band searches read, kept from one key to the next;
+  // shared by a copy of the writer, which reads the same screens.
+  std::shared_ptr<ScreenDescriptions> descriptions_ = std::make_shared<ScreenDescriptions>();
 };

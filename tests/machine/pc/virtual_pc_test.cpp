@@ -33,6 +33,28 @@ TEST(TextMemoryTest, StoresAnywhereInThe32KiBAndNowhereElse) {
   EXPECT_EQ(TextMemory::LoadByte(0), 0x20);
 }
 
+// Stores go to the PC of the innermost scope, and to the one outside it
+// again once that scope ends; with none in place, a store says so.
+TEST(TextMemoryTest, StoresGoToThePcInPlace) {
+  ScriptedFrontEnd outer_front_end, inner_front_end;
+  VirtualPc outer(outer_front_end), inner(inner_front_end);
+  const std::uint32_t at = TextMemory::OffsetOf(3, 4);
+  {
+    MachineScope outer_scope(outer);
+    TextMemory::StoreCell(at, Cell{'O', 0x1E});
+    {
+      MachineScope inner_scope(inner);
+      TextMemory::StoreCell(at, Cell{'I', 0x4F});
+      EXPECT_EQ(TextMemory::LoadCell(at).character, 'I');
+    }
+    EXPECT_EQ(TextMemory::LoadCell(at).character, 'O');
+    TextMemory::StoreCell(at + 2, Cell{'P', 0x1E});
+    EXPECT_EQ(outer.View().displayed_text()[at + 2], 'P');
+    EXPECT_EQ(inner.View().displayed_text()[at + 2], 0x20);
+  }
+  EXPECT_DEATH(TextMemory::StoreCell(at, Cell{'X', 0x07}), "no machine in place");
+}
+
 // The memories come into the process as they are used; a program sees
 // them as the PC's: blanks (0x20 on 0x07) wherever nothing was stored, a
 // mode set blanking the whole memory of its mode.
