@@ -102,15 +102,13 @@ struct Candidate {
 
 }  // namespace
 
-const ScreenDescriptions::Description& ScreenDescriptions::Of(const std::uint8_t* screen, int first,
+const ScreenDescriptions::Description& ScreenDescriptions::Of(const std::uint8_t* screen,
+                                                              std::uint64_t id, int first,
                                                               int last) {
   ++uses_;
   Entry* found = nullptr;
   for (Entry& entry : entries_) {
-    if (entry.last_use != 0 && std::memcmp(entry.screen.data(), screen, entry.screen.size()) == 0) {
-      found = &entry;
-      break;
-    }
+    if (entry.id == id) found = &entry;
   }
   if (found == nullptr) {
     // The one used longest ago makes way.
@@ -118,7 +116,7 @@ const ScreenDescriptions::Description& ScreenDescriptions::Of(const std::uint8_t
     for (Entry& entry : entries_) {
       if (entry.last_use < found->last_use) found = &entry;
     }
-    std::memcpy(found->screen.data(), screen, found->screen.size());
+    found->id = id;
     LookKeys(screen, found->keys.data());
     for (Span& span : found->spans) span.first = -1;
   }
@@ -166,12 +164,13 @@ MovedBand FindMovedBand(const std::uint8_t* shown, const std::uint8_t* text,
                         const std::array<bool, TextRows>& rewrite_row, bool erase_fills,
                         const ScrollCost& cost) {
   ScreenDescriptions descriptions;
-  return FindMovedBand(shown, text, rewrite_row, erase_fills, cost, descriptions);
+  return FindMovedBand(shown, text, rewrite_row, erase_fills, cost, descriptions, 1, 2);
 }
 
 MovedBand FindMovedBand(const std::uint8_t* shown, const std::uint8_t* text,
                         const std::array<bool, TextRows>& rewrite_row, bool erase_fills,
-                        const ScrollCost& cost, ScreenDescriptions& descriptions) {
+                        const ScrollCost& cost, ScreenDescriptions& descriptions,
+                        std::uint64_t shown_id, std::uint64_t text_id) {
   const auto row_of = [](const std::uint8_t* screen, int row) {
     return screen + row * TextRowBytes;
   };
@@ -180,8 +179,8 @@ MovedBand FindMovedBand(const std::uint8_t* shown, const std::uint8_t* text,
   const std::size_t span = static_cast<std::size_t>(width) * 2;
   // The screen the terminal shows first: it is most often the one the
   // last call was given as `text`, which a miss for `text` must not evict.
-  const ScreenDescriptions::Description& before = descriptions.Of(shown, first, last);
-  const ScreenDescriptions::Description& now = descriptions.Of(text, first, last);
+  const ScreenDescriptions::Description& before = descriptions.Of(shown, shown_id, first, last);
+  const ScreenDescriptions::Description& now = descriptions.Of(text, text_id, first, last);
   const auto keys_of = [](const ScreenDescriptions::Description& rows, int row) {
     return rows.keys + row * TextColumns;
   };

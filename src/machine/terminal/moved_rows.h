@@ -68,7 +68,9 @@ struct ScrollCost {
 // A writer asks about the screen it sent last and the one it is about to
 // send, key after key, so the screen of one search is the other of the
 // next, and the two searches of a key (whole rows, then inside the frame)
-// read the same screens over other columns.
+// read the same screens over other columns.  The caller names each screen
+// by a number, equal for equal screens: a wrong one costs the writer bytes,
+// never the screen, which it writes from the cells themselves.
 class ScreenDescriptions {
  public:
   // Rows of equal hash, found by a table of kHashSlots slots: each a hash
@@ -87,9 +89,10 @@ class ScreenDescriptions {
     const int* visible = nullptr;
     const RowsByHash* by_hash = nullptr;
   };
-  // The description of `screen` (TextCellCount cells) with its rows hashed
-  // over columns first..last; valid until the call after next.
-  const Description& Of(const std::uint8_t* screen, int first, int last);
+  // The description of `screen` (TextCellCount cells), named `id` (not 0),
+  // with its rows hashed over columns first..last; valid until the call
+  // after next.
+  const Description& Of(const std::uint8_t* screen, std::uint64_t id, int first, int last);
 
  private:
   struct Span {
@@ -99,8 +102,8 @@ class ScreenDescriptions {
     RowsByHash by_hash;
   };
   struct Entry {
-    std::uint64_t last_use = 0;  // 0: nothing described yet
-    std::array<std::uint8_t, TextCellCount * 2> screen{};
+    std::uint64_t id = 0;  // 0: nothing described yet
+    std::uint64_t last_use = 0;
     std::array<std::uint16_t, TextCellCount> keys{};
     std::array<Span, 2> spans{};
     std::size_t next_span = 0;
@@ -119,7 +122,8 @@ MovedBand FindMovedBand(const std::uint8_t* shown, const std::uint8_t* text,
                         const std::array<bool, TextRows>& rewrite_row, bool erase_fills,
                         const ScrollCost& cost = {});
 // The same, reading the screens through `descriptions`, which remembers
-// them from one search to the next.
+// them from one search to the next by their names `shown_id` and `text_id`.
 MovedBand FindMovedBand(const std::uint8_t* shown, const std::uint8_t* text,
                         const std::array<bool, TextRows>& rewrite_row, bool erase_fills,
-                        const ScrollCost& cost, ScreenDescriptions& descriptions);
+                        const ScrollCost& cost, ScreenDescriptions& descriptions,
+                        std::uint64_t shown_id, std::uint64_t text_id);

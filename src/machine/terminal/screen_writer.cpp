@@ -234,7 +234,8 @@ ScreenWriter::InsideScroll ScreenWriter::ScrollMovedRows(const std::uint8_t* tex
       cost.kept_cells = kScrollKeptCostCells;
     }
     cost.likely_shift = last_shift_;
-    whole = FindMovedBand(shown_.data(), text, rewrite_row_, fills, cost, *descriptions_);
+    whole = FindMovedBand(shown_.data(), text, rewrite_row_, fills, cost, *descriptions_, shown_id_,
+                          shown_id_ + 1);
     // A band that reaches below the rows shown has no region to scroll in.
     if (whole.bottom >= rows_shown_) whole = {};
   }
@@ -253,7 +254,8 @@ ScreenWriter::InsideScroll ScreenWriter::ScrollMovedRows(const std::uint8_t* tex
       cost.kept_bottom = region_bottom_;
       cost.kept_cells = kInsideScrollKeptCostCells;
     }
-    inside = FindMovedBand(shown_.data(), text, rewrite_row_, fills, cost, *descriptions_);
+    inside = FindMovedBand(shown_.data(), text, rewrite_row_, fills, cost, *descriptions_,
+                           shown_id_, shown_id_ + 1);
     if (inside.bottom >= rows_shown_) inside = {};
   }
   // Write decides by bytes which of the two to keep.
@@ -589,6 +591,7 @@ ScreenWriter::InsideScroll ScreenWriter::WriteWith(const std::uint8_t* text, boo
     count = kept;
   }
   std::memcpy(shown_.data(), text, shown_.size());
+  ++shown_id_;
   valid_ = true;
   return scrolled;
 }

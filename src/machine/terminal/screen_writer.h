@@ -161,4 +161,8 @@ class ScreenWriter {
   // The screens the band searches read, kept from one key to the next;
   // shared by a copy of the writer, which reads the same screens.
   std::shared_ptr<ScreenDescriptions> descriptions_ = std::make_shared<ScreenDescriptions>();
+  // The name of the screen shown_ holds for those descriptions: one more
+  // with every write, so that a copy of the writer names its next screen as
+  // the writer itself does.
+  std::uint64_t shown_id_ = 1;
 };

@@ -163,8 +163,8 @@ TEST(MovedRowsTest, FindsTheBandThePlainSearchFinds) {
     // Through descriptions kept from the rounds before, as a writer keeps
     // them from key to key: the same band.
     for (int pass = 0; pass < 2; ++pass) {
-      const MovedBand kept =
-          FindMovedBand(shown.data(), text.data(), rewrite, fills, cost, descriptions);
+      const MovedBand kept = FindMovedBand(shown.data(), text.data(), rewrite, fills, cost,
+                                           descriptions, 2 * round + 1, 2 * round + 2);
       ASSERT_EQ(Described(kept), Described(plain))
           << "round " << round << ", kept descriptions, pass " << pass;
     }

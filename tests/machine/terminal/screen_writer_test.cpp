@@ -427,6 +427,36 @@ TEST(ScreenWriterTest, ScrolledArticlesShowExactlyTheTextMemory) {
   }
 }
 
+// Copies of a writer remember the screens they read together: two copies
+// that write different screens after the same one each show their own.
+TEST(ScreenWriterTest, CopiesOfAWriterShowTheirOwnScreens) {
+  for (const OutputStyle& style : kScrollStyles) {
+    SCOPED_TRACE(ScrollName(style));
+    std::mt19937 random(41);
+    const ArticleScreen article = RandomArticle(random, 60);
+    ScreenWriter writer(style);
+    std::string first_out;
+    writer.Write(article.Draw(0).data(), first_out);
+    ScreenWriter by_a_line = writer, by_a_page = writer;
+    for (const auto& [copy, moves] : {std::pair{&by_a_line, std::array{1, 2, 1}},
+                                      std::pair{&by_a_page, std::array{8, 16, 8}}}) {
+      auto terminal = Terminal(style, TextColumns, TextRows);
+      terminal->Feed(first_out);
+      for (const int first : moves) {
+        std::string out;
+        const Screen screen = article.Draw(first);
+        copy->Write(screen.data(), out);
+        terminal->Feed(out);
+        for (int offset = 0; offset < static_cast<int>(screen.size()); offset += 2) {
+          ASSERT_TRUE(Shows(terminal->CellAt(offset / TextRowBytes, offset % TextRowBytes / 2),
+                            screen[offset], screen[offset + 1], style))
+              << "line " << first << ", offset " << offset;
+        }
+      }
+    }
+  }
+}
+
 TEST(ScreenWriterTest, ScrollingABandCostsFewBytes) {
   const OutputStyle style{.utf8 = true, .truecolour = false};
   std::mt19937 random(5);
