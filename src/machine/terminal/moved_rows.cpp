@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 
 #include "machine/terminal/cell_looks.h"
 
@@ -287,29 +288,89 @@ MovedBand FindMovedBand(const std::uint8_t* shown, const std::uint8_t* text,
   // The best band of one distance: the most cells saved; of bands that
   // save the same, the widest where that is preferred, else the first
   // found, top before bottom.
+  //
+  // What a band saves parts into a sum of its bottom row's and its top
+  // row's own terms: saving(top, bottom) = F(bottom) - G(top) less the
+  // scroll's cost, which is the same for every band but the kept region's.
+  // So the most any band saves is found in one pass over the bottoms with
+  // the least G above each, and the band itself in another, without trying
+  // every pair.
   const auto best_of = [&](const Distance& d) {
-    Candidate best;
     const int shift = d.shift;
     const auto& moved_cost = d.moved_cost;
     const int distance = shift > 0 ? shift : -shift;
-    for (int top = 0; top < TextRows; ++top) {
-      for (int bottom = top + distance; bottom < TextRows; ++bottom) {
-        // Scrolled up (shift > 0): rows top..bottom-shift show old rows
-        // further down, the last `shift` rows come in.  Down: the first ones.
-        const int kept_first = shift > 0 ? top : top + distance;
-        const int kept_last = shift > 0 ? bottom - distance : bottom;
-        const int new_first = shift > 0 ? bottom - distance + 1 : top;
-        const int new_last = shift > 0 ? bottom : top + distance - 1;
-        const int scroll =
-            top == cost.kept_top && bottom == cost.kept_bottom ? cost.kept_cells : cost.cells;
-        const int saving = in_place[bottom + 1] - in_place[top] - scroll -
-                           (moved_cost[kept_last + 1] - moved_cost[kept_first]) -
-                           (brought[new_last + 1] - brought[new_first]);
-        const bool wider =
-            cost.prefer_wider && best.shift != 0 && bottom - top > best.bottom - best.top;
-        if (saving > best.saving || (saving == best.saving && wider)) {
-          best = Candidate{saving, shift, top, bottom};
+    // Scrolled up (shift > 0): rows top..bottom-shift show old rows further
+    // down, the last `shift` rows come in.  Down: the first ones.
+    const auto f = [&](int bottom) {
+      return shift > 0 ? in_place[bottom + 1] - moved_cost[bottom - distance + 1] -
+                             brought[bottom + 1] + brought[bottom - distance + 1]
+                       : in_place[bottom + 1] - moved_cost[bottom + 1];
+    };
+    const auto g = [&](int top) {
+      return shift > 0 ? in_place[top] - moved_cost[top]
+                       : in_place[top] - moved_cost[top + distance] + brought[top + distance] -
+                             brought[top];
+    };
+    const auto saving_of = [&](int top, int bottom) {
+      const int scroll =
+          top == cost.kept_top && bottom == cost.kept_bottom ? cost.kept_cells : cost.cells;
+      return f(bottom) - g(top) - scroll;
+    };
+    std::array<int, TextRows> fs{}, gs{};
+    for (int r = 0; r < TextRows; ++r) {
+      if (r >= distance) fs[r] = f(r);
+      if (r + distance < TextRows) gs[r] = g(r);
+    }
+    // The band of the kept region, the one whose scroll costs otherwise.
+    const bool kept_band = cost.kept_top >= 0 && cost.kept_bottom < TextRows &&
+                           cost.kept_bottom - cost.kept_top >= distance;
+    // The most saved: for each bottom, the least G of the tops it allows;
+    // for the kept region's bottom each top is tried.
+    int most = 0;
+    int least_g = 0;
+    for (int bottom = distance; bottom < TextRows; ++bottom) {
+      least_g = bottom == distance ? gs[0] : std::min(least_g, gs[bottom - distance]);
+      if (kept_band && bottom == cost.kept_bottom) {
+        for (int top = 0; top <= bottom - distance; ++top) {
+          most = std::max(most, saving_of(top, bottom));
         }
+      } else {
+        most = std::max(most, fs[bottom] - least_g - cost.cells);
+      }
+    }
+    if (most <= 0) return Candidate{};
+    // The band that saves it: of those, the widest where that is preferred
+    // and then the one of the top row furthest up; else the one of the top
+    // row furthest up and then of the bottom row furthest up.  For each top
+    // the greatest F below it tells whether a band from there saves the
+    // most, and the furthest row down that has it is the widest such band.
+    std::array<int, TextRows + 1> most_f{}, last_most_f{};
+    most_f[TextRows] = std::numeric_limits<int>::min();
+    for (int bottom = TextRows - 1; bottom >= distance; --bottom) {
+      const bool higher = fs[bottom] > most_f[bottom + 1];
+      most_f[bottom] = higher ? fs[bottom] : most_f[bottom + 1];
+      last_most_f[bottom] = higher ? bottom : last_most_f[bottom + 1];
+    }
+    Candidate best;
+    for (int top = 0; top + distance < TextRows; ++top) {
+      int bottom = -1;
+      if (kept_band && top == cost.kept_top) {
+        // Every bottom, the kept region's with its own cost.
+        for (int b = top + distance; b < TextRows; ++b) {
+          if (saving_of(top, b) == most && (bottom < 0 || cost.prefer_wider)) bottom = b;
+        }
+      } else if (most_f[top + distance] - gs[top] - cost.cells == most) {
+        if (cost.prefer_wider) {
+          bottom = last_most_f[top + distance];
+        } else {
+          for (bottom = top + distance; fs[bottom] != most_f[top + distance]; ++bottom) {
+          }
+        }
+      }
+      if (bottom < 0) continue;
+      if (!cost.prefer_wider) return Candidate{most, shift, top, bottom};
+      if (best.shift == 0 || bottom - top > best.bottom - best.top) {
+        best = Candidate{most, shift, top, bottom};
       }
     }
     return best;
