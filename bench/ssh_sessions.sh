@@ -10,7 +10,7 @@
 #   program with the shell that starts it, and of its sshd processes;
 # - the server's CPU (the programs' and their sshd's, in % of one core)
 #   while every caller sits idle on the first screen, and while all but one
-#   scroll by Down and Up at 10 keys a second each;
+#   scroll by Down and Up at 10 keys a second each, and the same a key sent;
 # - the key-to-screen latency of the one caller left (the time from its
 #   Down to the first byte of what it brings back, median and 90th
 #   percentile of 50 keys) while the others scroll.
@@ -194,11 +194,13 @@ def cpu_ns(pids):
 served = [p for p in tree(sshd_pid) if p != sshd_pid]
 programs = [p for p in served if name(p) != "sshd"]
 daemons = [p for p in served if name(p) == "sshd"]
+elapsed = [0.0]
 def cpu(seconds, during=None):
     before = cpu_ns(programs), cpu_ns(daemons)
     start = time.monotonic()
     (during or pump)(seconds)
     took = 1e9 * (time.monotonic() - start) / 100.0
+    elapsed[0] = time.monotonic() - start
     return (cpu_ns(programs) - before[0]) / took, (cpu_ns(daemons) - before[1]) / took
 def show_cpu(what, figures):
     print("%-44s %12.1f" % ("CPU, " + what + " (% of a core)", sum(figures)))
@@ -243,8 +245,15 @@ def scrolling(seconds):
                 latencies.append(measured.last - probe_sent[0])
                 probe_sent = None
                 next_probe = time.monotonic() + 0.1
-show_cpu("all but one scrolling", cpu(8, scrolling))
+scrolled = cpu(8, scrolling)
+show_cpu("all but one scrolling", scrolled)
 print("%-44s %12d" % ("keys sent", sent[0]))
+# The same a key sent (in microseconds), since the two programs' runs send
+# a few more or fewer keys in their 8 s: the server's CPU and the programs'.
+if sent[0]:
+    a_key = elapsed[0] * 1e4 / sent[0]
+    print("%-44s %12.1f" % ("CPU a key, scrolling (us)", sum(scrolled) * a_key))
+    print("%-44s %12.1f" % ("  of which the program's", scrolled[0] * a_key))
 if latencies:
     latencies.sort()
     print("%-44s %12.2f" % ("key to screen, median (ms)", 1000 * statistics.median(latencies)))
