@@ -17,10 +17,13 @@
 // are noted, and the screen is read back to check that it moved by the
 // lines that key moves: a key a program rejects (it rings the bell, or
 // echoes it) stops the run rather than being measured.  The time on the
-// CPU a key is the program's own (its schedstat) over the keys of a kind,
-// divided by their number.  Peak memory is the process's VmHWM after the
-// keys, with its proportional set size (PSS) then: VmHWM counts the shared
-// libraries' pages whole, PSS by this process's share of them.  The first
+// CPU a key is the program's own (its schedstat) from the key to the
+// screen's last byte, the median over the keys of a kind: on a shared
+// machine a key now and then takes a timer's or another process's toll,
+// which a mean of twenty keys carries whole.  Peak memory is the
+// process's VmHWM after the keys, with its proportional set size (PSS)
+// then: VmHWM counts the shared libraries' pages whole, PSS by this
+// process's share of them.  The first
 // screen is the time from the start to the last byte of the first output
 // that shows anything (for the reader its first intro picture), when 5 ms
 // pass without more.
@@ -365,16 +368,17 @@ bool Measure(Session& s, int page_lines, const ArticleLines& article, Figures& f
     std::size_t bytes = 0;
     int cells = 0;
     std::vector<double> times;
-    long long cpu_ns = 0;
+    std::vector<long long> cpu_ns;
     for (int i = 0; i < kPresses; ++i) {
       Session::Step step;
       if (!s.Press(run.key, run.name, run.lines, article, step)) return false;
       bytes += step.bytes;
       cells += step.changed;
       times.push_back(step.ms);
-      cpu_ns += step.cpu_ns;
+      cpu_ns.push_back(step.cpu_ns);
     }
-    *run.cpu_us = static_cast<double>(cpu_ns) / kPresses / 1000.0;
+    std::sort(cpu_ns.begin(), cpu_ns.end());
+    *run.cpu_us = static_cast<double>(cpu_ns[cpu_ns.size() / 2]) / 1000.0;
     std::sort(times.begin(), times.end());
     *run.bytes = static_cast<double>(bytes) / kPresses;
     *run.per_cell = cells > 0 ? static_cast<double>(bytes) / cells : 0;
