@@ -21,16 +21,15 @@ VirtualPc& Pc() {
   return *current_pc;
 }
 
-// With no machine in place nothing is filled: every store takes the long
-// way, to Pc(), which says so.
-const std::uint32_t nothing_filled = 0;
+// With no machine in place every store takes the long way, to Pc(), which
+// says so.
 ColourTextStores StoresOf(VirtualPc* pc) {
-  return pc != nullptr ? pc->ColourStores() : ColourTextStores{nullptr, &nothing_filled, nullptr};
+  return pc != nullptr ? pc->ColourStores() : ColourTextStores{};
 }
 
 }  // namespace
 
-constinit ColourTextStores colour_text_stores{nullptr, &nothing_filled, nullptr};
+constinit ColourTextStores colour_text_stores{};
 
 MachineScope::MachineScope(VirtualPc& pc) : previous_(current_pc) {
   current_pc = &pc;

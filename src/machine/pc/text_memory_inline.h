@@ -10,28 +10,29 @@
 #include "machine/machine.h"
 
 // Where a cell of the colour text memory goes in the machine in place: its
-// memory as far as it is filled with blanks, and the flag that the screen
-// changed.  MachineScope points it at its PC; with none in place nothing is
-// filled, and every store takes the long way, which says so.
+// memory, the flag that the screen changed, and the offsets below which a
+// whole cell lies in the displayed part, which is always filled with blanks
+// (DisplayedBytes - 1).  MachineScope points it at its PC; with none in
+// place no offset is below the limit, and every store takes the long way,
+// which says so.
 struct ColourTextStores {
   std::uint8_t* memory = nullptr;
-  const std::uint32_t* filled = nullptr;
   bool* dirty = nullptr;
+  std::uint32_t limit = 0;
 };
 extern ColourTextStores colour_text_stores;
 
 // A store the inline one does not make: to the monochrome memory, beyond
-// what is filled, or at the memory's last byte.
+// the displayed part, or with no PC in place.
 void StoreCellTheLongWay(std::uint32_t offset, Cell cell, TextSegment segment);
 
 [[gnu::always_inline]] inline void TextMemory::StoreCell(std::uint32_t offset, Cell cell,
                                                          TextSegment segment) {
   const ColourTextStores& stores = colour_text_stores;
-  // What is filled lies within the memory, so the whole cell is inside it.
-  if (segment == TextSegment::kColour && offset + 1 < *stores.filled) {
+  if (segment == TextSegment::kColour && offset < stores.limit) {
     stores.memory[offset] = cell.character;
     stores.memory[offset + 1] = cell.attribute;
-    if (offset < DisplayedBytes) *stores.dirty = true;
+    *stores.dirty = true;
     return;
   }
   StoreCellTheLongWay(offset, cell, segment);

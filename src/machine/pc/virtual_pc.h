@@ -92,7 +92,7 @@ class VirtualPc {
   // Where the inline store of machine.h puts a cell of the colour memory
   // (text_memory_inline.h).
   ColourTextStores ColourStores() {
-    return ColourTextStores{video_->colour_text, &colour_filled_, &dirty_};
+    return ColourTextStores{video_->colour_text, &dirty_, TextMemory::DisplayedBytes - 1};
   }
   std::uint8_t LoadText(TextSegment segment, std::uint32_t offset) const {
     if (offset >= TextMemory::Size) return 0xFF;  // nothing answers there

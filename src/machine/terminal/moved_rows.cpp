@@ -29,10 +29,10 @@ int SumOf(Lanes lanes) {
 // Each cell of a screen as one number, equal for two cells exactly when
 // they look alike (SameCell): its look in the high byte, and its attribute,
 // of which a blank keeps only the background and blink.
-void LookKeys(const std::uint8_t* screen, std::uint16_t* keys) {
+void LookKeys(const std::uint8_t* screen, std::uint16_t* keys, int count) {
   constexpr bool kLittle = std::endian::native == std::endian::little;
-  static_assert(TextCellCount % kLanes == 0);
-  for (int cell = 0; cell < TextCellCount; cell += kLanes) {
+  static_assert(TextColumns % kLanes == 0);
+  for (int cell = 0; cell < count; cell += kLanes) {
     const Lanes cells = LoadLanes(screen + cell * 2);
     const Lanes character = kLittle ? cells & 0xFF : cells >> 8;
     const Lanes attribute = kLittle ? cells >> 8 : cells & 0xFF;
@@ -80,10 +80,23 @@ std::uint64_t HashOf(const std::uint8_t* bytes, std::size_t size) {
     std::uint64_t word;
     std::memcpy(&word, bytes + at, 8);
     hash = (hash ^ word) * 0xFF51AFD7ED558CCDu;
-    hash ^= hash >> 29;
   }
   for (; at < size; ++at) hash = (hash ^ bytes[at]) * 0x100000001B3u;
   return hash;
+}
+
+// Notes that row `row` has hash `hash`: in its hash's slot, or the first
+// empty one after where it starts; 25 rows in 64 slots leave most chains a
+// slot long.
+void Insert(ScreenDescriptions::RowsByHash& table, std::uint64_t hash, int row) {
+  for (std::size_t slot = hash >> 58;; slot = (slot + 1) % ScreenDescriptions::kHashSlots) {
+    std::uint32_t& rows = table.rows[slot];
+    if (rows == 0) table.hash[slot] = hash;
+    if (table.hash[slot] == hash) {
+      rows |= 1u << row;
+      return;
+    }
+  }
 }
 
 // The hashes of a screen's rows over the columns first..last.
@@ -104,21 +117,44 @@ struct Candidate {
 }  // namespace
 
 const ScreenDescriptions::Description& ScreenDescriptions::Of(const std::uint8_t* screen,
-                                                              std::uint64_t id, int first,
-                                                              int last) {
+                                                              std::uint64_t id, int first, int last,
+                                                              const std::uint8_t* like,
+                                                              std::uint64_t like_id) {
   ++uses_;
   Entry* found = nullptr;
+  const Entry* liked = nullptr;
   for (Entry& entry : entries_) {
     if (entry.id == id) found = &entry;
+    if (like != nullptr && like_id != 0 && entry.id == like_id) liked = &entry;
   }
   if (found == nullptr) {
-    // The one used longest ago makes way.
+    // The one used longest ago makes way, never the one it is like.
     found = &entries_[0];
     for (Entry& entry : entries_) {
-      if (entry.last_use < found->last_use) found = &entry;
+      if (&entry != liked && (found == liked || entry.last_use < found->last_use)) found = &entry;
     }
     found->id = id;
-    LookKeys(screen, found->keys.data());
+    HashRows(screen, 0, TextColumns - 1, found->row_hash);
+    found->rows_by_hash.rows.fill(0);
+    for (int r = 0; r < TextRows; ++r) {
+      Insert(found->rows_by_hash, found->row_hash[r], r);
+      // A row the other screen holds as it is (an article's rows after a
+      // scroll) has its looks already.
+      const std::uint8_t* row = screen + r * TextRowBytes;
+      std::uint16_t* keys = found->keys.data() + r * TextColumns;
+      bool copied = false;
+      if (liked != nullptr) {
+        for (std::uint32_t rows = liked->rows_by_hash.Find(found->row_hash[r]);
+             rows != 0 && !copied; rows &= rows - 1) {
+          const int from = std::countr_zero(rows);
+          if (std::memcmp(like + from * TextRowBytes, row, TextRowBytes) == 0) {
+            std::memcpy(keys, liked->keys.data() + from * TextColumns, TextColumns * 2);
+            copied = true;
+          }
+        }
+      }
+      if (!copied) LookKeys(row, keys, TextColumns);
+    }
     for (Span& span : found->spans) span.first = -1;
   }
   found->last_use = uses_;
@@ -131,20 +167,16 @@ const ScreenDescriptions::Description& ScreenDescriptions::Of(const std::uint8_t
     found->next_span = (found->next_span + 1) % found->spans.size();
     hashed->first = first;
     hashed->last = last;
-    HashRows(screen, first, last, hashed->hash);
-    hashed->by_hash.rows.fill(0);
+    if (first == 0 && last == TextColumns - 1) {
+      hashed->hash = found->row_hash;
+      hashed->by_hash = found->rows_by_hash;
+    } else {
+      HashRows(screen, first, last, hashed->hash);
+      hashed->by_hash.rows.fill(0);
+      for (int r = 0; r < TextRows; ++r) Insert(hashed->by_hash, hashed->hash[r], r);
+    }
     for (int r = 0; r < TextRows; ++r) {
       hashed->visible[r] = Visible(found->keys.data() + r * TextColumns + first, last - first + 1);
-      // The slot of the hash, or the first empty one after where it starts:
-      // 25 rows in 64 slots leave most chains a slot long.
-      for (std::size_t slot = hashed->hash[r] >> 58;; slot = (slot + 1) % kHashSlots) {
-        std::uint32_t& rows = hashed->by_hash.rows[slot];
-        if (rows == 0) hashed->by_hash.hash[slot] = hashed->hash[r];
-        if (hashed->by_hash.hash[slot] == hashed->hash[r]) {
-          rows |= 1u << r;
-          break;
-        }
-      }
     }
   }
   found->description.keys = found->keys.data();
@@ -181,7 +213,8 @@ MovedBand FindMovedBand(const std::uint8_t* shown, const std::uint8_t* text,
   // The screen the terminal shows first: it is most often the one the
   // last call was given as `text`, which a miss for `text` must not evict.
   const ScreenDescriptions::Description& before = descriptions.Of(shown, shown_id, first, last);
-  const ScreenDescriptions::Description& now = descriptions.Of(text, text_id, first, last);
+  const ScreenDescriptions::Description& now =
+      descriptions.Of(text, text_id, first, last, shown, shown_id);
   const auto keys_of = [](const ScreenDescriptions::Description& rows, int row) {
     return rows.keys + row * TextColumns;
   };

@@ -91,8 +91,10 @@ class ScreenDescriptions {
   };
   // The description of `screen` (TextCellCount cells), named `id` (not 0),
   // with its rows hashed over columns first..last; valid until the call
-  // after next.
-  const Description& Of(const std::uint8_t* screen, std::uint64_t id, int first, int last);
+  // after next.  Rows that `like` (described as `like_id`, if it still is)
+  // holds too take their looks from there.
+  const Description& Of(const std::uint8_t* screen, std::uint64_t id, int first, int last,
+                        const std::uint8_t* like = nullptr, std::uint64_t like_id = 0);
 
  private:
   struct Span {
@@ -105,6 +107,9 @@ class ScreenDescriptions {
     std::uint64_t id = 0;  // 0: nothing described yet
     std::uint64_t last_use = 0;
     std::array<std::uint16_t, TextCellCount> keys{};
+    // The hashes of the whole rows, and the rows by them.
+    std::array<std::uint64_t, TextRows> row_hash{};
+    RowsByHash rows_by_hash;
     std::array<Span, 2> spans{};
     std::size_t next_span = 0;
     Description description;
