@@ -210,8 +210,9 @@ MovedBand FindMovedBand(const std::uint8_t* shown, const std::uint8_t* text,
   const int first = cost.first_column, last = cost.last_column;
   const int width = last - first + 1;
   const std::size_t span = static_cast<std::size_t>(width) * 2;
-  // The screen the terminal shows first: it is most often the one the
-  // last call was given as `text`, which a miss for `text` must not evict.
+  // The screen the terminal shows first, most often the one the last call
+  // was given as `text`; then the new one, whose rows that the shown one
+  // holds as they are take their looks from it.
   const ScreenDescriptions::Description& before = descriptions.Of(shown, shown_id, first, last);
   const ScreenDescriptions::Description& now =
       descriptions.Of(text, text_id, first, last, shown, shown_id);
@@ -246,10 +247,11 @@ MovedBand FindMovedBand(const std::uint8_t* shown, const std::uint8_t* text,
   // Only a distance some changed row really moved by is worth trying: for
   // each changed row, the rows it may have come from are those of the same
   // hash, few but where rows repeat (blank ones match at every distance).
-  // The rows that match at each distance, which says in what order to try
-  // them: the likely one first, then from the one most rows match at.
-  std::array<bool, 2 * TextRows> moved_by{};  // by shift + TextRows
-  std::array<int, 2 * TextRows> matching_at{};
+  // The rows of equal hash at each distance, counted on the way, say in
+  // what order to try them: the likely one first, then from the one most
+  // rows match at.
+  std::array<bool, 2 * TextRows> moved_by{};    // by shift + TextRows
+  std::array<int, 2 * TextRows> matching_at{};  // likewise
   for (int r = 0; r < TextRows; ++r) {
     for (std::uint32_t rows = before.by_hash->Find(now.hash[r]); rows != 0; rows &= rows - 1) {
       const int from = std::countr_zero(rows);
