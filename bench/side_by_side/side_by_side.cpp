@@ -23,10 +23,9 @@
 // which a mean of twenty keys carries whole.  Peak memory is the
 // process's VmHWM after the keys, with its proportional set size (PSS)
 // then: VmHWM counts the shared libraries' pages whole, PSS by this
-// process's share of them.  The first
-// screen is the time from the start to the last byte of the first output
-// that shows anything (for the reader its first intro picture), when 5 ms
-// pass without more.
+// process's share of them.  The first screen is the time from the start to
+// the last byte of the first output that shows anything (for the reader
+// its first intro picture), when 5 ms pass without more.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
